@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The story's font names are those of the platform it was written on; they
+// are mapped to the installed Japanese fonts here, since fontconfig has no
+// alias for them.
+namespace fonts {
+
+inline const QString kProportionalGothic = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString kGothic = QStringLiteral("ＭＳ ゴシック");
+
+// A font by its design name and size in points at 96 dots per inch (12 pt is
+// 16 px), so that text has the same pixel size on every screen.
+QFont named(const QString &faceName, double points, bool bold = false);
+
+// The installed family that stands in for a design name.
+QString familyFor(const QString &faceName);
+
+} // namespace fonts

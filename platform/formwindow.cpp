@@ -1,0 +1,149 @@
+#include "platform/formwindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+// Sees every key press of the application before the focused widget does, so
+// that a window's key preview works whatever child has the focus.
+class KeyPreviewFilter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return false;
+        auto *form = qobject_cast<FormWindow *>(widget->window());
+        if (!form || !form->keyPreview())
+            return false;
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        int keyCode = formsKeyCode(*keyEvent);
+        if (keyCode == 0)
+            return false;
+        form->keyDown(keyCode, keyEvent->modifiers());
+        // A key code set to 0 is handled: no control of the window gets it.
+        return keyCode == 0;
+    }
+};
+
+} // namespace
+
+FormWindow::FormWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void FormWindow::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    formLoad();
+}
+
+void FormWindow::runModalLoop()
+{
+    load();
+    if (m_unloaded)
+        return;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &FormWindow::unloaded, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    if (!m_unloaded)
+        loop.exec();
+}
+
+void FormWindow::unload()
+{
+    if (m_unloaded)
+        return;
+    finishUnload();
+}
+
+void FormWindow::keyDown(int &, Qt::KeyboardModifiers)
+{
+}
+
+void FormWindow::setFixedClientSize(int width, int height)
+{
+    setFixedSize(width, height);
+}
+
+void FormWindow::centreOnScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = frameGeometry().size().isValid() ? frameGeometry().size() : size();
+    move(available.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+void FormWindow::installKeyPreview()
+{
+    static QPointer<QObject> installed;
+    if (installed || !qApp)
+        return;
+    installed = new KeyPreviewFilter(qApp);
+    qApp->installEventFilter(installed);
+}
+
+void FormWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    if (!queryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    finishUnload();
+}
+
+void FormWindow::finishUnload()
+{
+    m_unloaded = true;
+    m_keyPreview = false;
+    formUnload();
+    hide();
+    emit unloaded();
+}
+
+int formsKeyCode(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    const int key = event.key();
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return 112 + (key - Qt::Key_F1);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QWidget>
+
+class QKeyEvent;
+
+// A top-level window of the program with the forms runtime's life cycle:
+// loaded when shown, unloaded when closed, shown modally over its opener.
+// Unlike QDialog it neither closes on Escape nor presses a default button on
+// Enter; a window that has no way out but its own button refuses the close box.
+class FormWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormWindow(QWidget *parent = nullptr);
+
+    // Runs the load routine once; the modal runner calls it before showing.
+    void load();
+    bool isLoaded() const { return m_loaded; }
+    bool isUnloaded() const { return m_unloaded; }
+
+    // Shows the window application-modal and returns once it has unloaded.
+    void runModalLoop();
+
+    // Closes and unloads the window, whatever queryUnload says.
+    void unload();
+
+    // The window's key preview: when on, keyDown sees every key pressed in the
+    // window before the focused control does.
+    bool keyPreview() const { return m_keyPreview; }
+    void setKeyPreview(bool on) { m_keyPreview = on; }
+
+    // The window's KeyDown. Setting keyCode to 0 consumes the key.
+    virtual void keyDown(int &keyCode, Qt::KeyboardModifiers shift);
+
+    // Sets the client size and fixes it, and centres the window on its screen.
+    void setFixedClientSize(int width, int height);
+    void centreOnScreen();
+
+    // Installs the application-wide filter that delivers keys to keyDown.
+    static void installKeyPreview();
+
+signals:
+    void unloaded();
+
+protected:
+    virtual void formLoad() { }
+    virtual void formUnload() { }
+    // Whether the close box (or the window manager) may close the window.
+    virtual bool queryUnload() { return true; }
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void finishUnload();
+
+    bool m_loaded { false };
+    bool m_unloaded { false };
+    bool m_keyPreview { false };
+};
+
+// Maps a Qt key to the forms runtime's key code (13 Enter, 32 Space, ...).
+int formsKeyCode(const QKeyEvent &event);

@@ -1,0 +1,58 @@
+#include "platform/qtservices.h"
+
+#include "platform/formwindow.h"
+#include "platform/runtimeerror.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+
+void QtModalRunner::showModal(FormWindow &window)
+{
+    window.runModalLoop();
+}
+
+void ExitingErrorReporter::report(const RuntimeError &error)
+{
+    const QByteArray text = error.report().toUtf8();
+    std::fprintf(stderr, "veldrana: %s\n", text.constData());
+    std::fflush(stderr);
+    static bool reporting = false;
+    if (!reporting && qApp && !QGuiApplication::platformName().isEmpty()) {
+        reporting = true;
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Veldrana"), error.report(), QMessageBox::Ok);
+        box.exec();
+    }
+    // Nothing may run on after a run-time error; every store write has
+    // already reached the disk, so ending here loses nothing.
+    std::_Exit(1);
+}
+
+Services makeProgramServices(const QString &programFolder, SoundPlayer *sound, SettingsStore *store)
+{
+    Services services;
+    services.programFolder = programFolder;
+    services.sleep = [](int milliseconds) {
+        if (milliseconds > 0)
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+    };
+    services.doEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+    services.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    };
+    services.endProgram = [] {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    services.sound = sound;
+    services.store = store;
+    static QtModalRunner modal;
+    static ExitingErrorReporter errors;
+    services.modal = &modal;
+    services.errors = &errors;
+    return services;
+}

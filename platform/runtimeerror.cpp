@@ -1,0 +1,52 @@
+#include "platform/runtimeerror.h"
+
+QString errorKindText(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::InvalidCall:
+        return QStringLiteral("Invalid procedure call or argument");
+    case ErrorKind::TypeMismatch:
+        return QStringLiteral("Type mismatch");
+    case ErrorKind::Overflow:
+        return QStringLiteral("Overflow");
+    case ErrorKind::SubscriptOutOfRange:
+        return QStringLiteral("Subscript out of range");
+    case ErrorKind::FileNotFound:
+        return QStringLiteral("File not found");
+    case ErrorKind::InvalidPicture:
+        return QStringLiteral("Invalid picture");
+    }
+    return QStringLiteral("Run-time error");
+}
+
+RuntimeError::RuntimeError(ErrorKind kind, QString detail)
+    : m_kind(kind)
+    , m_detail(std::move(detail))
+{
+    m_what = report().toStdString();
+}
+
+void RuntimeError::setLocation(ScenarioLocation location)
+{
+    m_location = std::move(location);
+    m_what = report().toStdString();
+}
+
+QString RuntimeError::report() const
+{
+    QString text = QStringLiteral("Run-time error: %1").arg(errorKindText(m_kind));
+    if (!m_detail.isEmpty())
+        text += QStringLiteral(" (%1)").arg(m_detail);
+    if (m_location.isSet()) {
+        text += QStringLiteral("\n%1:%2:\n    %3")
+                    .arg(m_location.file)
+                    .arg(m_location.lineNumber)
+                    .arg(m_location.lineText);
+    }
+    return text;
+}
+
+const char *RuntimeError::what() const noexcept
+{
+    return m_what.c_str();
+}

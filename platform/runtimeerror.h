@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+// The kinds of run-time fault that end the program. Each one stands for the
+// fault the story or the store can cause; the report names it.
+enum class ErrorKind {
+    InvalidCall,         // invalid procedure call or argument
+    TypeMismatch,        // a text that is not a number
+    Overflow,            // a 16-bit value out of range
+    SubscriptOutOfRange, // an index past the end of a table
+    FileNotFound,        // a chapter or picture file that does not exist
+    InvalidPicture,      // a file that is not a readable picture
+};
+
+// The human-readable name of a fault kind, as the error report shows it.
+QString errorKindText(ErrorKind kind);
+
+// Where a fault came from in the story, so that an author can find the line.
+struct ScenarioLocation {
+    QString file;      // the chapter file's path
+    int lineNumber { 0 }; // 1-based
+    QString lineText;
+    bool isSet() const { return lineNumber > 0; }
+};
+
+// A run-time error. Nothing in the program catches it but the event-dispatch
+// boundary, which reports it and ends the program.
+class RuntimeError : public std::exception {
+public:
+    RuntimeError(ErrorKind kind, QString detail = {});
+
+    ErrorKind kind() const { return m_kind; }
+    const QString &detail() const { return m_detail; }
+    const ScenarioLocation &location() const { return m_location; }
+    void setLocation(ScenarioLocation location);
+
+    // The full report: kind, detail and, when known, file, line and text.
+    QString report() const;
+    const char *what() const noexcept override;
+
+private:
+    ErrorKind m_kind;
+    QString m_detail;
+    ScenarioLocation m_location;
+    std::string m_what;
+};

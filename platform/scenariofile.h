@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <memory>
+
+// A scenario file opened for reading text lines. Lines are CP932
+// (Windows-31J) and end at CR LF or a lone CR, or, for stories written on
+// Linux, at a lone LF; each is handed on without its line end. A UTF-8
+// byte-order mark at the start selects UTF-8 for the whole file. Bytes that
+// are not valid in the encoding decode to U+FFFD.
+class ScenarioFile {
+public:
+    ScenarioFile();
+    ~ScenarioFile();
+    ScenarioFile(const ScenarioFile &) = delete;
+    ScenarioFile &operator=(const ScenarioFile &) = delete;
+
+    // Opens the file; a missing or unreadable file raises FileNotFound.
+    void open(const QString &path);
+    bool isOpen() const;
+    bool atEnd() const;
+    // The next line without its line end; call only when not atEnd().
+    QString readLine();
+    // Closes the file; closing a closed file does nothing.
+    void close();
+
+    // The 1-based number of the line read last, and the file's path.
+    int lineNumber() const { return m_lineNumber; }
+    const QString &path() const { return m_path; }
+
+private:
+    bool fill();
+
+    std::unique_ptr<QFile> m_file;
+    QByteArray m_buffer;
+    qsizetype m_position { 0 };
+    bool m_utf8 { false };
+    bool m_eof { true };
+    int m_lineNumber { 0 };
+    QString m_path;
+};
+
+// Decodes CP932 (Windows-31J) bytes to text: ASCII as itself, half-width
+// katakana, the NEC and IBM extensions, 0x8160 as U+FF5E; invalid bytes
+// become U+FFFD.
+QString decodeCp932(const QByteArray &bytes);
+// Encodes text to CP932; characters that have no CP932 form become "?".
+QByteArray encodeCp932(const QString &text);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class FormWindow;
+class RuntimeError;
+class SettingsStore;
+class QWidget;
+
+// How a sound effect is played: Sync returns when it has ended, Async at once.
+enum class SoundMode { Sync, Async };
+
+// Plays sound effect files. A new sound cuts off one still playing; a file
+// that cannot be found or read plays the default chime instead.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    virtual void play(const QString &path, SoundMode mode) = 0;
+};
+
+// Shows a window modally over its opener and returns once it has unloaded.
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    virtual void showModal(FormWindow &window) = 0;
+};
+
+// Receives a run-time error at the event-dispatch boundary. The program's
+// reporter shows it and ends the program; a test's reporter records it.
+class ErrorReporter {
+public:
+    virtual ~ErrorReporter() = default;
+    virtual void report(const RuntimeError &error) = 0;
+};
+
+// The platform services that the windows use, each replaceable in tests so
+// that no test sleeps for real, plays sound or touches the user's settings.
+struct Services {
+    QString programFolder;                       // holds dat/, img/ and snd/
+    std::function<void(int milliseconds)> sleep; // blocks the thread
+    std::function<void()> doEvents;              // lets pending window messages run
+    std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
+    std::function<void()> endProgram;            // ends the program at once, with every window
+    SoundPlayer *sound { nullptr };
+    SettingsStore *store { nullptr };
+    ModalRunner *modal { nullptr };
+    ErrorReporter *errors { nullptr };
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/picture.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+
+// A persistent picture surface: an off-screen image with a background
+// colour, a font and a text colour. Drawing goes into the image; a view shows it.
+class Surface {
+public:
+    Surface(QSize size, QColor backColor);
+
+    QImage &image() { return m_image; }
+    const QImage &image() const { return m_image; }
+    QSize size() const { return m_image.size(); }
+
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(QColor color) { m_backColor = color; }
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font) { m_font = font; }
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(QColor color) { m_textColor = color; }
+
+    // Fills the surface with its background colour.
+    void clear();
+
+    // Replaces the content with the picture at the top-left corner at its own
+    // size, the rest in the background colour; the surface keeps the picture.
+    void loadPicture(Picture picture);
+    const Picture &picture() const { return m_picture; }
+
+private:
+    QImage m_image;
+    QColor m_backColor;
+    QFont m_font;
+    QColor m_textColor { Qt::black };
+    Picture m_picture;
+};
+
+// Copies the rectangle of source to the same place in target (a BitBlt with
+// SRCCOPY); the parts outside either surface are left out.
+void copyRect(const Surface &source, Surface &target, const QRect &rect);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "settings/module1.h"
+
+#include <cstdint>
+
+class SettingsStore;
+
+// The new-game defaults, in memory only.
+void ResetSettings(ReaderSettings &settings);
+// Reads the name and the four reader settings from the store.
+void LoadSettings(ReaderSettings &settings, const SettingsStore &store);
+// Writes the name and the four reader settings, each key on its own.
+void SaveSettings(const ReaderSettings &settings, SettingsStore &store);
+
+// The stored progress (Chapter_no, default 0) as a 16-bit number.
+int16_t readProgress(const SettingsStore &store);
+// The stored progress the chapter select's way: by way of a double, minus 1,
+// rounded to the nearest 16-bit integer.
+int16_t readLastUnlockedIndex(const SettingsStore &store);
+void writeProgress(SettingsStore &store, int16_t chapter);
+// Writes the hero's name under Chara_nm.
+void writeHeroName(SettingsStore &store, const QString &name);

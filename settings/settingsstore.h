@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store: application "mirvane", section "setting",
+// every value a text. A read gives the default for a missing key and never
+// creates anything; a write reaches the disk before it returns, replacing the
+// file atomically under a lock, so that neither a crash nor a second copy of
+// the program running at once can lose or corrupt a key.
+class SettingsStore {
+public:
+    // The store kept in the given file (tests pass a temporary one).
+    explicit SettingsStore(QString filePath);
+
+    // Where the user's store lives: $XDG_CONFIG_HOME/mirvane/mirvane.ini.
+    static QString defaultFilePath();
+
+    const QString &filePath() const { return m_filePath; }
+
+    QString read(const QString &key, const QString &defaultValue) const;
+    // Returns false, after saying why on standard error, when the write could
+    // not reach the disk (a full disk, a read-only folder).
+    bool write(const QString &key, const QString &value);
+
+private:
+    QString m_filePath;
+};
+
+// The keys of the store.
+namespace settingskeys {
+inline const QString kChapterNo = QStringLiteral("Chapter_no");
+inline const QString kCharaName = QStringLiteral("Chara_nm");
+inline const QString kMessageSpeed = QStringLiteral("Message_speed");
+inline const QString kMessageType = QStringLiteral("Message_type");
+inline const QString kMessageTimer = QStringLiteral("Message_timer");
+inline const QString kSoundUse = QStringLiteral("Sound_use");
+} // namespace settingskeys

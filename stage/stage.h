@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/surface.h"
+#include "settings/module1.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class DrawEffect;
+class SurfaceView;
+
+// The stage of the reading window with its off-screen buffers. Pictures are
+// composed in the buffers and copied onto the stage as whole frames; only
+// clearing works on the stage directly. Each picture command gets the whole
+// scenario line and takes its argument from the third character on.
+class Stage {
+public:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 400;
+    static constexpr int kColumnWidth = 200;
+    static constexpr int kCharaBuffers = 23;
+
+    // main is the stage's picture box (its surface is the 600 x 400 frame).
+    Stage(Module1 &module1, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main);
+
+    Surface &main();
+    Surface &back() { return m_back; }
+    Surface &view() { return m_view; }
+    Surface &work() { return m_work; }
+    Surface &chara(int slot) { return *m_chara.at(static_cast<size_t>(slot)); }
+
+    // A: the stage cleared to black (the message area is the caller's).
+    void clearToBlack();
+    // 3: -1 black stage, 0 white stage, else background n shown.
+    void background(const QString &line);
+    // 4: 0 the background again, n > 0 event picture n, n < 0 event picture
+    // -n over the background with its key colour transparent.
+    void eventPicture(const QString &line);
+    // 5, 6, 7: the character in the left, middle or right column (the key is
+    // the line's first character); negative mirrored, 0 clears the column.
+    // The caller lets pending window messages run afterwards.
+    void character(const QString &line);
+    // B: the character table and the characters' pictures.
+    void characterTable(const QString &line);
+
+private:
+    void repaint();
+    QString imagePath(const QString &name) const;
+
+    Module1 &m_module1;
+    const DrawEffect &m_drawEffect;
+    QString m_programFolder;
+    SurfaceView &m_main;
+    Surface m_back;
+    Surface m_view;
+    Surface m_work;
+    std::array<std::unique_ptr<Surface>, kCharaBuffers> m_chara;
+};
+
+// The file name of a character's picture: "ed", "oa", "lu" or "oh" by the
+// id's range, then its offset into the range with at least two digits.
+QString CharaImageName(int16_t id);
+// The slot of an id in the character table; the first slot after the list
+// when the id is not in it.
+int16_t CharaSlotOf(const Module1 &module1, int16_t id);

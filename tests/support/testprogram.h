@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/program.h"
+#include "platform/runtimeerror.h"
+#include "settings/settingsstore.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Records sounds instead of playing them.
+class RecordingSoundPlayer : public SoundPlayer {
+public:
+    struct Played {
+        QString path;
+        SoundMode mode;
+    };
+    void play(const QString &path, SoundMode mode) override { played.push_back({ path, mode }); }
+    std::vector<Played> played;
+};
+
+// Records run-time errors instead of ending the program.
+class RecordingErrorReporter : public ErrorReporter {
+public:
+    void report(const RuntimeError &error) override { errors.push_back(error); }
+    std::vector<RuntimeError> errors;
+};
+
+// Runs a handler for each window shown modally instead of a modal loop. The
+// handler drives the loaded window and must close it; a window it leaves
+// open is unloaded when the handler returns.
+class ScriptedModalRunner : public ModalRunner {
+public:
+    using Handler = std::function<void(FormWindow &)>;
+    void showModal(FormWindow &window) override;
+    Handler handler;
+    QStringList shown; // class names of the windows shown, in order
+};
+
+// A program for tests: a fresh temporary settings folder and story folder,
+// a sleep that only records, sounds recorded, modal windows scripted.
+class TestProgram {
+public:
+    TestProgram();
+
+    Program program;
+    QTemporaryDir settingsDir;
+    QTemporaryDir storyDir;
+    std::unique_ptr<SettingsStore> store;
+    RecordingSoundPlayer sound;
+    RecordingErrorReporter errors;
+    ScriptedModalRunner modal;
+    std::vector<int> sleeps;            // every sleep asked for, in ms
+    std::function<void()> onSleep;      // runs at every sleep, if set
+    int doEventsCalls { 0 };
+    std::function<void()> onDoEvents;   // runs at every yield, if set
+    QStringList messageBoxes;           // "title|text" of each message box
+    bool programEnded { false };
+
+    ReaderSettings &settings() { return program.module1.settings; }
+    QString storyPath() const { return storyDir.path(); }
+
+    // Copies tests/data/<name> into the story folder.
+    void copyFixture(const QString &name);
+    // Writes a file of the story folder (folders are made as needed).
+    void writeStoryFile(const QString &relativePath, const QByteArray &content);
+};
+
+// The folder of test fixtures in the source tree.
+QString testDataPath(const QString &relative = {});
