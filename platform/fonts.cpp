@@ -1,6 +1,8 @@
 #include "platform/fonts.h"
 
 #include <QFontDatabase>
+#include <QList>
+#include <QStringList>
 #include <cmath>
 
 namespace fonts {
