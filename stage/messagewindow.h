@@ -2,6 +2,7 @@
 
 #include "engine/program.h"
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -24,9 +25,7 @@ public:
     // advance by throwing when the window was closed meanwhile).
     void ShowMessage(const QString &text, const std::function<void()> &yield);
 
-    // The first steps of an advance: empty name, clear text, hidden marks.
-    void clearForAdvance();
-    // The clear-screen command's part: empty name and clear text.
+    // Empties the speaker's name and clears the text surface.
     void clearText();
 
     QLabel &msg0() { return *m_msg0; }
@@ -46,6 +45,7 @@ private:
     void drawCharacter(const QString &character, int x, int y);
 
     Program &m_program;
+    QPoint m_stageOrigin; // where the frame starts inside the stage's border
     QLabel *m_label2 { nullptr };
     QLabel *m_msg0 { nullptr };
     SurfaceView *m_msg1 { nullptr };

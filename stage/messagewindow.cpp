@@ -1,0 +1,186 @@
+#include "stage/messagewindow.h"
+
+#include "platform/clickablelabel.h"
+#include "platform/fonts.h"
+#include "platform/int16.h"
+#include "platform/runtimeerror.h"
+#include "platform/scenariofile.h"
+#include "platform/surfaceview.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+const QChar kHeroMark(0xFF20); // "＠"
+
+QLabel *makeLabel(QWidget &parent, const QRect &geometry, const QFont &font, QColor text, QColor back)
+{
+    auto *label = new QLabel(&parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, back);
+    label->setPalette(palette);
+    label->setAutoFillBackground(back.alpha() == 255);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAttribute(Qt::WA_InputMethodEnabled, false);
+    return label;
+}
+
+// What a character becomes on its way through the code page that the
+// message surface draws with: one that CP932 cannot hold shows as "?",
+// and so does each half of a surrogate pair.
+QString drawable(QChar character)
+{
+    if (character.isSurrogate())
+        return QStringLiteral("?");
+    const QString text(character);
+    if (character.unicode() < 0x80)
+        return text;
+    const QByteArray encoded = encodeCp932(text);
+    return encoded == "?" ? QStringLiteral("?") : text;
+}
+
+} // namespace
+
+MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage)
+    : m_program(program)
+{
+    const QColor white(Qt::white);
+    const QColor transparent(0, 0, 0, 0);
+
+    // The white panel lies behind every other control of the message area.
+    m_label2 = makeLabel(form, QRect(0, 400, 604, 121), QFont(), Qt::black, white);
+    m_label2->setFrameShape(QFrame::Box);
+    m_label2->setLineWidth(1);
+    m_label2->lower();
+
+    m_msg0 = makeLabel(form, QRect(8, 408, 169, 25), fonts::named(fonts::kProportionalGothic, 14.25, true), Qt::black, white);
+    m_msg0->setObjectName(QStringLiteral("msg0"));
+
+    m_msg1 = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form);
+    m_msg1->setObjectName(QStringLiteral("msg1"));
+    m_msg1->move(8, 432);
+    m_msg1->surface().setFont(fonts::named(fonts::kGothic, 12));
+    m_msg1->surface().setTextColor(QColor(64, 64, 64));
+
+    m_lblNext = new ClickableLabel(QStringLiteral("▼"), &form);
+    m_lblNext->setObjectName(QStringLiteral("lbl_Next"));
+    m_lblNext->setGeometry(580, 500, 17, 16);
+    m_lblNext->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    QPalette nextPalette = m_lblNext->palette();
+    nextPalette.setColor(QPalette::WindowText, QColor(33, 94, 218));
+    m_lblNext->setPalette(nextPalette);
+    m_lblNext->setAttribute(Qt::WA_TranslucentBackground);
+    m_lblNext->setCursor(Qt::PointingHandCursor);
+    m_lblNext->hide();
+
+    // The closing panel lies in front of the text surface.
+    m_picEnd = new QWidget(&form);
+    m_picEnd->setObjectName(QStringLiteral("pic_end"));
+    m_picEnd->setGeometry(216, 432, 185, 57);
+    m_picEnd->setAutoFillBackground(true);
+    QPalette endPalette = m_picEnd->palette();
+    endPalette.setColor(QPalette::Window, white);
+    m_picEnd->setPalette(endPalette);
+    QLabel *fin = makeLabel(*m_picEnd, QRect(72, 0, 35, 21), fonts::named(fonts::kProportionalGothic, 15.75, true), Qt::black, white);
+    fin->setObjectName(QStringLiteral("Label3"));
+    fin->setText(QStringLiteral("Fin."));
+    QLabel *thanks = makeLabel(*m_picEnd, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
+    thanks->setObjectName(QStringLiteral("Label1"));
+    thanks->setText(QStringLiteral("Thank you for your playing."));
+    m_picEnd->raise();
+    m_picEnd->hide();
+
+    // The marks on the stage are children of the stage's view, placed in
+    // frame coordinates inside its border. Their clicks are their own.
+    m_stageOrigin = stage.contentOffset();
+    const QPoint origin = m_stageOrigin;
+    m_huki = new ClickableLabel(&stage);
+    m_huki->setObjectName(QStringLiteral("huki"));
+    m_huki->setGeometry(QRect(origin + QPoint(48, 364), QSize(32, 32)));
+    m_huki->setAttribute(Qt::WA_TranslucentBackground);
+    m_huki->setPixmap(QPixmap(QStringLiteral(":/assets/balloon.ico")));
+    m_huki->hide();
+
+    m_lblChapter = new ClickableLabel(&stage);
+    m_lblChapter->setObjectName(QStringLiteral("lbl_Chapter"));
+    m_lblChapter->setGeometry(QRect(origin + QPoint(192, 168), QSize(209, 33)));
+    m_lblChapter->setFont(fonts::named(fonts::kProportionalGothic, 18, true));
+    m_lblChapter->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette chapterPalette = m_lblChapter->palette();
+    chapterPalette.setColor(QPalette::WindowText, white);
+    m_lblChapter->setPalette(chapterPalette);
+    m_lblChapter->setAttribute(Qt::WA_TranslucentBackground);
+    m_lblChapter->hide();
+}
+
+void MessageWindow::clearText()
+{
+    m_msg0->setText(QString());
+    m_msg1->surface().clear();
+    m_msg1->refresh();
+}
+
+void MessageWindow::ShowMessage(const QString &text, const std::function<void()> &yield)
+{
+    const ReaderSettings &settings = m_program.module1.settings;
+
+    const int16_t slot = int16::fromText(text.left(1));
+    const QString body = text.mid(2);
+    // An empty body splits into no elements at all, so the name below is
+    // read past the end: the text was too short to hold a message.
+    QStringList elements = body.isEmpty() ? QStringList() : body.split(QLatin1Char(','));
+    for (QString &element : elements)
+        element.replace(kHeroMark, settings.HeroName);
+
+    const int16_t left = int16::add(int16::multiply(int16::add(slot, -1), 200), 10);
+    m_huki->move(m_stageOrigin.x() + left, m_huki->y());
+    m_huki->show();
+
+    if (elements.isEmpty())
+        throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
+    m_msg0->setText(elements.front());
+    yield();
+
+    for (qsizetype i = 1; i < elements.size(); ++i) {
+        const QString &line = elements[i];
+        const int y = kLineHeight * static_cast<int>(i - 1);
+        int x = 0;
+        for (const QChar character : line) {
+            drawCharacter(drawable(character), x, y);
+            m_msg1->refresh();
+            x += kCellWidth;
+            const int speed = settings.MessageSpeed;
+            if (speed < 3) {
+                // A negative speed can only come from a hand-edited store;
+                // it types without pauses rather than blocking the window.
+                const int pause = (speed + 1) * 50;
+                m_program.services.sleep(pause > 0 ? pause : 0);
+                yield();
+            }
+        }
+        if (settings.MessageSpeed == 3)
+            yield();
+    }
+}
+
+void MessageWindow::drawCharacter(const QString &character, int x, int y)
+{
+    const QRect clip(QPoint(x, y), QPoint(kClipRight - 1, kClipBottom - 1));
+    if (clip.isEmpty())
+        return;
+    Surface &surface = m_msg1->surface();
+    QPainter painter(&surface.image());
+    painter.setClipRect(clip);
+    painter.setFont(surface.font());
+    // The text call paints each glyph's box in the background colour first,
+    // so a message drawn over another one replaces it cell by cell.
+    const QFontMetrics metrics(surface.font());
+    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(character), metrics.height()), surface.backColor());
+    painter.setPen(surface.textColor());
+    painter.drawText(QRect(x, y, kClipRight - x, kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
+}
