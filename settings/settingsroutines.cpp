@@ -1,0 +1,118 @@
+#include "settings/settingsroutines.h"
+
+#include "platform/int16.h"
+#include "settings/settingsstore.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// The new-game values, which are also what a missing key reads as.
+constexpr int16_t kDefaultSpeed = 1;
+constexpr int16_t kDefaultType = 0;
+constexpr int16_t kDefaultTimer = 3;
+constexpr int16_t kDefaultSound = 1;
+constexpr int16_t kDefaultProgress = 0;
+
+void reportIgnored(const QString &key, const QString &stored, int16_t used)
+{
+    const QByteArray text = QStringLiteral("veldrana: ignoring stored %1 \"%2\": using %3")
+                                .arg(key, stored, QString::number(used))
+                                .toUtf8();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+}
+
+// A stored text that is no 16-bit number, or a number the program never
+// writes for this key, can only come from a hand edit or a damaged file.
+// Stopping the program at every start for it would lock the reader out, so
+// it is read as the key's default instead; the next write of the key
+// replaces it.
+int16_t readSetting(const SettingsStore &store, const QString &key, int16_t defaultValue, int16_t lowest,
+                    int16_t highest)
+{
+    const QString text = store.read(key, QString::number(defaultValue));
+    if (int16::isNumber(text)) {
+        const int16_t value = int16::fromText(text);
+        if (value >= lowest && value <= highest)
+            return value;
+    }
+    reportIgnored(key, text, defaultValue);
+    return defaultValue;
+}
+
+// The progress keeps any number it holds: the screens that read it already
+// cope with one outside 0 to 5. Only a text that is no 16-bit number at all
+// is read as "nothing played yet".
+std::optional<int16_t> storedProgress(const SettingsStore &store, QString &text)
+{
+    text = store.read(settingskeys::kChapterNo, QString::number(kDefaultProgress));
+    if (int16::isNumber(text))
+        return int16::fromText(text);
+    return std::nullopt;
+}
+
+} // namespace
+
+void ResetSettings(ReaderSettings &settings)
+{
+    settings.ReplayMode = 0;
+    settings.CurrentChapter = 0;
+    settings.HeroName = kDefaultHeroName;
+    settings.MessageType = kDefaultType;
+    settings.MessageSpeed = kDefaultSpeed;
+    settings.MessageTimer = kDefaultTimer;
+    settings.SoundUse = kDefaultSound;
+}
+
+void LoadSettings(ReaderSettings &settings, const SettingsStore &store)
+{
+    settings.HeroName = store.read(settingskeys::kCharaName, kDefaultHeroName);
+    settings.MessageSpeed = readSetting(store, settingskeys::kMessageSpeed, kDefaultSpeed, 0, 3);
+    settings.MessageType = readSetting(store, settingskeys::kMessageType, kDefaultType, 0, 1);
+    settings.MessageTimer = readSetting(store, settingskeys::kMessageTimer, kDefaultTimer, 1, 10);
+    settings.SoundUse = readSetting(store, settingskeys::kSoundUse, kDefaultSound, 0, 1);
+}
+
+// Each key is its own write, in this order; a failed one has been reported
+// by the store, and the rest are still worth trying.
+void SaveSettings(const ReaderSettings &settings, SettingsStore &store)
+{
+    store.write(settingskeys::kCharaName, settings.HeroName);
+    store.write(settingskeys::kMessageSpeed, QString::number(settings.MessageSpeed));
+    store.write(settingskeys::kMessageType, QString::number(settings.MessageType));
+    store.write(settingskeys::kMessageTimer, QString::number(settings.MessageTimer));
+    store.write(settingskeys::kSoundUse, QString::number(settings.SoundUse));
+}
+
+int16_t readProgress(const SettingsStore &store)
+{
+    QString text;
+    if (const auto progress = storedProgress(store, text))
+        return *progress;
+    reportIgnored(settingskeys::kChapterNo, text, kDefaultProgress);
+    return kDefaultProgress;
+}
+
+int16_t readLastUnlockedIndex(const SettingsStore &store)
+{
+    QString text;
+    const auto progress = storedProgress(store, text);
+    // The lowest 16-bit progress has no 16-bit last index; rather than stop
+    // the chapter select for it, it is treated like any other unusable text.
+    if (progress && *progress > INT16_MIN)
+        return int16::fromDouble(static_cast<double>(*progress) - 1.0);
+    reportIgnored(settingskeys::kChapterNo, text, kDefaultProgress);
+    return int16::fromDouble(static_cast<double>(kDefaultProgress) - 1.0);
+}
+
+void writeProgress(SettingsStore &store, int16_t chapter)
+{
+    store.write(settingskeys::kChapterNo, QString::number(chapter));
+}
+
+void writeHeroName(SettingsStore &store, const QString &name)
+{
+    store.write(settingskeys::kCharaName, name);
+}

@@ -1,0 +1,420 @@
+#include "settings/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+// The store is a small INI file of our own making rather than QSettings: we
+// need every value back exactly as it was written (QSettings turns an
+// unquoted "a, b" into a list and mangles keys it does not like), a write
+// that is on the disk when it returns, and a reason to report when it is
+// not. The format stays close enough to INI that a reader can edit it by
+// hand: "[setting]" starts the section, "key=value" lines follow, and a
+// value that is not a plain word is written in double quotes with escapes.
+
+namespace {
+
+const QString kSection = QStringLiteral("setting");
+
+// A second copy of the program holds the lock only for the few milliseconds
+// of one write, so a wait this long means something is wrong with the lock
+// file itself rather than a busy neighbour.
+constexpr int kLockTimeoutMs = 10000;
+
+bool isInlineBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString trimmedBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isInlineBlank(text[begin]))
+        ++begin;
+    while (end > begin && isInlineBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// Words made of these characters are written bare, so that the numbers of
+// the store read naturally ("Message_speed=1"); everything else is quoted.
+bool isBareWord(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+            || u == u'_' || u == u'-' || u == u'+' || u == u'.';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+QString hex4(char16_t u)
+{
+    return QStringLiteral("\\u%1").arg(static_cast<uint>(u), 4, 16, QLatin1Char('0'));
+}
+
+QString encodeValue(const QString &value)
+{
+    if (isBareWord(value))
+        return value;
+    QString out;
+    out.reserve(value.size() + 2);
+    out += u'"';
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = value[i];
+        const char16_t u = c.unicode();
+        if (u == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (u == u'"') {
+            out += QStringLiteral("\\\"");
+        } else if (u == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (u == u'\r') {
+            out += QStringLiteral("\\r");
+        } else if (u == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (u < 0x20 || u == 0x7f) {
+            out += hex4(u);
+        } else if (c.isHighSurrogate() && i + 1 < n && value[i + 1].isLowSurrogate()) {
+            out += c;
+            out += value[++i];
+        } else if (c.isSurrogate()) {
+            // A lone surrogate has no UTF-8 form; escaping it is the only way
+            // to give the same text back.
+            out += hex4(u);
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+std::optional<char16_t> parseHex4(QStringView digits)
+{
+    if (digits.size() != 4)
+        return std::nullopt;
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<char16_t>(value);
+}
+
+// The value part of a line, after its "=". A quoted value ends at its closing
+// quote; an escape we do not know is kept as written, so that a hand-typed
+// backslash (a Windows path, say) survives.
+QString decodeValue(QStringView raw)
+{
+    qsizetype i = 0;
+    while (i < raw.size() && isInlineBlank(raw[i]))
+        ++i;
+    if (i == raw.size() || raw[i] != u'"')
+        return trimmedBlanks(raw);
+    ++i;
+    QString out;
+    while (i < raw.size()) {
+        const QChar c = raw[i];
+        if (c == u'"')
+            break;
+        if (c != u'\\' || i + 1 == raw.size()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QChar e = raw[i + 1];
+        i += 2;
+        switch (e.unicode()) {
+        case u'\\': out += u'\\'; break;
+        case u'"': out += u'"'; break;
+        case u'n': out += u'\n'; break;
+        case u'r': out += u'\r'; break;
+        case u't': out += u'\t'; break;
+        case u'u':
+            if (const auto code = parseHex4(raw.mid(i, 4))) {
+                out += QChar(*code);
+                i += 4;
+                break;
+            }
+            [[fallthrough]];
+        default:
+            out += u'\\';
+            out += e;
+            break;
+        }
+    }
+    return out;
+}
+
+// A key must stand on the left of its "=" on one line and survive the
+// trimming that the reader applies.
+bool isValidKey(const QString &key)
+{
+    if (key.isEmpty() || key.contains(u'=') || key.contains(u'\n') || key.contains(u'\r'))
+        return false;
+    if (isInlineBlank(key.front()) || isInlineBlank(key.back()))
+        return false;
+    return key.front() != u'[' && key.front() != u';' && key.front() != u'#';
+}
+
+// The file as lines, with the few questions that reading and writing ask.
+class IniLines {
+public:
+    static IniLines fromBytes(const QByteArray &bytes)
+    {
+        QByteArray data = bytes;
+        if (data.startsWith("\xEF\xBB\xBF"))
+            data.remove(0, 3);
+        IniLines ini;
+        if (data.isEmpty())
+            return ini;
+        if (data.endsWith('\n'))
+            data.chop(1);
+        ini.m_lines = QString::fromUtf8(data).split(u'\n');
+        for (QString &line : ini.m_lines) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+        }
+        return ini;
+    }
+
+    QByteArray toBytes() const
+    {
+        QByteArray out;
+        for (const QString &line : m_lines) {
+            out += line.toUtf8();
+            out += '\n';
+        }
+        return out;
+    }
+
+    // The index of the line holding the key in our section. When a key
+    // appears more than once (only a hand edit can do that), the last one
+    // counts, as it would for a reader that takes the lines in order.
+    std::optional<qsizetype> findKey(const QString &key) const
+    {
+        std::optional<qsizetype> found;
+        bool inSection = false;
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (const auto section = sectionName(m_lines[i])) {
+                inSection = section->compare(kSection, Qt::CaseInsensitive) == 0;
+                continue;
+            }
+            if (inSection && keyOf(m_lines[i]).compare(key, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        return found;
+    }
+
+    QString valueAt(qsizetype index) const
+    {
+        const QString &line = m_lines[index];
+        return decodeValue(QStringView(line).mid(line.indexOf(u'=') + 1));
+    }
+
+    // Replaces the key's value where it stands, keeping the key as it was
+    // first written, or adds it at the end of our section.
+    void set(const QString &key, const QString &value)
+    {
+        if (const auto index = findKey(key)) {
+            const QString existingKey = keyOf(m_lines[*index]);
+            m_lines[*index] = existingKey + u'=' + encodeValue(value);
+            return;
+        }
+        const QString line = key + u'=' + encodeValue(value);
+        std::optional<qsizetype> insertAfter;
+        bool inSection = false;
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            if (const auto section = sectionName(m_lines[i])) {
+                inSection = section->compare(kSection, Qt::CaseInsensitive) == 0;
+                if (inSection)
+                    insertAfter = i;
+                continue;
+            }
+            if (inSection && !keyOf(m_lines[i]).isEmpty())
+                insertAfter = i;
+        }
+        if (insertAfter) {
+            m_lines.insert(*insertAfter + 1, line);
+            return;
+        }
+        if (!m_lines.isEmpty() && !trimmedBlanks(m_lines.back()).isEmpty())
+            m_lines << QString();
+        m_lines << u'[' + kSection + u']' << line;
+    }
+
+private:
+    static std::optional<QString> sectionName(const QString &line)
+    {
+        const QString t = trimmedBlanks(line);
+        if (t.size() >= 2 && t.front() == u'[' && t.back() == u']')
+            return trimmedBlanks(QStringView(t).mid(1, t.size() - 2));
+        return std::nullopt;
+    }
+
+    // The key of a "key=value" line, or an empty text for any other line.
+    static QString keyOf(const QString &line)
+    {
+        const QString t = trimmedBlanks(line);
+        if (t.isEmpty() || t.front() == u';' || t.front() == u'#')
+            return {};
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            return {};
+        return trimmedBlanks(QStringView(line).left(eq));
+    }
+
+    QStringList m_lines;
+};
+
+void reportWriteFailure(const QString &key, const QString &reason)
+{
+    const QByteArray text = QStringLiteral("veldrana: could not save setting %1: %2").arg(key, reason).toUtf8();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+}
+
+// The rename of the new file over the old one is only durable once the
+// folder's entry has reached the disk too; without this, a power cut right
+// after a write could bring back the previous value.
+bool syncFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(folder);
+    return true;
+#endif
+}
+
+QString lockFailureReason(QLockFile::LockError error)
+{
+    switch (error) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("the store is locked by another copy of the program");
+    case QLockFile::PermissionError:
+        return QStringLiteral("no permission to create the lock file");
+    case QLockFile::UnknownError:
+    case QLockFile::NoError:
+        break;
+    }
+    return QStringLiteral("the lock file could not be created");
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+}
+
+QString SettingsStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/mirvane/mirvane.ini");
+}
+
+// A read takes no lock: every write replaces the whole file by a rename, so
+// a reader sees either the old file or the new one, never a mix.
+QString SettingsStore::read(const QString &key, const QString &defaultValue) const
+{
+    QFile file(m_filePath);
+    if (!isValidKey(key) || !file.open(QIODevice::ReadOnly))
+        return defaultValue;
+    const IniLines ini = IniLines::fromBytes(file.readAll());
+    const auto index = ini.findKey(key);
+    return index ? ini.valueAt(*index) : defaultValue;
+}
+
+bool SettingsStore::write(const QString &key, const QString &value)
+{
+    if (!isValidKey(key)) {
+        reportWriteFailure(key, QStringLiteral("not a valid key"));
+        return false;
+    }
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        reportWriteFailure(key, QStringLiteral("could not create the folder %1").arg(folder));
+        return false;
+    }
+
+    // The lock covers the whole read-modify-write, so that a second copy of
+    // the program cannot write its key between our read and our rename and
+    // then see it vanish.
+    QLockFile lock(m_filePath + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockTimeoutMs)) {
+        reportWriteFailure(key, lockFailureReason(lock.error()));
+        return false;
+    }
+
+    QByteArray oldBytes;
+    QFile oldFile(m_filePath);
+    if (oldFile.exists()) {
+        // Writing on from an unreadable file would throw away every other key.
+        if (!oldFile.open(QIODevice::ReadOnly)) {
+            reportWriteFailure(key, oldFile.errorString());
+            return false;
+        }
+        oldBytes = oldFile.readAll();
+        oldFile.close();
+    }
+    IniLines ini = IniLines::fromBytes(oldBytes);
+    ini.set(key, value);
+    const QByteArray newBytes = ini.toBytes();
+
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportWriteFailure(key, file.errorString());
+        return false;
+    }
+    if (file.write(newBytes) != newBytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        reportWriteFailure(key, reason);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // QSaveFile renames the new file over the old one, but whether it forces
+    // the new content to the disk first depends on the Qt version; without
+    // that, a power cut could leave an empty file under the old name.
+    if (::fsync(file.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        reportWriteFailure(key, reason);
+        return false;
+    }
+#endif
+    if (!file.commit()) {
+        reportWriteFailure(key, file.errorString());
+        return false;
+    }
+    if (!syncFolder(folder)) {
+        reportWriteFailure(key, QStringLiteral("could not sync the folder %1").arg(folder));
+        return false;
+    }
+    return true;
+}
