@@ -1,13 +1,12 @@
-#include "engine/form1.h"
 #include "engine/program.h"
 #include "platform/formwindow.h"
 #include "platform/qtservices.h"
+#include "platform/qtsoundplayer.h"
 #include "platform/runtimeerror.h"
-#include "settings/settingsroutines.h"
+#include "screens/form0.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
-#include <cstdio>
 
 namespace {
 
@@ -40,12 +39,14 @@ int main(int argc, char **argv)
     FormWindow::installKeyPreview();
 
     SettingsStore store(SettingsStore::defaultFilePath());
+    QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
-    program.services = makeProgramServices(QCoreApplication::applicationDirPath(), nullptr, &store);
+    program.services = makeProgramServices(QCoreApplication::applicationDirPath(), &sound, &store);
     app.errors = program.services.errors;
 
-    ResetSettings(program.module1.settings);
-    Form1 reader(program);
-    program.services.modal->showModal(reader);
-    return 0;
+    // The title menu is the main window; its End button ends the program.
+    Form0 title(program);
+    title.load();
+    title.show();
+    return app.exec();
 }

@@ -7,11 +7,8 @@
 #include "platform/scenarioline.h"
 #include "platform/storypath.h"
 #include "platform/surfaceview.h"
-#if __has_include("screens/form2.h") && __has_include("screens/form3.h")
 #include "screens/form2.h"
 #include "screens/form3.h"
-#define VELDRANA_HAVE_DIALOGS 1
-#endif
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/messagewindow.h"
@@ -190,10 +187,8 @@ void Form1::chapterEnd()
         return;
     }
     if (m_settings.CurrentChapter == 0) {
-#ifdef VELDRANA_HAVE_DIALOGS
         Form2 settingsDialog(m_program, this);
         m_program.services.modal->showModal(settingsDialog);
-#endif
         if (m_state == State::Closed)
             throw Closed {};
     }
@@ -287,18 +282,11 @@ void Form1::playSound(const QString &line, SoundMode mode)
 
 void Form1::askHeroName()
 {
-#ifdef VELDRANA_HAVE_DIALOGS
     Form3 nameDialog(m_program, this);
-    if (auto *prompt = nameDialog.findChild<QLabel *>(QStringLiteral("Label4")))
-        prompt->setText(QStringLiteral("彼の名前を入力してください"));
-    if (auto *text = nameDialog.findChild<QLineEdit *>(QStringLiteral("Text1")))
-        text->setText(kDefaultHeroName);
-    // 1600 twips across and 6500 twips down from the reading window's outer
-    // frame, at 15 twips to the pixel: over the message area.
-    const QPoint frame = frameGeometry().topLeft();
-    nameDialog.move(frame + QPoint(1600 / 15, 6500 / 15));
+    nameDialog.Label4().setText(QStringLiteral("彼の名前を入力してください"));
+    nameDialog.Text1().setText(kDefaultHeroName);
+    nameDialog.placeOver(frameGeometry().topLeft());
     m_program.services.modal->showModal(nameDialog);
-#endif
     if (m_state == State::Closed)
         throw Closed {};
 }
@@ -327,12 +315,10 @@ void Form1::stageClick()
         const bool autoWasRunning = m_tmAuto.isEnabled();
         if (autoWasRunning)
             m_tmAuto.setEnabled(false);
-#ifdef VELDRANA_HAVE_DIALOGS
         {
             Form2 settingsDialog(m_program, this);
             m_program.services.modal->showModal(settingsDialog);
         }
-#endif
         if (m_state == State::Closed)
             throw Closed {};
         setAutoInterval();

@@ -1,0 +1,497 @@
+#include "engine/form1.h"
+#include "platform/clickablelabel.h"
+#include "platform/surfaceview.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+#include "stage/messagewindow.h"
+#include "support/readerfixture.h"
+
+#include <QLabel>
+#include <QtTest>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<ErrorKind>)
+
+// The reading window: the interpreter's dispatch and faults, the chapter
+// runner's life from the first chapter to the closing panel, the reader's
+// keys and timers, and a window closed in the middle of any yield.
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dispatch_data();
+    void dispatch();
+    void soundCommands();
+    void chapterCaption();
+    void faultReportNamesTheLine();
+    void pauseZeroContinues();
+
+    void prologueEndShowsSettingsAndWritesProgress();
+    void replayBelowProgressClosesWithoutWriting();
+    void replayAtProgressGoesOn();
+    void epilogueShowsClosingPanel();
+    void emptyChapterEndsAtOnce();
+    void chapterEndComesWithTheNextAdvance();
+    void missingChapterIsFileNotFound();
+
+    void readerKeys_data();
+    void readerKeys();
+    void clickOnNextAdvances();
+    void automaticAdvance();
+    void stageClickRestartsAutomaticDelay();
+    void stageClickSwitchingToManualLeavesTimerOff();
+
+    void closeDuringYield_data();
+    void closeDuringYield();
+
+private:
+    void startReading();
+    TestProgram *m_test { nullptr };
+    Form1 *m_form { nullptr };
+};
+
+void TestForm1::initTestCase()
+{
+    FormWindow::installKeyPreview();
+}
+
+void TestForm1::init()
+{
+    m_test = new TestProgram;
+    ResetSettings(m_test->settings());
+    m_test->settings().MessageSpeed = 3;
+    m_form = new Form1(m_test->program);
+}
+
+void TestForm1::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    delete m_test;
+    m_test = nullptr;
+}
+
+void TestForm1::startReading()
+{
+    m_form->load();
+    m_form->show();
+    QVERIFY(m_form->tm_Start().isEnabled());
+    QCOMPARE(m_form->tm_Start().interval(), 100);
+    m_form->tm_Start().fire();
+}
+
+void TestForm1::dispatch_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("soundUse");
+    QTest::addColumn<bool>("stops");
+    QTest::addColumn<std::optional<ErrorKind>>("error");
+
+    const std::optional<ErrorKind> none;
+    QTest::newRow("pause 3") << "0,3" << 1 << true << none;
+    QTest::newRow("pause 32") << "0,32" << 1 << true << none;
+    QTest::newRow("pause 33 overflows") << "0,33" << 1 << false << std::optional(ErrorKind::Overflow);
+    QTest::newRow("pause -33 overflows") << "0,-33" << 1 << false << std::optional(ErrorKind::Overflow);
+    QTest::newRow("pause without argument") << "0," << 1 << false << std::optional(ErrorKind::TypeMismatch);
+    QTest::newRow("pause key alone") << "0" << 1 << false << std::optional(ErrorKind::InvalidCall);
+    QTest::newRow("pause of text") << "0,abc" << 1 << false << std::optional(ErrorKind::TypeMismatch);
+    QTest::newRow("sound key alone, sound off") << "1" << 0 << false << none;
+    QTest::newRow("sound key alone, sound on") << "1" << 1 << false << std::optional(ErrorKind::InvalidCall);
+    QTest::newRow("async sound key alone, sound off") << "2" << 0 << false << none;
+    QTest::newRow("background key alone") << "3" << 1 << false << std::optional(ErrorKind::InvalidCall);
+    QTest::newRow("background separator only") << "3," << 1 << false << std::optional(ErrorKind::TypeMismatch);
+    QTest::newRow("background black") << "3,-1" << 1 << false << none;
+    QTest::newRow("background overflow") << "3,40000" << 1 << false << std::optional(ErrorKind::Overflow);
+    QTest::newRow("event picture -32768") << "4,-32768" << 1 << false << std::optional(ErrorKind::Overflow);
+    QTest::newRow("character -32768") << "5,-32768" << 1 << false << std::optional(ErrorKind::Overflow);
+    QTest::newRow("character clear") << "7,0" << 1 << false << none;
+    QTest::newRow("lower-case a") << "a" << 1 << false << none;
+    QTest::newRow("blank before 8") << " 8,1,x,y" << 1 << false << none;
+    QTest::newRow("Z") << "Z,whatever" << 1 << false << none;
+    QTest::newRow("empty line") << "" << 1 << false << none;
+    QTest::newRow("A alone") << "A" << 1 << false << none;
+    QTest::newRow("D alone") << "D" << 1 << false << none;
+    QTest::newRow("E alone") << "E" << 1 << false << none;
+    QTest::newRow("waiting message") << "8,1,name,line" << 1 << true << none;
+    QTest::newRow("message") << "9,1,name,line" << 1 << false << none;
+    QTest::newRow("message key alone") << "8" << 1 << false << std::optional(ErrorKind::InvalidCall);
+    QTest::newRow("message without digit") << "9,x,name,line" << 1 << false << std::optional(ErrorKind::TypeMismatch);
+    QTest::newRow("message of one character") << "9,1" << 1 << false << std::optional(ErrorKind::SubscriptOutOfRange);
+    QTest::newRow("message of two characters") << "9,1," << 1 << false << std::optional(ErrorKind::SubscriptOutOfRange);
+    QTest::newRow("message of slot and name") << "9,1,name" << 1 << false << none;
+    QTest::newRow("character list key alone") << "B" << 1 << false << std::optional(ErrorKind::InvalidCall);
+    QTest::newRow("empty character list") << "B," << 1 << false << none;
+    QTest::newRow("character list of text") << "B,x" << 1 << false << std::optional(ErrorKind::TypeMismatch);
+}
+
+void TestForm1::dispatch()
+{
+    QFETCH(QString, line);
+    QFETCH(int, soundUse);
+    QFETCH(bool, stops);
+    QFETCH(std::optional<ErrorKind>, error);
+
+    m_test->settings().SoundUse = static_cast<int16_t>(soundUse);
+    m_form->load();
+    m_form->tm_Start().setEnabled(false);
+    if (error) {
+        try {
+            m_form->ExecuteLine(line);
+            QFAIL("no run-time error");
+        } catch (const RuntimeError &raised) {
+            QCOMPARE(raised.kind(), *error);
+        }
+        return;
+    }
+    QCOMPARE(m_form->ExecuteLine(line), stops);
+    const bool waits = line.startsWith(u'8');
+    QCOMPARE(!m_form->messageWindow().lbl_Next().isHidden(), waits);
+    QCOMPARE(m_form->keyPreview(), waits);
+    QCOMPARE(m_form->tm_Auto().isEnabled(), false);
+    if (line.startsWith(u'0')) {
+        QVERIFY(m_form->tm_Wait().isEnabled());
+        QCOMPARE(m_form->tm_Wait().interval(), line.mid(2).toInt() * 1000);
+    }
+    QVERIFY(m_test->sound.played.empty());
+}
+
+void TestForm1::soundCommands()
+{
+    m_form->load();
+    m_test->settings().SoundUse = 1;
+    QCOMPARE(m_form->ExecuteLine(QStringLiteral("1,door.wav")), false);
+    QCOMPARE(m_form->ExecuteLine(QStringLiteral("2,se\\rain.wav")), false);
+    QCOMPARE(m_test->sound.played.size(), size_t(2));
+    QCOMPARE(m_test->sound.played[0].path, m_test->storyPath() + QStringLiteral("/snd/door.wav"));
+    QCOMPARE(m_test->sound.played[0].mode, SoundMode::Sync);
+    QCOMPARE(m_test->sound.played[1].path, m_test->storyPath() + QStringLiteral("/snd/se/rain.wav"));
+    QCOMPARE(m_test->sound.played[1].mode, SoundMode::Async);
+
+    m_test->settings().SoundUse = 0;
+    QCOMPARE(m_form->ExecuteLine(QStringLiteral("1,door.wav")), false);
+    QCOMPARE(m_test->sound.played.size(), size_t(2));
+}
+
+void TestForm1::chapterCaption()
+{
+    m_form->load();
+    m_form->show();
+    ClickableLabel &caption = m_form->messageWindow().lbl_Chapter();
+    const struct {
+        int16_t chapter;
+        const char *text;
+    } cases[] = { { 5, "Epilogue" }, { 2, "Chapter 2" }, { 0, "Chapter 0" } };
+    for (const auto &c : cases) {
+        m_test->settings().CurrentChapter = c.chapter;
+        QCOMPARE(m_form->ExecuteLine(QStringLiteral("D and more")), false);
+        QCOMPARE(caption.text(), QString::fromLatin1(c.text));
+        QVERIFY(!caption.isHidden());
+        QCOMPARE(m_form->ExecuteLine(QStringLiteral("E")), false);
+        QVERIFY(caption.isHidden());
+    }
+}
+
+void TestForm1::faultReportNamesTheLine()
+{
+    writeChapter(*m_test, 0, { QStringLiteral("' a comment"), QStringLiteral("3,abc"), QStringLiteral("9,1,never,shown") });
+    startReading();
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    const RuntimeError &error = m_test->errors.errors.front();
+    QCOMPARE(error.kind(), ErrorKind::TypeMismatch);
+    QCOMPARE(error.location().file, QStringLiteral("dat/r00"));
+    QCOMPARE(error.location().lineNumber, 2);
+    QCOMPARE(error.location().lineText, QStringLiteral("3,abc"));
+    QVERIFY(error.report().contains(QStringLiteral("dat/r00:2")));
+    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+}
+
+void TestForm1::pauseZeroContinues()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("0,0"), QStringLiteral("0,-5"), QStringLiteral("8,1,after,the pause") });
+    m_test->settings().CurrentChapter = 1;
+    startReading();
+    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("after"));
+    QVERIFY(!m_form->tm_Wait().isEnabled());
+}
+
+void TestForm1::prologueEndShowsSettingsAndWritesProgress()
+{
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
+    writeChapter(*m_test, 0, { QStringLiteral("9,1,a,b") });
+    QStringList progressWhenDialogShown;
+    m_test->modal.handler = [&](FormWindow &window) {
+        progressWhenDialogShown << m_test->store->read(settingskeys::kChapterNo, QStringLiteral("none"));
+        window.unload();
+    };
+    startReading();
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form2") });
+    QCOMPARE(progressWhenDialogShown, QStringList { QStringLiteral("3") });
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("1"));
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
+    QCOMPARE(m_test->settings().CurrentChapter, int16_t(1));
+    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QVERIFY(m_form->tm_Next().isEnabled());
+    QCOMPARE(m_form->tm_Next().interval(), 1000);
+
+    writeChapter(*m_test, 1, { QStringLiteral("8,2,chapter,one") });
+    m_form->tm_Next().fire();
+    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("chapter"));
+}
+
+void TestForm1::replayBelowProgressClosesWithoutWriting()
+{
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
+    writeChapter(*m_test, 2, { QStringLiteral("9,1,a,b") });
+    m_test->settings().ReplayMode = 1;
+    m_test->settings().CurrentChapter = 2;
+    m_test->settings().MessageSpeed = 0; // would be written by a save
+    startReading();
+    QCOMPARE(m_form->state(), Form1::State::Closed);
+    QVERIFY(m_form->isUnloaded());
+    QVERIFY(m_test->modal.shown.isEmpty());
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
+}
+
+void TestForm1::replayAtProgressGoesOn()
+{
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
+    writeChapter(*m_test, 3, {});
+    m_test->settings().ReplayMode = 1;
+    m_test->settings().CurrentChapter = 3;
+    startReading();
+    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("4"));
+    QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), kDefaultHeroName);
+}
+
+void TestForm1::epilogueShowsClosingPanel()
+{
+    writeChapter(*m_test, 5, { QStringLiteral("8,1,last,words") });
+    m_test->settings().CurrentChapter = 5;
+    m_test->settings().ReplayMode = 1;
+    startReading();
+    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QVERIFY(m_form->messageWindow().pic_end().isHidden());
+    QTest::keyClick(m_form, Qt::Key_Return);
+    QCOMPARE(m_form->state(), Form1::State::Finished);
+    QVERIFY(!m_form->messageWindow().pic_end().isHidden());
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
+    QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
+    QVERIFY(!m_form->tm_Next().isEnabled());
+    QVERIFY(!m_form->tm_Auto().isEnabled());
+    QVERIFY(!m_form->tm_Wait().isEnabled());
+}
+
+void TestForm1::emptyChapterEndsAtOnce()
+{
+    writeChapter(*m_test, 1, {});
+    m_test->settings().CurrentChapter = 1;
+    startReading();
+    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
+}
+
+void TestForm1::chapterEndComesWithTheNextAdvance()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,a,b") });
+    m_test->settings().CurrentChapter = 1;
+    startReading();
+    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, QStringLiteral("none")), QStringLiteral("none"));
+    QTest::keyClick(m_form, Qt::Key_Space);
+    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
+}
+
+void TestForm1::missingChapterIsFileNotFound()
+{
+    m_test->settings().CurrentChapter = 4;
+    startReading();
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    QCOMPARE(m_test->errors.errors.front().kind(), ErrorKind::FileNotFound);
+}
+
+void TestForm1::readerKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("advances");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    QTest::newRow("letter") << int(Qt::Key_X) << int(Qt::NoModifier) << false;
+}
+
+void TestForm1::readerKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, advances);
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("0,2"), QStringLiteral("8,1,second,two") });
+    m_test->settings().CurrentChapter = 1;
+    startReading();
+    QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_form->state(), advances ? Form1::State::TimedWait : Form1::State::WaitingForReader);
+    if (!advances)
+        return;
+    // During the timed wait "▼" is hidden and the keys do nothing.
+    QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(m_form->state(), Form1::State::TimedWait);
+    QCOMPARE(m_form->tm_Wait().interval(), 2000);
+    m_form->tm_Wait().fire();
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+}
+
+void TestForm1::clickOnNextAdvances()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two") });
+    m_test->settings().CurrentChapter = 1;
+    startReading();
+    QTest::mouseClick(&m_form->messageWindow().lbl_Next(), Qt::LeftButton);
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    // The balloon and the caption own their clicks: neither opens the settings.
+    m_form->messageWindow().huki().show();
+    QTest::mouseClick(&m_form->messageWindow().huki(), Qt::LeftButton);
+    QVERIFY(m_test->modal.shown.isEmpty());
+    QTest::mouseClick(&m_form->mainView(), Qt::LeftButton, {}, QPoint(300, 100));
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form2") });
+}
+
+void TestForm1::automaticAdvance()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two"), QStringLiteral("8,1,third,three") });
+    m_test->settings().CurrentChapter = 1;
+    m_test->settings().MessageType = 1;
+    m_test->settings().MessageTimer = 4;
+    startReading();
+    QVERIFY(m_form->tm_Auto().isEnabled());
+    QCOMPARE(m_form->tm_Auto().interval(), 4000);
+    m_form->tm_Auto().fire();
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    // Enter before the delay has run out advances at once.
+    QTest::keyClick(m_form, Qt::Key_Return);
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("third"));
+    QVERIFY(m_form->tm_Auto().isEnabled());
+}
+
+void TestForm1::stageClickRestartsAutomaticDelay()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one") });
+    m_test->settings().CurrentChapter = 1;
+    m_test->settings().MessageType = 1;
+    startReading();
+    QVERIFY(m_form->tm_Auto().isEnabled());
+    bool timerOffDuringDialog = false;
+    m_test->modal.handler = [&](FormWindow &window) {
+        timerOffDuringDialog = !m_form->tm_Auto().isEnabled();
+        m_test->settings().MessageTimer = 7;
+        window.unload();
+    };
+    m_form->stageClick();
+    QVERIFY(timerOffDuringDialog);
+    QVERIFY(m_form->tm_Auto().isEnabled());
+    QCOMPARE(m_form->tm_Auto().interval(), 7000);
+}
+
+void TestForm1::stageClickSwitchingToManualLeavesTimerOff()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one") });
+    m_test->settings().CurrentChapter = 1;
+    m_test->settings().MessageType = 1;
+    startReading();
+    m_test->modal.handler = [&](FormWindow &window) {
+        m_test->settings().MessageType = 0;
+        window.unload();
+    };
+    m_form->stageClick();
+    QVERIFY(!m_form->tm_Auto().isEnabled());
+
+    // And from manual to automatic while a message waits: the timer starts.
+    m_test->modal.handler = [&](FormWindow &window) {
+        m_test->settings().MessageType = 1;
+        m_test->settings().MessageTimer = 2;
+        window.unload();
+    };
+    m_form->stageClick();
+    QVERIFY(m_form->tm_Auto().isEnabled());
+    QCOMPARE(m_form->tm_Auto().interval(), 2000);
+}
+
+void TestForm1::closeDuringYield_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<bool>("closeInDialog");
+    QTest::newRow("typing, between characters") << "9,1,speaker,abcdef" << 1 << false;
+    QTest::newRow("typing, at a line end") << "9,1,speaker,abc,def" << 3 << false;
+    QTest::newRow("clear screen") << "A" << 3 << false;
+    QTest::newRow("chapter caption") << "D" << 3 << false;
+    QTest::newRow("character") << "6,0" << 3 << false;
+    QTest::newRow("sync sound") << "1,bell.wav" << 3 << false;
+    QTest::newRow("name dialog") << "C" << 3 << true;
+}
+
+void TestForm1::closeDuringYield()
+{
+    QFETCH(QString, line);
+    QFETCH(int, speed);
+    QFETCH(bool, closeInDialog);
+    writeChapter(*m_test, 1, { line, QStringLiteral("2,after.wav"), QStringLiteral("8,1,after,never") });
+    m_test->settings().CurrentChapter = 1;
+    m_test->settings().MessageSpeed = static_cast<int16_t>(speed);
+    m_test->settings().MessageType = 1;
+    m_form->load();
+    m_form->show();
+    // The first yield of the advance itself comes before any line: close
+    // the window at the first yield that a line makes.
+    int yields = 0;
+    auto closeSecondYield = [&] {
+        if (++yields == 2)
+            m_form->close();
+    };
+    m_test->onDoEvents = closeSecondYield;
+    m_test->modal.handler = [&](FormWindow &window) {
+        if (closeInDialog)
+            m_form->close();
+        window.unload();
+    };
+    if (line.startsWith(u'1')) {
+        // A sync sound: the window is closed while it plays.
+        m_test->onDoEvents = nullptr;
+        m_test->sound.played.clear();
+        struct ClosingPlayer : SoundPlayer {
+            Form1 *form;
+            void play(const QString &, SoundMode) override { form->close(); }
+        } closing;
+        closing.form = m_form;
+        m_test->program.services.sound = &closing;
+        m_form->tm_Start().fire();
+        m_test->program.services.sound = &m_test->sound;
+    } else {
+        m_form->tm_Start().fire();
+    }
+    QCOMPARE(m_form->state(), Form1::State::Closed);
+    QVERIFY(m_form->isUnloaded());
+    QVERIFY(m_test->errors.errors.empty());
+    for (const auto &played : m_test->sound.played)
+        QVERIFY2(!played.path.endsWith(QStringLiteral("after.wav")), "a line ran after the window closed");
+    QVERIFY(m_form->messageWindow().msg0().text() != QStringLiteral("after"));
+    QVERIFY(!m_form->tm_Start().isEnabled());
+    QVERIFY(!m_form->tm_Next().isEnabled());
+    QVERIFY(!m_form->tm_Auto().isEnabled());
+    QVERIFY(!m_form->tm_Wait().isEnabled());
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

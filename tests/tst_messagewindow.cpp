@@ -1,0 +1,214 @@
+#include "engine/form1.h"
+#include "platform/clickablelabel.h"
+#include "platform/surfaceview.h"
+#include "settings/settingsroutines.h"
+#include "stage/messagewindow.h"
+#include "support/readerfixture.h"
+
+#include <QLabel>
+#include <QtTest>
+
+// The typewriter: where characters land and where they are cut, the
+// balloon and the name, and the pacing between characters.
+class TestMessageWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nameAndHeroMarks();
+    void balloonSlots_data();
+    void balloonSlots();
+    void fullWidthFillsItsCell();
+    void halfWidthKeepsTheCell();
+    void clippedAtTheRightEdge();
+    void fifthLineShowsItsTopHalf();
+    void emptyLineTakesNoPause();
+    void secondMessageDrawsOverTheFirst();
+    void pacing_data();
+    void pacing();
+    void speedIsReadAtEveryCharacter();
+    void instantSpeedYieldsPerLine();
+
+private:
+    const QImage &text() { return m_form->messageWindow().msg1().surface().image(); }
+    // Whether any pixel of the rectangle differs from the white ground.
+    bool inked(const QRect &rect);
+    void show(const QString &line) { QCOMPARE(m_form->ExecuteLine(line), false); }
+
+    TestProgram *m_test { nullptr };
+    Form1 *m_form { nullptr };
+};
+
+void TestMessageWindow::init()
+{
+    m_test = new TestProgram;
+    ResetSettings(m_test->settings());
+    m_test->settings().MessageSpeed = 3;
+    m_form = new Form1(m_test->program);
+    m_form->load();
+    m_form->tm_Start().setEnabled(false);
+    m_form->show();
+}
+
+void TestMessageWindow::cleanup()
+{
+    delete m_form;
+    delete m_test;
+}
+
+bool TestMessageWindow::inked(const QRect &rect)
+{
+    const QRect area = rect.intersected(text().rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (text().pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+void TestMessageWindow::nameAndHeroMarks()
+{
+    m_test->settings().HeroName = QStringLiteral(" 勇者 ");
+    show(QStringLiteral("9,2,＠,＠は＠"));
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral(" 勇者 "));
+    // " 勇者 は 勇者 ": nine cells, the first and the fourth blank.
+    QVERIFY(!inked(QRect(0, 0, 16, 18)));
+    QVERIFY(inked(QRect(16, 0, 16, 18)));
+    QVERIFY(inked(QRect(64, 0, 16, 18)));
+    QVERIFY(inked(QRect(112, 0, 16, 18)));
+    QVERIFY(!inked(QRect(144, 0, 400, 81)));
+
+    show(QStringLiteral("9,1,,x"));
+    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+}
+
+void TestMessageWindow::balloonSlots_data()
+{
+    QTest::addColumn<QString>("digit");
+    QTest::addColumn<int>("left");
+    QTest::newRow("0, off the stage") << "0" << -190;
+    QTest::newRow("1, left column") << "1" << 10;
+    QTest::newRow("2, middle column") << "2" << 210;
+    QTest::newRow("3, right column") << "3" << 410;
+    QTest::newRow("9, off the stage") << "9" << 1610;
+}
+
+void TestMessageWindow::balloonSlots()
+{
+    QFETCH(QString, digit);
+    QFETCH(int, left);
+    show(QStringLiteral("9,") + digit + QStringLiteral(",name"));
+    ClickableLabel &huki = m_form->messageWindow().huki();
+    const QPoint origin = m_form->mainView().contentOffset();
+    QCOMPARE(huki.pos(), origin + QPoint(left, 364));
+    QVERIFY(!huki.isHidden());
+    // A message of only a name moves the balloon and draws no text.
+    QVERIFY(!inked(text().rect()));
+}
+
+void TestMessageWindow::fullWidthFillsItsCell()
+{
+    show(QStringLiteral("9,1,n,■■"));
+    int inkLeft = 16, inkRight = -1;
+    for (int x = 0; x < 16; ++x) {
+        if (inked(QRect(x, 0, 1, 18))) {
+            inkLeft = std::min(inkLeft, x);
+            inkRight = std::max(inkRight, x);
+        }
+    }
+    // A full-width glyph of the 16-pixel font covers most of its cell.
+    QVERIFY2(inkRight - inkLeft >= 10, qPrintable(QStringLiteral("ink from %1 to %2").arg(inkLeft).arg(inkRight)));
+    QVERIFY(inked(QRect(16, 0, 16, 18)));
+}
+
+void TestMessageWindow::halfWidthKeepsTheCell()
+{
+    show(QStringLiteral("9,1,n,HH"));
+    QVERIFY(inked(QRect(0, 0, 8, 18)));
+    QVERIFY(!inked(QRect(9, 0, 7, 18)));
+    QVERIFY(inked(QRect(16, 0, 8, 18)));
+    QVERIFY(!inked(QRect(25, 0, 7, 18)));
+}
+
+void TestMessageWindow::clippedAtTheRightEdge()
+{
+    m_test->settings().MessageSpeed = 1;
+    show(QStringLiteral("9,1,n,") + QString(40, QChar(0x25A0)));
+    QVERIFY(inked(QRect(544, 0, 16, 18)));
+    QVERIFY(!inked(QRect(561, 0, 8, 81)));
+    // Every character takes its pause, also those that are not drawn.
+    QCOMPARE(m_test->sleeps.size(), size_t(40));
+}
+
+void TestMessageWindow::fifthLineShowsItsTopHalf()
+{
+    show(QStringLiteral("9,1,n,■,■,■,■,■,■"));
+    for (int line = 0; line < 4; ++line)
+        QVERIFY(inked(QRect(0, line * 18, 16, 16)));
+    QVERIFY(inked(QRect(0, 72, 16, 9)));
+    QCOMPARE(text().height(), 81);
+}
+
+void TestMessageWindow::emptyLineTakesNoPause()
+{
+    m_test->settings().MessageSpeed = 0;
+    show(QStringLiteral("9,1,n,ab,,cd"));
+    QVERIFY(inked(QRect(0, 0, 32, 18)));
+    QVERIFY(!inked(QRect(0, 18, 569, 18)));
+    QVERIFY(inked(QRect(0, 36, 32, 18)));
+    QCOMPARE(m_test->sleeps, (std::vector<int> { 50, 50, 50, 50 }));
+}
+
+void TestMessageWindow::secondMessageDrawsOverTheFirst()
+{
+    show(QStringLiteral("9,1,first,■■■"));
+    const QImage before = text().copy(32, 0, 16, 18);
+    show(QStringLiteral("9,1,second,ー"));
+    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    // The new first cell replaces the old one; the third cell is untouched.
+    QCOMPARE(text().copy(32, 0, 16, 18), before);
+    QVERIFY(text().copy(0, 0, 16, 18) != before);
+}
+
+void TestMessageWindow::pacing_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("pause");
+    QTest::newRow("fast") << 0 << 50;
+    QTest::newRow("normal") << 1 << 100;
+    QTest::newRow("slow") << 2 << 150;
+    QTest::newRow("negative, from a hand-edited store") << -5 << 0;
+}
+
+void TestMessageWindow::pacing()
+{
+    QFETCH(int, speed);
+    QFETCH(int, pause);
+    m_test->settings().MessageSpeed = static_cast<int16_t>(speed);
+    const int yieldsBefore = m_test->doEventsCalls;
+    show(QStringLiteral("9,1,n,abc,de"));
+    QCOMPARE(m_test->sleeps, std::vector<int>(5, pause));
+    // One yield after the name and one after every character.
+    QCOMPARE(m_test->doEventsCalls - yieldsBefore, 1 + 5);
+}
+
+void TestMessageWindow::speedIsReadAtEveryCharacter()
+{
+    m_test->settings().MessageSpeed = 2;
+    m_test->onSleep = [this] { m_test->settings().MessageSpeed = 3; };
+    show(QStringLiteral("9,1,n,abcdef"));
+    QCOMPARE(m_test->sleeps, std::vector<int> { 150 });
+}
+
+void TestMessageWindow::instantSpeedYieldsPerLine()
+{
+    const int yieldsBefore = m_test->doEventsCalls;
+    show(QStringLiteral("9,1,n,abc,de,f"));
+    QVERIFY(m_test->sleeps.empty());
+    QCOMPARE(m_test->doEventsCalls - yieldsBefore, 1 + 3);
+}
+
+QTEST_MAIN(TestMessageWindow)
+#include "tst_messagewindow.moc"
