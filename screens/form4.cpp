@@ -1,0 +1,106 @@
+#include "screens/form4.h"
+
+#include "engine/form1.h"
+#include "platform/fonts.h"
+#include "platform/guard.h"
+#include "screens/picturebutton.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+struct ChapterButton {
+    const char *caption;
+    int top;
+};
+
+constexpr std::array<ChapterButton, 6> kButtons { {
+    { "Chapter 1", 88 },
+    { "Chapter 2", 120 },
+    { "Chapter 3", 152 },
+    { "Chapter 4", 184 },
+    { "Epilogue", 216 },
+    { "BACK", 264 },
+} };
+
+// The highest index of a button that stands for a chapter.
+constexpr int kLastChapterButton = 4;
+
+} // namespace
+
+Form4::Form4(Program &program, QWidget *parent)
+    : FormWindow(parent)
+    , m_program(program)
+    , m_background(QStringLiteral(":/assets/title.gif"))
+{
+    setObjectName(QStringLiteral("Form4"));
+    // A dialog owned by the title menu: no title bar, no task-bar button.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
+    setFixedClientSize(300, 300);
+
+    const QFont captionFont = fonts::named(fonts::kProportionalGothic, 12, true);
+    for (std::size_t index = 0; index < kButtons.size(); ++index) {
+        auto *button = new PictureButton(QLatin1String(kButtons[index].caption), this);
+        button->setObjectName(QStringLiteral("Command1_%1").arg(index));
+        button->setGeometry(8, kButtons[index].top, 285, 25);
+        button->setFont(captionFont);
+        button->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
+        const int buttonIndex = static_cast<int>(index);
+        connect(button, &PictureButton::clicked, this, [this, buttonIndex] { command1Click(buttonIndex); });
+        // Only "BACK" is there before the progress has been read.
+        if (buttonIndex <= kLastChapterButton)
+            button->hide();
+        m_command1[index] = button;
+    }
+}
+
+void Form4::formLoad()
+{
+    centreOnScreen();
+    runGuarded(m_program.services, [this] { ShowUnlockedChapters(); });
+}
+
+void Form4::ShowUnlockedChapters()
+{
+    // A progress above 5 is never written by the program; should one be
+    // found, every chapter is offered rather than running past the buttons.
+    const int last = std::min<int>(readLastUnlockedIndex(*m_program.services.store), kLastChapterButton);
+    for (int index = 0; index <= last; ++index)
+        m_command1[static_cast<std::size_t>(index)]->show();
+}
+
+void Form4::command1Click(int index)
+{
+    if (index < 0 || index > kLastChapterButton) {
+        unload();
+        return;
+    }
+    runGuarded(m_program.services, [this, index] {
+        ReaderSettings &settings = m_program.module1.settings;
+        // A replay reads with the stored settings and name, whatever a new
+        // game may have left in memory.
+        LoadSettings(settings, *m_program.services.store);
+        settings.ReplayMode = 1;
+        settings.CurrentChapter = static_cast<int16_t>(index + 1);
+        {
+            Form1 form1(m_program, this);
+            m_program.services.modal->showModal(form1);
+        }
+        // The replay may have run on into chapters not unlocked before.
+        ShowUnlockedChapters();
+    });
+}
+
+void Form4::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_background.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawPixmap(0, 0, m_background);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/program.h"
+#include "platform/formwindow.h"
+
+#include <QPixmap>
+#include <array>
+
+class PictureButton;
+
+// Form4: the chapter select. It offers every chapter that the stored progress
+// has unlocked for a replay in the reading window, and "BACK" to the title
+// menu. It keeps no state of its own.
+class Form4 : public FormWindow {
+    Q_OBJECT
+public:
+    explicit Form4(Program &program, QWidget *parent = nullptr);
+
+    // Makes the buttons of the unlocked chapters visible; hides none.
+    void ShowUnlockedChapters();
+
+    // The button array: 0 to 4 start chapters 1 to 5, 5 is "BACK".
+    PictureButton &Command1(int index) { return *m_command1.at(static_cast<std::size_t>(index)); }
+
+protected:
+    void formLoad() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void command1Click(int index);
+
+    Program &m_program;
+    QPixmap m_background;
+    std::array<PictureButton *, 6> m_command1 {};
+};

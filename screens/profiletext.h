@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// The lines of the character profile page. They are story content, not part
+// of the program, so they live in a file that an author can replace: UTF-8
+// text, one line per label, "N=text" with N the label's element number.
+class ProfileText {
+public:
+    // Lines that are not of the form "N=text" (blank lines, notes) are
+    // skipped; a later line for the same element replaces an earlier one.
+    static ProfileText parse(const QByteArray &content);
+
+    // "profile.txt" in the program folder when it exists, otherwise the
+    // copy built into the program. Neither being readable gives no lines.
+    static ProfileText load(const QString &programFolder);
+
+    // The text of an element, empty when the content has no line for it.
+    QString line(int element) const { return m_lines.value(element); }
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+
+private:
+    QMap<int, QString> m_lines;
+};

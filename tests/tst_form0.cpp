@@ -1,0 +1,410 @@
+// The title menu: which entries the stored progress unlocks, the hover
+// images, and what each button opens.
+
+#include "engine/form1.h"
+#include "platform/clickablelabel.h"
+#include "screens/form0.h"
+#include "screens/form4.h"
+#include "screens/form5.h"
+#include "screens/hoverbutton.h"
+#include "settings/settingsstore.h"
+#include "stage/draweffect.h"
+#include "support/testprogram.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+// Which buttons show their hover image, in the order of the buttons.
+QStringList litButtons(Form0 &form)
+{
+    QStringList lit;
+    for (HoverButton *button : { &form.pic_new(), &form.pic_load(), &form.pic_end(), &form.pic_info(), &form.pic_aboutnn() }) {
+        if (button->isHoverShown())
+            lit << button->objectName();
+    }
+    return lit;
+}
+
+HoverButton &buttonNamed(Form0 &form, const QString &name)
+{
+    auto *button = form.findChild<HoverButton *>(name);
+    if (!button)
+        qFatal("no button %s", qPrintable(name));
+    return *button;
+}
+
+QPoint centreOf(HoverButton &button)
+{
+    return button.element(0).geometry().center();
+}
+
+} // namespace
+
+class TestForm0 : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void entriesFollowStoredProgress_data();
+    void entriesFollowStoredProgress();
+    void loadSetsKeyColourAndReadsSettings();
+
+    void hoverImages_data();
+    void hoverImages();
+    void clickHidesHoverImagesBeforeOpening_data();
+    void clickHidesHoverImagesBeforeOpening();
+    void hiddenButtonCannotBeClicked();
+
+    void versionText_data();
+    void versionText();
+    void versionBoxShowsBuildVersion();
+    void windowManagerCloseEndsProgram();
+
+    void newGameResetsAndRevealsAfterwards_data();
+    void newGameResetsAndRevealsAfterwards();
+    void chapterSelectRereadsProgress_data();
+    void chapterSelectRereadsProgress();
+
+private:
+    // Loads and shows a fresh title menu over the current store.
+    Form0 &openTitleMenu();
+    void moveTo(const QString &target);
+
+    std::unique_ptr<TestProgram> m_test;
+    std::unique_ptr<Form0> m_form;
+    // Another top-level window, standing for the desktop beside the menu.
+    std::unique_ptr<QWidget> m_elsewhere;
+};
+
+void TestForm0::init()
+{
+    m_test = std::make_unique<TestProgram>();
+}
+
+void TestForm0::cleanup()
+{
+    m_elsewhere.reset();
+    m_form.reset();
+    m_test.reset();
+}
+
+Form0 &TestForm0::openTitleMenu()
+{
+    m_form = std::make_unique<Form0>(m_test->program);
+    m_form->load();
+    m_form->move(100, 100);
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qFatal("the title menu was never exposed");
+    // The pointer starts over the bare background. Where the previous test
+    // left it, a move to the same spot would not count as a move at all.
+    QTest::mouseMove(m_form->windowHandle(), QPoint(20, 20));
+    return *m_form;
+}
+
+// Moves the pointer as the window system does, so that the event reaches
+// whatever visible widget lies under it: a button's name, "bare" for a spot
+// of the background, or "elsewhere" for another window.
+void TestForm0::moveTo(const QString &target)
+{
+    if (target == QLatin1String("elsewhere")) {
+        if (!m_elsewhere) {
+            m_elsewhere = std::make_unique<QWidget>();
+            m_elsewhere->setGeometry(600, 100, 200, 200);
+            m_elsewhere->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_elsewhere.get()));
+        }
+        QTest::mouseMove(m_elsewhere->windowHandle(), QPoint(50, 50));
+        return;
+    }
+    const QPoint at = target == QLatin1String("bare") ? QPoint(20, 20) : centreOf(buttonNamed(*m_form, target));
+    QTest::mouseMove(m_form->windowHandle(), at);
+}
+
+void TestForm0::entriesFollowStoredProgress_data()
+{
+    QTest::addColumn<QString>("stored"); // a null text leaves the key missing
+    QTest::addColumn<int>("chapter");
+    QTest::addColumn<bool>("loadShown");
+    QTest::addColumn<bool>("profileShown");
+
+    QTest::newRow("nothing stored") << QString() << 0 << false << false;
+    QTest::newRow("-1, a signed comparison") << QStringLiteral("-1") << -1 << false << false;
+    QTest::newRow("0") << QStringLiteral("0") << 0 << false << false;
+    QTest::newRow("1") << QStringLiteral("1") << 1 << true << false;
+    QTest::newRow("3") << QStringLiteral("3") << 3 << true << false;
+    QTest::newRow("5, the epilogue reached") << QStringLiteral("5") << 5 << true << true;
+    QTest::newRow("7, beyond the epilogue") << QStringLiteral("7") << 7 << true << false;
+    QTest::newRow("not a number") << QStringLiteral("abc") << 0 << false << false;
+}
+
+void TestForm0::entriesFollowStoredProgress()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, chapter);
+    QFETCH(bool, loadShown);
+    QFETCH(bool, profileShown);
+    if (!stored.isNull())
+        m_test->store->write(settingskeys::kChapterNo, stored);
+
+    Form0 &form = openTitleMenu();
+
+    QCOMPARE(m_test->settings().CurrentChapter, chapter);
+    QVERIFY(form.pic_new().isNormalShown());
+    QVERIFY(form.pic_end().isNormalShown());
+    QVERIFY(form.pic_info().isNormalShown());
+    QCOMPARE(form.pic_load().isNormalShown(), loadShown);
+    QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
+    QCOMPARE(litButtons(form), QStringList());
+    QVERIFY(m_test->errors.errors.empty());
+}
+
+void TestForm0::loadSetsKeyColourAndReadsSettings()
+{
+    m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
+    m_test->store->write(settingskeys::kMessageTimer, QStringLiteral("10"));
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("2"));
+
+    openTitleMenu();
+
+    QCOMPARE(m_test->program.drawEffect.MaskColor, kStageMaskColor);
+    QCOMPARE(m_test->settings().HeroName, QStringLiteral("太郎"));
+    QCOMPARE(m_test->settings().MessageTimer, 10);
+    QCOMPARE(m_test->settings().MessageSpeed, 1);
+    QCOMPARE(m_test->settings().CurrentChapter, 2);
+    QCOMPARE(m_test->settings().ReplayMode, 0);
+}
+
+void TestForm0::hoverImages_data()
+{
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QStringList>("moves");
+    QTest::addColumn<QStringList>("lit");
+
+    const QString all = QStringLiteral("5");
+    QTest::newRow("over one button") << all << QStringList { "pic_new" } << QStringList { "pic_new" };
+    QTest::newRow("twice over the same button, now over its hover image")
+        << all << QStringList { "pic_info", "pic_info" } << QStringList { "pic_info" };
+    QTest::newRow("button to button keeps both")
+        << all << QStringList { "pic_aboutnn", "pic_new", "pic_end" }
+        << QStringList { "pic_new", "pic_end", "pic_aboutnn" };
+    QTest::newRow("out of the window keeps it")
+        << all << QStringList { "pic_load", "elsewhere" } << QStringList { "pic_load" };
+    QTest::newRow("bare background hides them all")
+        << all << QStringList { "pic_new", "pic_load", "elsewhere", "bare" } << QStringList();
+    QTest::newRow("lit again after the background")
+        << all << QStringList { "pic_new", "bare", "pic_end" } << QStringList { "pic_end" };
+    QTest::newRow("a locked button is bare background")
+        << QStringLiteral("0") << QStringList { "pic_new", "pic_load" } << QStringList();
+}
+
+void TestForm0::hoverImages()
+{
+    QFETCH(QString, progress);
+    QFETCH(QStringList, moves);
+    QFETCH(QStringList, lit);
+    m_test->store->write(settingskeys::kChapterNo, progress);
+    Form0 &form = openTitleMenu();
+
+    for (const QString &target : moves)
+        moveTo(target);
+
+    QCOMPARE(litButtons(form), lit);
+}
+
+void TestForm0::clickHidesHoverImagesBeforeOpening_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("opens"); // the window shown modally, if any
+    QTest::addColumn<bool>("hidesHover");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("New") << QStringLiteral("pic_new") << QStringLiteral("Form1") << true << false;
+    QTest::newRow("Load") << QStringLiteral("pic_load") << QStringLiteral("Form4") << true << false;
+    QTest::newRow("Version info") << QStringLiteral("pic_info") << QString() << true << false;
+    QTest::newRow("profile") << QStringLiteral("pic_aboutnn") << QStringLiteral("Form5") << true << false;
+    QTest::newRow("End") << QStringLiteral("pic_end") << QString() << false << true;
+}
+
+void TestForm0::clickHidesHoverImagesBeforeOpening()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, opens);
+    QFETCH(bool, hidesHover);
+    QFETCH(bool, ends);
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
+    Form0 &form = openTitleMenu();
+    const QStringList everyButton { "pic_new", "pic_load", "pic_end", "pic_info", "pic_aboutnn" };
+    for (const QString &name : everyButton)
+        moveTo(name);
+    QCOMPARE(litButtons(form), everyButton);
+
+    // What was lit at the moment the next thing appeared on screen.
+    std::optional<QStringList> litWhenOpened;
+    m_test->modal.handler = [&](FormWindow &) { litWhenOpened = litButtons(form); };
+    m_test->program.services.messageBox = [&](QWidget *, const QString &, const QString &) {
+        litWhenOpened = litButtons(form);
+    };
+
+    HoverButton &clicked = buttonNamed(form, button);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(clicked));
+
+    QCOMPARE(m_test->modal.shown, opens.isEmpty() ? QStringList() : QStringList { opens });
+    QCOMPARE(m_test->programEnded, ends);
+    if (hidesHover) {
+        QVERIFY(litWhenOpened.has_value());
+        QCOMPARE(*litWhenOpened, QStringList());
+        QCOMPARE(litButtons(form), QStringList());
+    } else {
+        QCOMPARE(litButtons(form), everyButton);
+    }
+}
+
+void TestForm0::hiddenButtonCannotBeClicked()
+{
+    Form0 &form = openTitleMenu();
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_load()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_aboutnn()));
+
+    QCOMPARE(m_test->modal.shown, QStringList());
+}
+
+void TestForm0::versionText_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("1.0.1") << 1 << 0 << 1 << QStringLiteral("Veldrana Ver.1.01");
+    QTest::newRow("minor and revision run together") << 2 << 3 << 10 << QStringLiteral("Veldrana Ver.2.310");
+    QTest::newRow("no padding") << 1 << 10 << 0 << QStringLiteral("Veldrana Ver.1.100");
+}
+
+void TestForm0::versionText()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, revision);
+    QFETCH(QString, text);
+    QCOMPARE(versionBoxText(major, minor, revision), text);
+}
+
+void TestForm0::versionBoxShowsBuildVersion()
+{
+    Form0 &form = openTitleMenu();
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_info()));
+
+    QCOMPARE(m_test->messageBoxes, QStringList { QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報|Veldrana Ver.1.01") });
+    QVERIFY(!m_test->programEnded);
+}
+
+void TestForm0::windowManagerCloseEndsProgram()
+{
+    Form0 &form = openTitleMenu();
+
+    form.close();
+
+    QVERIFY(m_test->programEnded);
+}
+
+void TestForm0::newGameResetsAndRevealsAfterwards_data()
+{
+    QTest::addColumn<QString>("before"); // a null text leaves the key missing
+    QTest::addColumn<QString>("written"); // what the game stores, if anything
+    QTest::addColumn<int>("chapter");
+    QTest::addColumn<bool>("loadShown");
+    QTest::addColumn<bool>("profileShown");
+
+    QTest::newRow("closed during the prologue") << QString() << QString() << 0 << false << false;
+    QTest::newRow("prologue finished") << QString() << QStringLiteral("1") << 1 << true << false;
+    QTest::newRow("epilogue reached") << QStringLiteral("3") << QStringLiteral("5") << 5 << true << true;
+    QTest::newRow("progress lowered hides nothing") << QStringLiteral("5") << QStringLiteral("1") << 1 << true << true;
+}
+
+void TestForm0::newGameResetsAndRevealsAfterwards()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, written);
+    QFETCH(int, chapter);
+    QFETCH(bool, loadShown);
+    QFETCH(bool, profileShown);
+    if (!before.isNull())
+        m_test->store->write(settingskeys::kChapterNo, before);
+    m_test->store->write(settingskeys::kMessageSpeed, QStringLiteral("3"));
+    m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
+    Form0 &form = openTitleMenu();
+    // A replay left its marks in memory before the new game.
+    m_test->settings().ReplayMode = 1;
+    m_test->settings().SoundUse = 0;
+
+    std::optional<ReaderSettings> inGame;
+    m_test->modal.handler = [&](FormWindow &window) {
+        QVERIFY(qobject_cast<Form1 *>(&window));
+        inGame = m_test->settings();
+        if (!written.isNull())
+            m_test->store->write(settingskeys::kChapterNo, written);
+    };
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_new()));
+
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form1") });
+    QVERIFY(inGame.has_value());
+    QCOMPARE(inGame->CurrentChapter, 0);
+    QCOMPARE(inGame->ReplayMode, 0);
+    QCOMPARE(inGame->HeroName, QStringLiteral("ルシファー"));
+    QCOMPARE(inGame->MessageSpeed, 1);
+    QCOMPARE(inGame->MessageType, 0);
+    QCOMPARE(inGame->MessageTimer, 3);
+    QCOMPARE(inGame->SoundUse, 1);
+    // The reset is in memory only.
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
+
+    QCOMPARE(m_test->settings().CurrentChapter, chapter);
+    QCOMPARE(form.pic_load().isNormalShown(), loadShown);
+    QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
+}
+
+void TestForm0::chapterSelectRereadsProgress_data()
+{
+    QTest::addColumn<QString>("written"); // what a replay stores, if anything
+    QTest::addColumn<int>("chapter");
+    QTest::addColumn<bool>("profileShown");
+
+    QTest::newRow("nothing new") << QString() << 3 << false;
+    QTest::newRow("ran on to chapter 4") << QStringLiteral("4") << 4 << false;
+    QTest::newRow("ran on into the epilogue") << QStringLiteral("5") << 5 << true;
+}
+
+void TestForm0::chapterSelectRereadsProgress()
+{
+    QFETCH(QString, written);
+    QFETCH(int, chapter);
+    QFETCH(bool, profileShown);
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
+    Form0 &form = openTitleMenu();
+    m_test->modal.handler = [&](FormWindow &window) {
+        QVERIFY(qobject_cast<Form4 *>(&window));
+        // The chapter select leaves the chapter it last started behind.
+        m_test->settings().CurrentChapter = 2;
+        if (!written.isNull())
+            m_test->store->write(settingskeys::kChapterNo, written);
+    };
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_load()));
+
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form4") });
+    QCOMPARE(m_test->settings().CurrentChapter, chapter);
+    QVERIFY(form.pic_load().isNormalShown());
+    QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
+}
+
+QTEST_MAIN(TestForm0)
+#include "tst_form0.moc"

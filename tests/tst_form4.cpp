@@ -1,0 +1,182 @@
+// The chapter select: the buttons the stored progress unlocks, and the
+// replay that a chapter button starts.
+
+#include "engine/form1.h"
+#include "screens/form4.h"
+#include "screens/picturebutton.h"
+#include "settings/settingsstore.h"
+#include "support/testprogram.h"
+
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The indices of the visible buttons.
+QList<int> visibleButtons(Form4 &form)
+{
+    QList<int> visible;
+    for (int index = 0; index < 6; ++index) {
+        if (!form.Command1(index).isHidden())
+            visible << index;
+    }
+    return visible;
+}
+
+} // namespace
+
+class TestForm4 : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void buttonsFollowStoredProgress_data();
+    void buttonsFollowStoredProgress();
+    void revealNeverHides();
+    void chapterStartsReplayWithStoredSettings_data();
+    void chapterStartsReplayWithStoredSettings();
+    void replayRevealsChaptersUnlockedMeanwhile();
+    void backCloses();
+
+private:
+    Form4 &openChapterSelect(const QString &progress);
+
+    std::unique_ptr<TestProgram> m_test;
+    std::unique_ptr<Form4> m_form;
+};
+
+void TestForm4::init()
+{
+    m_test = std::make_unique<TestProgram>();
+}
+
+void TestForm4::cleanup()
+{
+    m_form.reset();
+    m_test.reset();
+}
+
+// A null progress leaves the key missing.
+Form4 &TestForm4::openChapterSelect(const QString &progress)
+{
+    if (!progress.isNull())
+        m_test->store->write(settingskeys::kChapterNo, progress);
+    m_form = std::make_unique<Form4>(m_test->program);
+    m_form->load();
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qFatal("the chapter select was never exposed");
+    return *m_form;
+}
+
+void TestForm4::buttonsFollowStoredProgress_data()
+{
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QList<int>>("visible");
+
+    QTest::newRow("nothing stored") << QString() << QList<int> { 5 };
+    QTest::newRow("0") << QStringLiteral("0") << QList<int> { 5 };
+    QTest::newRow("-1") << QStringLiteral("-1") << QList<int> { 5 };
+    QTest::newRow("1") << QStringLiteral("1") << QList<int> { 0, 5 };
+    QTest::newRow("3") << QStringLiteral("3") << QList<int> { 0, 1, 2, 5 };
+    QTest::newRow("5") << QStringLiteral("5") << QList<int> { 0, 1, 2, 3, 4, 5 };
+    QTest::newRow("above 5 offers every chapter") << QStringLiteral("9") << QList<int> { 0, 1, 2, 3, 4, 5 };
+    QTest::newRow("not a number") << QStringLiteral("x") << QList<int> { 5 };
+}
+
+void TestForm4::buttonsFollowStoredProgress()
+{
+    QFETCH(QString, progress);
+    QFETCH(QList<int>, visible);
+
+    Form4 &form = openChapterSelect(progress);
+
+    QCOMPARE(visibleButtons(form), visible);
+    QCOMPARE(form.Command1(5).text(), QStringLiteral("BACK"));
+    QVERIFY(m_test->errors.errors.empty());
+}
+
+void TestForm4::revealNeverHides()
+{
+    Form4 &form = openChapterSelect(QStringLiteral("5"));
+
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("1"));
+    form.ShowUnlockedChapters();
+
+    QCOMPARE(visibleButtons(form), (QList<int> { 0, 1, 2, 3, 4, 5 }));
+}
+
+void TestForm4::chapterStartsReplayWithStoredSettings_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("first") << 0 << QStringLiteral("Chapter 1");
+    QTest::newRow("middle") << 2 << QStringLiteral("Chapter 3");
+    QTest::newRow("epilogue") << 4 << QStringLiteral("Epilogue");
+}
+
+void TestForm4::chapterStartsReplayWithStoredSettings()
+{
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
+    m_test->store->write(settingskeys::kMessageTimer, QStringLiteral("10"));
+    m_test->store->write(settingskeys::kSoundUse, QStringLiteral("0"));
+    Form4 &form = openChapterSelect(QStringLiteral("5"));
+    // A new game has left its defaults in memory.
+    m_test->settings().HeroName = QStringLiteral("ルシファー");
+    m_test->settings().MessageTimer = 3;
+    m_test->settings().SoundUse = 1;
+
+    std::optional<ReaderSettings> inReplay;
+    m_test->modal.handler = [&](FormWindow &window) {
+        QVERIFY(qobject_cast<Form1 *>(&window));
+        inReplay = m_test->settings();
+    };
+    PictureButton &button = form.Command1(index);
+    QCOMPARE(button.text(), caption);
+    QTest::mouseClick(&button, Qt::LeftButton);
+
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form1") });
+    QVERIFY(inReplay.has_value());
+    QCOMPARE(inReplay->ReplayMode, 1);
+    QCOMPARE(inReplay->CurrentChapter, index + 1);
+    QCOMPARE(inReplay->HeroName, QStringLiteral("太郎"));
+    QCOMPARE(inReplay->MessageTimer, 10);
+    QCOMPARE(inReplay->SoundUse, 0);
+    QVERIFY(!form.isUnloaded());
+    QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
+}
+
+void TestForm4::replayRevealsChaptersUnlockedMeanwhile()
+{
+    Form4 &form = openChapterSelect(QStringLiteral("3"));
+    // Chapter 3 runs on into chapter 4, which raises the progress.
+    m_test->modal.handler = [&](FormWindow &) {
+        m_test->store->write(settingskeys::kChapterNo, QStringLiteral("4"));
+    };
+
+    QTest::mouseClick(&form.Command1(2), Qt::LeftButton);
+
+    QCOMPARE(visibleButtons(form), (QList<int> { 0, 1, 2, 3, 5 }));
+}
+
+void TestForm4::backCloses()
+{
+    Form4 &form = openChapterSelect(QStringLiteral("5"));
+    const ReaderSettings before = m_test->settings();
+
+    QTest::mouseClick(&form.Command1(5), Qt::LeftButton);
+
+    QVERIFY(form.isUnloaded());
+    QVERIFY(form.isHidden());
+    QCOMPARE(m_test->modal.shown, QStringList());
+    QCOMPARE(m_test->settings().ReplayMode, before.ReplayMode);
+    QCOMPARE(m_test->settings().CurrentChapter, before.CurrentChapter);
+}
+
+QTEST_MAIN(TestForm4)
+#include "tst_form4.moc"

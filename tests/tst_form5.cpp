@@ -1,0 +1,153 @@
+// The character profile window and the content file its lines come from.
+
+#include "screens/form5.h"
+#include "screens/profiletext.h"
+#include "support/testprogram.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Every element of the label array; 8 is missing from the design.
+const QList<int> kElements { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
+
+} // namespace
+
+class TestForm5 : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void labelsEndOnTheirRightEdges();
+    void linesComeFromReplacedContentFile();
+    void builtInContentWithoutReplacement();
+    void parse_data();
+    void parse();
+    void closeUnloads();
+
+private:
+    Form5 &openProfile();
+
+    std::unique_ptr<TestProgram> m_test;
+    std::unique_ptr<Form5> m_form;
+};
+
+void TestForm5::init()
+{
+    m_test = std::make_unique<TestProgram>();
+}
+
+void TestForm5::cleanup()
+{
+    m_form.reset();
+    m_test.reset();
+}
+
+Form5 &TestForm5::openProfile()
+{
+    m_form = std::make_unique<Form5>(m_test->program);
+    m_form->load();
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qFatal("the profile window was never exposed");
+    return *m_form;
+}
+
+void TestForm5::labelsEndOnTheirRightEdges()
+{
+    Form5 &form = openProfile();
+
+    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("Label1_8")));
+    QCOMPARE(form.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^Label1_"))).size(), kElements.size());
+    for (int element : kElements) {
+        const QLabel *label = form.findChild<QLabel *>(QStringLiteral("Label1_%1").arg(element));
+        QVERIFY2(label, qPrintable(QString::number(element)));
+        const int rightEdge = label->geometry().left() + label->geometry().width();
+        const int expected = (element == 16 || element == 3) ? 383 : 384;
+        QCOMPARE(rightEdge, expected);
+        QCOMPARE(label->height(), 12);
+        QVERIFY(label->alignment() & Qt::AlignRight);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(64, 64, 64));
+    }
+}
+
+void TestForm5::linesComeFromReplacedContentFile()
+{
+    QByteArray content;
+    for (int element : kElements)
+        content += QStringLiteral("%1=行%1\n").arg(element).toUtf8();
+    m_test->writeStoryFile(QStringLiteral("profile.txt"), content);
+
+    Form5 &form = openProfile();
+
+    for (int element : kElements) {
+        const QString expected = element == 11 ? QString() : QStringLiteral("行%1").arg(element);
+        QCOMPARE(form.Label1(element)->text(), expected);
+    }
+    // Element 15 shares the empty element's row and is drawn as usual.
+    QVERIFY(form.Label1(15)->isVisible());
+}
+
+void TestForm5::builtInContentWithoutReplacement()
+{
+    QFile builtIn(QStringLiteral(":/assets/profile.txt"));
+    if (!builtIn.open(QIODevice::ReadOnly))
+        QSKIP("the program carries no profile text yet");
+    const ProfileText expected = ProfileText::parse(builtIn.readAll());
+
+    Form5 &form = openProfile();
+
+    QVERIFY(expected.lineCount() > 0);
+    QCOMPARE(form.Label1(0)->text(), expected.line(0));
+    QCOMPARE(form.Label1(4)->text(), expected.line(4));
+    QCOMPARE(form.Label1(11)->text(), QString());
+}
+
+void TestForm5::parse_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("plain") << QByteArray("0=一行目\n1=二行目\n") << 1 << QStringLiteral("二行目");
+    QTest::newRow("byte-order mark before the first line")
+        << QByteArray("\xEF\xBB\xBF" "0=始め\n") << 0 << QStringLiteral("始め");
+    QTest::newRow("CRLF line ends") << QByteArray("0=a\r\n2=b\r\n") << 2 << QStringLiteral("b");
+    QTest::newRow("no line end at the end") << QByteArray("5=last") << 5 << QStringLiteral("last");
+    QTest::newRow("an equals sign in the text") << QByteArray("3=a=b\n") << 3 << QStringLiteral("a=b");
+    QTest::newRow("blanks kept") << QByteArray("4= 余白 \n") << 4 << QStringLiteral(" 余白 ");
+    QTest::newRow("notes and blank lines skipped")
+        << QByteArray("# profile\n\nnot a line\nx=1\n6=ok\n") << 6 << QStringLiteral("ok");
+    QTest::newRow("a later line wins") << QByteArray("7=old\n7=new\n") << 7 << QStringLiteral("new");
+    QTest::newRow("missing element") << QByteArray("0=a\n") << 9 << QString();
+}
+
+void TestForm5::parse()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, element);
+    QFETCH(QString, line);
+    QCOMPARE(ProfileText::parse(content).line(element), line);
+}
+
+void TestForm5::closeUnloads()
+{
+    Form5 &form = openProfile();
+    auto *close = form.findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("CLOSE"));
+    QCOMPARE(close->geometry(), QRect(264, 464, 129, 25));
+
+    QTest::mouseClick(close, Qt::LeftButton);
+
+    QVERIFY(form.isUnloaded());
+    QVERIFY(form.isHidden());
+}
+
+QTEST_MAIN(TestForm5)
+#include "tst_form5.moc"
