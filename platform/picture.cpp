@@ -1,0 +1,261 @@
+#include "platform/picture.h"
+
+#include "platform/runtimeerror.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// No story picture comes near these bounds; they only keep a damaged or
+// hostile header from making the decoder allocate gigabytes. 16384 pixels a
+// side covers any real picture, and the allocation limit (in megabytes) stops
+// a decoder before it builds an image of more than that.
+constexpr int kMaxSide = 16384;
+constexpr int kAllocationLimitMb = 256;
+
+// The icon directory lists at most this many images that we look at; a
+// damaged header can claim 65535 of them.
+constexpr int kMaxIconImages = 256;
+
+[[noreturn]] void invalidPicture(const QString &detail)
+{
+    throw RuntimeError(ErrorKind::InvalidPicture, detail);
+}
+
+// The format by the file's first bytes. The story's files have no
+// extension, and Qt's own content sniffing would hand anything it does not
+// know to every installed reader (TIFF, TGA, WebP ...), which the program
+// does not read as pictures. An empty result means "not a picture".
+QByteArray formatOf(const QByteArray &head)
+{
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (head.startsWith(QByteArray("\x00\x00\x01\x00", 4)))
+        return "ico";
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    return {};
+}
+
+// The decoders take a file cut short for a whole picture: the BMP and GIF
+// readers stop at the end of the data and libjpeg makes up the missing end of
+// the scan, each leaving the rest of the picture in an invented colour. The
+// program would then show a picture that is not the story's, so a file whose
+// data ends too early is refused here by its structure. PNG and ICO need no
+// such check, as their readers fail on a cut file themselves.
+
+quint32 littleEndian(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+// An uncompressed bitmap must hold every row its header announces. The
+// run-length encoded kinds have no size to check and are left to the reader.
+bool bmpIsWhole(const QByteArray &bytes)
+{
+    if (bytes.size() < 26)
+        return false;
+    const qint64 dataOffset = littleEndian(bytes, 10, 4);
+    const quint32 headerSize = littleEndian(bytes, 14, 4);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) {
+        width = littleEndian(bytes, 18, 2);
+        height = littleEndian(bytes, 20, 2);
+        bitsPerPixel = littleEndian(bytes, 24, 2);
+    } else {
+        if (bytes.size() < 34)
+            return false;
+        width = qint32(littleEndian(bytes, 18, 4));
+        height = qint32(littleEndian(bytes, 22, 4));
+        bitsPerPixel = littleEndian(bytes, 28, 2);
+        compression = littleEndian(bytes, 30, 4);
+    }
+    constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
+        return true;
+    // Absurd sizes are the size check's to refuse; here they only must not
+    // overflow.
+    if (width <= 0 || width > kMaxSide || bitsPerPixel > 64)
+        return true;
+    const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
+    return bytes.size() >= dataOffset + stride * std::min<qint64>(std::abs(height), kMaxSide);
+}
+
+// The end-of-image marker must follow the last start of a scan. Inside the
+// compressed scan data a 0xFF byte is always followed by 0x00 or a restart
+// marker, so the pair FF D9 there can only be the real end.
+bool jpegIsWhole(const QByteArray &bytes)
+{
+    return bytes.lastIndexOf("\xFF\xD9") > bytes.lastIndexOf("\xFF\xDA");
+}
+
+// The blocks up to the end of the first image must all be there; what comes
+// after it the program never shows.
+bool gifIsWhole(const QByteArray &bytes)
+{
+    const qsizetype n = bytes.size();
+    auto colourTable = [&bytes](qsizetype flagsAt) -> qsizetype {
+        const quint8 flags = quint8(bytes.at(flagsAt));
+        return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 0x07)) : 0;
+    };
+    // Steps over a chain of sub-blocks; -1 when the data ends inside it.
+    auto skipSubBlocks = [&bytes, n](qsizetype at) -> qsizetype {
+        while (at < n) {
+            const quint8 length = quint8(bytes.at(at));
+            if (length == 0)
+                return at + 1;
+            at += 1 + length;
+        }
+        return -1;
+    };
+    if (n < 13)
+        return false;
+    qsizetype at = 13 + colourTable(10);
+    while (at >= 0 && at < n) {
+        const quint8 introducer = quint8(bytes.at(at));
+        if (introducer == 0x21) { // an extension: its label, then sub-blocks
+            at = skipSubBlocks(at + 2);
+        } else if (introducer == 0x2C) { // the first image
+            if (at + 11 > n)
+                return false;
+            at += 10 + colourTable(at + 9) + 1; // descriptor, table, code size
+            return skipSubBlocks(at) >= 0;
+        } else {
+            return false; // the trailer or garbage before any image
+        }
+    }
+    return false;
+}
+
+bool isWhole(const QByteArray &format, const QByteArray &bytes)
+{
+    if (format == "bmp")
+        return bmpIsWhole(bytes);
+    if (format == "jpeg")
+        return jpegIsWhole(bytes);
+    if (format == "gif")
+        return gifIsWhole(bytes);
+    return true;
+}
+
+bool sizeIsAcceptable(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxSide && size.height() <= kMaxSide;
+}
+
+// Of the images an icon file holds, the largest one (the first of equal
+// size), as the largest is the one that scales down best when an icon is
+// drawn at a requested size.
+int largestIconImage(QImageReader &reader)
+{
+    const int count = std::min(reader.imageCount(), kMaxIconImages);
+    int best = 0;
+    qint64 bestArea = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QSize size = reader.size();
+        const qint64 area = qint64(size.width()) * size.height();
+        if (sizeIsAcceptable(size) && area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+Picture readPicture(const QByteArray &bytes, const QString &name)
+{
+    const QByteArray format = formatOf(bytes.left(8));
+    if (format.isEmpty())
+        invalidPicture(QStringLiteral("%1 is not a picture").arg(name));
+    if (!isWhole(format, bytes))
+        invalidPicture(QStringLiteral("%1 ends before its picture does").arg(name));
+
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(kAllocationLimitMb);
+
+    const bool icon = format == "ico";
+    if (icon) {
+        const int index = largestIconImage(reader);
+        // The icon reader reads whichever image it was last moved to.
+        if (!reader.jumpToImage(index))
+            invalidPicture(QStringLiteral("%1 is a damaged icon").arg(name));
+    }
+    // The header's size, where the reader knows it before decoding, keeps an
+    // absurd picture from being decoded at all.
+    const QSize announced = reader.size();
+    if (announced.isValid() && !sizeIsAcceptable(announced))
+        invalidPicture(QStringLiteral("%1 has an unreadable size").arg(name));
+
+    // A GIF's first read is its first frame, which is all the program shows.
+    QImage image = reader.read();
+    if (image.isNull() || !sizeIsAcceptable(image.size()))
+        invalidPicture(QStringLiteral("%1 cannot be read as a picture: %2").arg(name, reader.errorString()));
+
+    if (icon)
+        return Picture(PictureKind::Icon, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    // A bitmap has no transparency of its own. Pixels that the file makes
+    // (partly) transparent are laid over black: a partly transparent pixel
+    // is blended into black, and a fully transparent one becomes black
+    // whatever colour the encoder left in it, so the result never depends on
+    // invisible data.
+    if (!image.hasAlphaChannel())
+        return Picture(PictureKind::Bitmap, image.convertToFormat(QImage::Format_RGB32));
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::black);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return Picture(PictureKind::Bitmap, std::move(opaque));
+}
+
+} // namespace
+
+Picture::Picture(PictureKind kind, QImage image)
+    : m_kind(kind)
+    , m_image(std::move(image))
+{
+}
+
+Picture loadPictureFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        throw RuntimeError(ErrorKind::FileNotFound, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 cannot be opened").arg(path));
+    // A file larger than the largest picture the decoders may build cannot
+    // be one of the story's pictures; it is not read into memory at all.
+    if (file.size() > qint64(kAllocationLimitMb) * 1024 * 1024)
+        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
+    return readPicture(file.readAll(), path);
+}
+
+Picture loadPictureData(const QByteArray &bytes)
+{
+    return readPicture(bytes, QStringLiteral("the picture data"));
+}
