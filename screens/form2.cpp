@@ -1,0 +1,299 @@
+#include "screens/form2.h"
+
+#include "platform/fonts.h"
+#include "platform/guard.h"
+#include "platform/int16.h"
+#include "platform/runtimeerror.h"
+#include "screens/arrowscrollbar.h"
+#include "screens/picturebutton.h"
+#include "settings/settingsroutines.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+
+namespace {
+
+const QColor kOptionBack(119, 123, 159);
+// Shown in place of the background picture when it cannot be read: the
+// picture's own blue-grey, without its texture.
+const QColor kGroundFallback(96, 100, 136);
+
+const QString kManualHelp = QStringLiteral("エンターまたはスペースキーの押下") + QStringLiteral("\r\n")
+    + QStringLiteral("もしくはメッセージ右下に表示される▼をクリックして次のメッセージを表示します");
+const QString kAutoHelp = QStringLiteral("指定秒数が経過すると次のメッセージを表示します");
+const QString kSoundOnHelp = QStringLiteral("効果音を再生します");
+const QString kSoundOffHelp = QStringLiteral("効果音を再生しません");
+
+// Colours a control white on the options' blue-grey.
+void paintOnOptionBack(QWidget &widget)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, kOptionBack);
+    palette.setColor(QPalette::Button, kOptionBack);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+QLabel *makeHeading(QWidget *parent, const QString &name, const QString &caption, const QPoint &position)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setAutoFillBackground(false);
+    label->move(position);
+    // The headings are sized to their text, so that none is cut off by a
+    // font a little wider than the design's.
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+const QString Form2::kDemoText = QStringLiteral("メッセージはこのように表示されます");
+const QString Form2::kWholeText = QStringLiteral("メッセージを一度に全部表示します");
+
+Form2::Form2(Program &program, QWidget *parent)
+    : FormWindow(parent)
+    , m_program(program)
+    , m_settings(program.module1.settings)
+{
+    buildLayout();
+}
+
+void Form2::buildLayout()
+{
+    setObjectName(QStringLiteral("Form2"));
+    // A fixed dialog frame without title text or control box has no title
+    // bar at all; the window manager would add one to any framed window.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QString());
+    setFixedClientSize(300, 300);
+    if (!m_ground.load(QStringLiteral(":/assets/settings_ground.gif")))
+        m_ground = QPixmap();
+
+    makeHeading(this, QStringLiteral("Label1"), QStringLiteral("表示スピード"), QPoint(8, 8));
+    makeHeading(this, QStringLiteral("Label2"), QStringLiteral("表示モード"), QPoint(8, 56));
+    makeHeading(this, QStringLiteral("Label3"), QStringLiteral("サウンド"), QPoint(8, 104));
+
+    // The screen shows the speeds fastest first, but each option's index is
+    // the MessageSpeed it stands for.
+    m_speedGroup = new QButtonGroup(this);
+    m_option1[3] = makeOption(this, QStringLiteral("Option1_3"), QStringLiteral("最速"), QRect(24, 32, 57, 17));
+    m_option1[0] = makeOption(this, QStringLiteral("Option1_0"), QStringLiteral("速い"), QRect(88, 32, 57, 17));
+    m_option1[1] = makeOption(this, QStringLiteral("Option1_1"), QStringLiteral("普通"), QRect(152, 32, 57, 17));
+    m_option1[2] = makeOption(this, QStringLiteral("Option1_2"), QStringLiteral("遅い"), QRect(216, 32, 57, 17));
+    for (int i = 0; i < 4; ++i) {
+        m_speedGroup->addButton(m_option1[i], i);
+        connect(m_option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+    }
+    m_option1[1]->setChecked(true);
+
+    m_frame2 = new QWidget(this);
+    m_frame2->setObjectName(QStringLiteral("Frame2"));
+    m_frame2->setGeometry(24, 80, 257, 17);
+    paintOnOptionBack(*m_frame2);
+    m_modeGroup = new QButtonGroup(this);
+    m_option2[0] = makeOption(m_frame2, QStringLiteral("Option2_0"), QStringLiteral("マニュアル"), QRect(0, 0, 105, 17));
+    m_option2[1] = makeOption(m_frame2, QStringLiteral("Option2_1"), QStringLiteral("オート"), QRect(128, 0, 65, 17));
+    m_modeGroup->addButton(m_option2[0], 0);
+    m_modeGroup->addButton(m_option2[1], 1);
+    m_option2[0]->setChecked(true);
+
+    m_lblInterval = new QLabel(QStringLiteral("3"), m_frame2);
+    m_lblInterval->setObjectName(QStringLiteral("lbl_Interval"));
+    m_lblInterval->setGeometry(200, 0, 33, 17);
+    m_lblInterval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblInterval->setFrameShape(QFrame::Box);
+    m_lblInterval->setLineWidth(1);
+    m_lblInterval->setFont(fonts::named(fonts::kProportionalGothic, 9));
+    {
+        QPalette palette = m_lblInterval->palette();
+        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Text));
+        m_lblInterval->setPalette(palette);
+        m_lblInterval->setAutoFillBackground(true);
+    }
+    // A pixel between the number and the border on the right.
+    m_lblInterval->setContentsMargins(0, 0, 2, 0);
+
+    m_vScroll1 = new ArrowScrollBar(m_frame2);
+    m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
+    m_vScroll1->setGeometry(232, 0, 17, 17);
+    m_vScroll1->setRange(1, 10);
+    m_vScroll1->setSingleStep(1);
+    m_vScroll1->setPageStep(1);
+    m_vScroll1->setValue(3);
+    connect(m_vScroll1, &QScrollBar::valueChanged, this, [this](int value) {
+        m_lblInterval->setText(QString::number(value));
+    });
+
+    m_frame1 = new QWidget(this);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setGeometry(32, 128, 241, 17);
+    paintOnOptionBack(*m_frame1);
+    m_soundGroup = new QButtonGroup(this);
+    m_option3[0] = makeOption(m_frame1, QStringLiteral("Option3_0"), QStringLiteral("ON"), QRect(0, 0, 57, 17));
+    m_option3[1] = makeOption(m_frame1, QStringLiteral("Option3_1"), QStringLiteral("OFF"), QRect(128, 0, 57, 17));
+    m_soundGroup->addButton(m_option3[0], 0);
+    m_soundGroup->addButton(m_option3[1], 1);
+    m_option3[0]->setChecked(true);
+
+    // The help texts follow every move of the mouse over these options, not
+    // only a press, so the options track the mouse.
+    for (QRadioButton *option : { m_option2[0], m_option2[1], m_option3[0], m_option3[1] }) {
+        option->setMouseTracking(true);
+        option->installEventFilter(this);
+    }
+
+    m_label4 = new QLabel(this);
+    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_label4->setGeometry(8, 152, 281, 105);
+    m_label4->setFont(fonts::named(fonts::kProportionalGothic, 9.75));
+    m_label4->setFrameShape(QFrame::Box);
+    m_label4->setLineWidth(1);
+    m_label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label4->setWordWrap(true);
+    m_label4->setTextFormat(Qt::PlainText);
+    m_label4->setContentsMargins(1, 1, 1, 1);
+    {
+        QPalette palette = m_label4->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        m_label4->setPalette(palette);
+        m_label4->setAutoFillBackground(true);
+    }
+
+    m_command1 = new PictureButton(QStringLiteral("OK"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    m_command1->setGeometry(8, 264, 281, 25);
+    m_command1->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    m_command1->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
+    connect(m_command1, &PictureButton::clicked, this, &Form2::Command1_Click);
+}
+
+QRadioButton *Form2::makeOption(QWidget *container, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *option = new QRadioButton(caption, container);
+    option->setObjectName(name);
+    option->setGeometry(geometry);
+    option->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    paintOnOptionBack(*option);
+    // Exclusivity comes from the groups, which stand for the containers.
+    option->setAutoExclusive(false);
+    return option;
+}
+
+void Form2::formLoad()
+{
+    centreOnScreen();
+    // Selecting an option from here is no click: the stored speed shows
+    // without a demo before the dialog appears.
+    const auto select = [](QButtonGroup &group, int index) {
+        QAbstractButton *button = group.button(index);
+        if (!button)
+            throw RuntimeError(ErrorKind::SubscriptOutOfRange,
+                               QStringLiteral("there is no option %1 to select").arg(index));
+        button->setChecked(true);
+    };
+    select(*m_speedGroup, m_settings.MessageSpeed);
+    select(*m_modeGroup, m_settings.MessageType);
+    m_lblInterval->setText(QString::number(m_settings.MessageTimer));
+    if (m_settings.MessageTimer < m_vScroll1->minimum() || m_settings.MessageTimer > m_vScroll1->maximum())
+        throw RuntimeError(ErrorKind::InvalidCall,
+                           QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.MessageTimer));
+    m_vScroll1->setValue(m_settings.MessageTimer);
+    m_option3[m_settings.SoundUse != 0 ? 0 : 1]->setChecked(true);
+}
+
+bool Form2::queryUnload()
+{
+    // There is no cancel: OK is the only way out, and it unloads directly.
+    return false;
+}
+
+void Form2::setLabel4(const QString &caption)
+{
+    m_label4Caption = caption;
+    // A label draws a carriage return as a character of its own; the line
+    // break is the line feed.
+    QString shown = caption;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_label4->setText(shown);
+}
+
+void Form2::Option1_Click(int index)
+{
+    if (m_demoBusy == 1)
+        return;
+    if (index >= 0 && index <= 2) {
+        setLabel4(QString());
+        m_demoBusy = 1;
+        const int delay = (index + 1) * 50;
+        for (qsizetype n = 1; n <= kDemoText.size(); ++n) {
+            setLabel4(kDemoText.left(n));
+            m_program.services.sleep(delay);
+            m_program.services.doEvents();
+            // OK may have been clicked while events ran: the dialog is
+            // unloaded, and the demo ends without touching it again.
+            if (isUnloaded())
+                return;
+        }
+        m_demoBusy = 0;
+    } else if (index == 3) {
+        setLabel4(kWholeText);
+    }
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == m_option2[0])
+            setLabel4(kManualHelp);
+        else if (watched == m_option2[1])
+            setLabel4(kAutoHelp);
+        else if (watched == m_option3[0])
+            setLabel4(kSoundOnHelp);
+        else if (watched == m_option3[1])
+            setLabel4(kSoundOffHelp);
+    }
+    return FormWindow::eventFilter(watched, event);
+}
+
+void Form2::Command1_Click()
+{
+    if (isUnloaded())
+        return;
+    runGuarded(m_program.services, [this] {
+        if (m_option1[0]->isChecked())
+            m_settings.MessageSpeed = 0;
+        else if (m_option1[1]->isChecked())
+            m_settings.MessageSpeed = 1;
+        else if (m_option1[2]->isChecked())
+            m_settings.MessageSpeed = 2;
+        else
+            m_settings.MessageSpeed = 3;
+        m_settings.MessageType = m_option2[0]->isChecked() ? 0 : 1;
+        m_settings.MessageTimer = int16::fromText(m_lblInterval->text());
+        m_settings.SoundUse = m_option3[0]->isChecked() ? 1 : 0;
+        if (m_program.services.store)
+            SaveSettings(m_settings, *m_program.services.store);
+        unload();
+    });
+}
+
+void Form2::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_ground.isNull())
+        painter.fillRect(rect(), kGroundFallback);
+    else
+        painter.drawPixmap(0, 0, m_ground);
+}

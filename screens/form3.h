@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/program.h"
+#include "platform/formwindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Form3: the hero name dialog, a borderless strip over the message area in
+// which the reader types the hero's name. The caller fills the prompt and the
+// text box and places it; OK stores the name and is the only way out.
+class Form3 : public FormWindow {
+    Q_OBJECT
+public:
+    explicit Form3(Program &program, QWidget *parent = nullptr);
+
+    QLabel &Label4() const { return *m_label4; }
+    QLineEdit &Text1() const { return *m_text1; }
+    QPushButton &Command2() const { return *m_command2; }
+
+    // Places the strip 1600 twips right of and 6500 twips below the outer
+    // frame of the reading window, whose top-left corner is given in pixels.
+    void placeOver(const QPoint &readingWindowFrameTopLeft);
+
+    // The name OK keeps for a typed text: the text as typed, or the default
+    // name when it holds nothing but spaces.
+    static QString nameFor(const QString &typed);
+
+    void Command2_Click();
+
+protected:
+    void formLoad() override;
+    bool queryUnload() override;
+
+private:
+    void buildLayout();
+
+    Program &m_program;
+    QLabel *m_label4 { nullptr };
+    QLineEdit *m_text1 { nullptr };
+    QPushButton *m_command2 { nullptr };
+};

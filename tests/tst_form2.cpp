@@ -1,0 +1,433 @@
+#include "screens/arrowscrollbar.h"
+#include "screens/form2.h"
+#include "screens/picturebutton.h"
+#include "settings/settingsstore.h"
+#include "support/testprogram.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+// The reader settings dialog: what it shows at load, what OK stores, the
+// delay arrows, the typing demo and its re-entry, the help texts and the
+// refusal of every way out but OK.
+class TestForm2 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loadShowsSettings_data();
+    void loadShowsSettings();
+    void loadRejectsValuesOutsideTheOptions_data();
+    void loadRejectsValuesOutsideTheOptions();
+
+    void okStoresChoice_data();
+    void okStoresChoice();
+
+    void delayArrows_data();
+    void delayArrows();
+
+    void demoPacing_data();
+    void demoPacing();
+    void clickDuringDemoIsIgnored_data();
+    void clickDuringDemoIsIgnored();
+    void okDuringDemoEndsIt();
+
+    void helpTexts_data();
+    void helpTexts();
+
+    void onlyOkCloses_data();
+    void onlyOkCloses();
+    void closeBoxIsRefused();
+
+private:
+    // Loads and shows a fresh dialog over the current settings.
+    Form2 &openDialog();
+    template<typename T> T &control(const char *name);
+    void clickArrow(bool upper, int times);
+
+    std::unique_ptr<TestProgram> m_test;
+    std::unique_ptr<Form2> m_form;
+};
+
+void TestForm2::init()
+{
+    m_test = std::make_unique<TestProgram>();
+    ReaderSettings &s = m_test->settings();
+    s.HeroName = QStringLiteral("ルシファー");
+    s.MessageSpeed = 1;
+    s.MessageType = 0;
+    s.MessageTimer = 3;
+    s.SoundUse = 1;
+}
+
+void TestForm2::cleanup()
+{
+    m_form.reset();
+    m_test.reset();
+}
+
+Form2 &TestForm2::openDialog()
+{
+    m_form = std::make_unique<Form2>(m_test->program);
+    m_form->load();
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qWarning("the settings dialog was not exposed");
+    return *m_form;
+}
+
+template<typename T>
+T &TestForm2::control(const char *name)
+{
+    T *widget = m_form->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return *widget;
+}
+
+void TestForm2::clickArrow(bool upper, int times)
+{
+    auto &scroll = control<ArrowScrollBar>("VScroll1");
+    const QPoint at = (upper ? scroll.upperArrowRect() : scroll.lowerArrowRect()).center();
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(&scroll, Qt::LeftButton, {}, at);
+}
+
+void TestForm2::loadShowsSettings_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("timer");
+    QTest::addColumn<int>("sound");
+    QTest::addColumn<QString>("soundOption");
+
+    QTest::newRow("new-game defaults") << 1 << 0 << 3 << 1 << "Option3_0";
+    QTest::newRow("fastest, auto, 10 s, off") << 3 << 1 << 10 << 0 << "Option3_1";
+    QTest::newRow("fast, 1 s") << 0 << 0 << 1 << 1 << "Option3_0";
+    QTest::newRow("slow, stored sound 5 is on") << 2 << 1 << 7 << 5 << "Option3_0";
+    QTest::newRow("stored sound -1 is on") << 1 << 0 << 3 << -1 << "Option3_0";
+}
+
+void TestForm2::loadShowsSettings()
+{
+    QFETCH(int, speed);
+    QFETCH(int, type);
+    QFETCH(int, timer);
+    QFETCH(int, sound);
+    QFETCH(QString, soundOption);
+    ReaderSettings &s = m_test->settings();
+    s.MessageSpeed = static_cast<int16_t>(speed);
+    s.MessageType = static_cast<int16_t>(type);
+    s.MessageTimer = static_cast<int16_t>(timer);
+    s.SoundUse = static_cast<int16_t>(sound);
+
+    Form2 &form = openDialog();
+
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(form.Option1(i).isChecked(), i == speed);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(form.Option2(i).isChecked(), i == type);
+    QCOMPARE(control<QLabel>("lbl_Interval").text(), QString::number(timer));
+    QCOMPARE(control<ArrowScrollBar>("VScroll1").value(), timer);
+    QVERIFY(control<QRadioButton>(soundOption.toLatin1().constData()).isChecked());
+    QCOMPARE(form.Option3(0).isChecked() + form.Option3(1).isChecked(), 1);
+    // Selecting the stored speed at load is no click: no demo, no text.
+    QVERIFY(m_test->sleeps.empty());
+    QCOMPARE(control<QLabel>("Label4").text(), QString());
+}
+
+void TestForm2::loadRejectsValuesOutsideTheOptions_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("timer");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("speed 4") << 4 << 0 << 3 << int(ErrorKind::SubscriptOutOfRange);
+    QTest::newRow("speed -1") << -1 << 0 << 3 << int(ErrorKind::SubscriptOutOfRange);
+    QTest::newRow("type 2") << 1 << 2 << 3 << int(ErrorKind::SubscriptOutOfRange);
+    QTest::newRow("delay 0") << 1 << 0 << 0 << int(ErrorKind::InvalidCall);
+    QTest::newRow("delay 11") << 1 << 0 << 11 << int(ErrorKind::InvalidCall);
+}
+
+void TestForm2::loadRejectsValuesOutsideTheOptions()
+{
+    QFETCH(int, speed);
+    QFETCH(int, type);
+    QFETCH(int, timer);
+    QFETCH(int, kind);
+    ReaderSettings &s = m_test->settings();
+    s.MessageSpeed = static_cast<int16_t>(speed);
+    s.MessageType = static_cast<int16_t>(type);
+    s.MessageTimer = static_cast<int16_t>(timer);
+
+    Form2 form(m_test->program);
+    try {
+        form.load();
+        QFAIL("the load accepted a value that no option stands for");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(int(error.kind()), kind);
+    }
+}
+
+void TestForm2::okStoresChoice_data()
+{
+    QTest::addColumn<QString>("speedOption");
+    QTest::addColumn<QString>("modeOption");
+    QTest::addColumn<QString>("soundOption");
+    QTest::addColumn<int>("lowerArrowClicks");
+    QTest::addColumn<int>("upperArrowClicks");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("timer");
+    QTest::addColumn<int>("sound");
+
+    QTest::newRow("unchanged") << "" << "" << "" << 0 << 0 << 1 << 0 << 3 << 1;
+    QTest::newRow("fastest, auto, off, 5 s") << "Option1_3" << "Option2_1" << "Option3_1" << 2 << 0 << 3 << 1 << 5 << 0;
+    QTest::newRow("fast, manual, on, 1 s") << "Option1_0" << "Option2_0" << "Option3_0" << 0 << 2 << 0 << 0 << 1 << 1;
+    QTest::newRow("slow, 10 s") << "Option1_2" << "" << "" << 9 << 0 << 2 << 0 << 10 << 1;
+    QTest::newRow("normal after fastest") << "Option1_3,Option1_1" << "" << "" << 0 << 0 << 1 << 0 << 3 << 1;
+}
+
+void TestForm2::okStoresChoice()
+{
+    QFETCH(QString, speedOption);
+    QFETCH(QString, modeOption);
+    QFETCH(QString, soundOption);
+    QFETCH(int, lowerArrowClicks);
+    QFETCH(int, upperArrowClicks);
+    QFETCH(int, speed);
+    QFETCH(int, type);
+    QFETCH(int, timer);
+    QFETCH(int, sound);
+    // The stored sound value is one that the dialog must put right.
+    m_test->settings().SoundUse = 5;
+
+    Form2 &form = openDialog();
+    const QStringList clicks = (speedOption + u',' + modeOption + u',' + soundOption).split(u',', Qt::SkipEmptyParts);
+    for (const QString &name : clicks)
+        QTest::mouseClick(&control<QRadioButton>(name.toLatin1().constData()), Qt::LeftButton);
+    clickArrow(false, lowerArrowClicks);
+    clickArrow(true, upperArrowClicks);
+    QTest::mouseClick(&control<PictureButton>("Command1"), Qt::LeftButton);
+
+    QVERIFY(form.isUnloaded());
+    QVERIFY(!form.isVisible());
+    const ReaderSettings &s = m_test->settings();
+    QCOMPARE(s.MessageSpeed, speed);
+    QCOMPARE(s.MessageType, type);
+    QCOMPARE(s.MessageTimer, timer);
+    QCOMPARE(s.SoundUse, sound);
+    const SettingsStore &store = *m_test->store;
+    QCOMPARE(store.read(settingskeys::kMessageSpeed, {}), QString::number(speed));
+    QCOMPARE(store.read(settingskeys::kMessageType, {}), QString::number(type));
+    QCOMPARE(store.read(settingskeys::kMessageTimer, {}), QString::number(timer));
+    QCOMPARE(store.read(settingskeys::kSoundUse, {}), QString::number(sound));
+    QCOMPARE(store.read(settingskeys::kCharaName, {}), QStringLiteral("ルシファー"));
+    QVERIFY(m_test->errors.errors.empty());
+}
+
+void TestForm2::delayArrows_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("upper arrow lowers") << 3 << true << 1 << 2;
+    QTest::newRow("lower arrow raises") << 3 << false << 2 << 5;
+    QTest::newRow("upper arrow at 1 leaves 1") << 1 << true << 1 << 1;
+    QTest::newRow("lower arrow at 10 leaves 10") << 10 << false << 1 << 10;
+    QTest::newRow("many lower arrows stop at 10") << 1 << false << 12 << 10;
+}
+
+void TestForm2::delayArrows()
+{
+    QFETCH(int, start);
+    QFETCH(bool, upper);
+    QFETCH(int, clicks);
+    QFETCH(int, expected);
+    m_test->settings().MessageTimer = static_cast<int16_t>(start);
+
+    openDialog();
+    clickArrow(upper, clicks);
+
+    QCOMPARE(control<ArrowScrollBar>("VScroll1").value(), expected);
+    QCOMPARE(control<QLabel>("lbl_Interval").text(), QString::number(expected));
+}
+
+void TestForm2::demoPacing_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<QString>("finalText");
+
+    QTest::newRow("fast: 17 x 50 ms") << 0 << 50 << Form2::kDemoText;
+    QTest::newRow("normal: 17 x 100 ms") << 1 << 100 << Form2::kDemoText;
+    QTest::newRow("slow: 17 x 150 ms") << 2 << 150 << Form2::kDemoText;
+    QTest::newRow("fastest: at once") << 3 << 0 << Form2::kWholeText;
+}
+
+void TestForm2::demoPacing()
+{
+    QFETCH(int, index);
+    QFETCH(int, delay);
+    QFETCH(QString, finalText);
+    m_test->settings().MessageSpeed = 3;
+    Form2 &form = openDialog();
+    auto &help = control<QLabel>("Label4");
+    help.setText(QStringLiteral("old text"));
+    QStringList shownAtSleep;
+    QList<int> busyAtSleep;
+    m_test->onSleep = [&] {
+        shownAtSleep << help.text();
+        busyAtSleep << form.DemoBusy();
+    };
+
+    QTest::mouseClick(&form.Option1(index), Qt::LeftButton);
+
+    if (delay == 0) {
+        QVERIFY(m_test->sleeps.empty());
+    } else {
+        QCOMPARE(m_test->sleeps, std::vector<int>(17, delay));
+        QCOMPARE(m_test->doEventsCalls, 17);
+        for (int n = 1; n <= 17; ++n)
+            QCOMPARE(shownAtSleep.at(n - 1), Form2::kDemoText.left(n));
+        QCOMPARE(busyAtSleep, QList<int>(17, 1));
+    }
+    QCOMPARE(help.text(), finalText);
+    QCOMPARE(form.DemoBusy(), 0);
+    QVERIFY(form.Option1(index).isChecked());
+}
+
+void TestForm2::clickDuringDemoIsIgnored_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+
+    QTest::newRow("slow during fast") << 0 << 2;
+    QTest::newRow("fastest during normal") << 1 << 3;
+    QTest::newRow("the same option again") << 2 << 2;
+}
+
+void TestForm2::clickDuringDemoIsIgnored()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    Form2 &form = openDialog();
+    m_test->onSleep = [&] {
+        if (m_test->sleeps.size() == 3)
+            QTest::mouseClick(&form.Option1(second), Qt::LeftButton);
+    };
+
+    QTest::mouseClick(&form.Option1(first), Qt::LeftButton);
+
+    // One demo at the first speed, neither restarted nor replaced.
+    QCOMPARE(m_test->sleeps, std::vector<int>(17, (first + 1) * 50));
+    QCOMPARE(form.Label4().text(), Form2::kDemoText);
+    QVERIFY(form.Option1(second).isChecked());
+
+    m_test->onSleep = nullptr;
+    QTest::mouseClick(&form.Command1(), Qt::LeftButton);
+    QCOMPARE(m_test->settings().MessageSpeed, second);
+}
+
+void TestForm2::okDuringDemoEndsIt()
+{
+    Form2 &form = openDialog();
+    m_test->onDoEvents = [&] {
+        if (m_test->doEventsCalls == 5)
+            QTest::mouseClick(&form.Command1(), Qt::LeftButton);
+    };
+
+    QTest::mouseClick(&form.Option1(2), Qt::LeftButton);
+
+    QVERIFY(form.isUnloaded());
+    QCOMPARE(m_test->sleeps.size(), size_t(5));
+    QCOMPARE(m_test->doEventsCalls, 5);
+    QCOMPARE(form.Label4().text(), Form2::kDemoText.left(5));
+    QCOMPARE(m_test->settings().MessageSpeed, 2);
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("2"));
+}
+
+void TestForm2::helpTexts_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("manual") << "Option2_0"
+                            << QStringLiteral("エンターまたはスペースキーの押下\r\n"
+                                              "もしくはメッセージ右下に表示される▼をクリックして次のメッセージを表示します");
+    QTest::newRow("auto") << "Option2_1" << QStringLiteral("指定秒数が経過すると次のメッセージを表示します");
+    QTest::newRow("sound on") << "Option3_0" << QStringLiteral("効果音を再生します");
+    QTest::newRow("sound off") << "Option3_1" << QStringLiteral("効果音を再生しません");
+}
+
+void TestForm2::helpTexts()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, caption);
+    Form2 &form = openDialog();
+    auto &target = control<QRadioButton>(option.toLatin1().constData());
+
+    QTest::mouseMove(&form, QPoint(150, 5));
+    QTest::mouseMove(&target, QPoint(3, 3));
+    QTest::mouseMove(&target, QPoint(10, 8));
+
+    QCOMPARE(form.label4Caption(), caption);
+    QString shown = caption;
+    QCOMPARE(form.Label4().text(), shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(!form.Label4().text().contains(u'\r'));
+
+    // Leaving the option clears nothing: the text stays until replaced.
+    QTest::mouseMove(&form, QPoint(150, 5));
+    QTest::mouseMove(&form.Label4(), QPoint(20, 20));
+    QCOMPARE(form.label4Caption(), caption);
+}
+
+void TestForm2::onlyOkCloses_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Escape on the OK button") << "Command1" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Escape on an option") << "Option1_1" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on an option") << "Option2_0" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on the arrows") << "VScroll1" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on the OK button") << "Command1" << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on the OK button") << "Command1" << int(Qt::Key_Space) << true;
+}
+
+void TestForm2::onlyOkCloses()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    Form2 &form = openDialog();
+    auto &target = control<QWidget>(focus.toLatin1().constData());
+    target.setFocus();
+
+    QTest::keyClick(&target, Qt::Key(key));
+
+    QCOMPARE(form.isUnloaded(), closes);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")),
+             closes ? QStringLiteral("1") : QStringLiteral("none"));
+}
+
+void TestForm2::closeBoxIsRefused()
+{
+    Form2 &form = openDialog();
+    QVERIFY(!form.close());
+    QVERIFY(!form.isUnloaded());
+    QVERIFY(form.isVisible());
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")), QStringLiteral("none"));
+}
+
+QTEST_MAIN(TestForm2)
+#include "tst_form2.moc"

@@ -1,0 +1,201 @@
+#include "screens/form3.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+#include "support/testprogram.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+// The hero name dialog: which name OK keeps for what was typed, that the
+// name reaches the store at once, Enter, the input method, the placing, and
+// that nothing but OK closes the strip.
+class TestForm3 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nameRules_data();
+    void nameRules();
+    void nameIsStoredAtOnceAndAgainBySaveSettings();
+    void enterInTheTextBoxConfirms();
+    void inputMethodCommitReachesTheTextBox();
+    void placedOverTheMessageArea();
+
+    void onlyOkCloses_data();
+    void onlyOkCloses();
+    void closeBoxIsRefused();
+
+private:
+    // Loads and shows a fresh dialog filled as the name command fills it.
+    Form3 &openDialog();
+
+    std::unique_ptr<TestProgram> m_test;
+    std::unique_ptr<Form3> m_form;
+};
+
+void TestForm3::init()
+{
+    m_test = std::make_unique<TestProgram>();
+    m_test->settings().HeroName = QStringLiteral("前の名前");
+}
+
+void TestForm3::cleanup()
+{
+    m_form.reset();
+    m_test.reset();
+}
+
+Form3 &TestForm3::openDialog()
+{
+    m_form = std::make_unique<Form3>(m_test->program);
+    m_form->Label4().setText(QStringLiteral("彼の名前を入力してください"));
+    m_form->Text1().setText(kDefaultHeroName);
+    m_form->load();
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qWarning("the name dialog was not exposed");
+    return *m_form;
+}
+
+void TestForm3::nameRules_data()
+{
+    QTest::addColumn<bool>("changeText");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+
+    const QString fallback = kDefaultHeroName;
+    QTest::newRow("unchanged") << false << QString() << fallback;
+    QTest::newRow("empty") << true << QString() << fallback;
+    QTest::newRow("spaces only") << true << QStringLiteral("   ") << fallback;
+    QTest::newRow("full-width spaces only") << true << QStringLiteral("\u3000\u3000") << fallback;
+    QTest::newRow("both spaces mixed") << true << QStringLiteral(" \u3000 ") << fallback;
+    QTest::newRow("outer spaces are kept") << true << QStringLiteral(" Ren ") << QStringLiteral(" Ren ");
+    QTest::newRow("outer full-width spaces are kept") << true << QStringLiteral("\u3000蓮\u3000") << QStringLiteral("\u3000蓮\u3000");
+    QTest::newRow("Japanese") << true << QStringLiteral("天城　蓮") << QStringLiteral("天城　蓮");
+    QTest::newRow("a tab is no space") << true << QStringLiteral("\t") << QStringLiteral("\t");
+}
+
+void TestForm3::nameRules()
+{
+    QFETCH(bool, changeText);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Form3 &form = openDialog();
+    if (changeText)
+        form.Text1().setText(typed);
+
+    QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+
+    QVERIFY(form.isUnloaded());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(m_test->settings().HeroName, stored);
+    QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("none")), stored);
+}
+
+void TestForm3::nameIsStoredAtOnceAndAgainBySaveSettings()
+{
+    Form3 &form = openDialog();
+    form.Text1().clear();
+    QTest::keyClicks(&form.Text1(), QStringLiteral(" Ren "));
+    QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+
+    // Only the name is written; the reader settings wait for SaveSettings.
+    QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), QStringLiteral(" Ren "));
+    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")), QStringLiteral("none"));
+
+    SaveSettings(m_test->settings(), *m_test->store);
+    SettingsStore reopened(m_test->store->filePath());
+    QCOMPARE(reopened.read(settingskeys::kCharaName, {}), QStringLiteral(" Ren "));
+}
+
+void TestForm3::enterInTheTextBoxConfirms()
+{
+    Form3 &form = openDialog();
+    QTRY_VERIFY(form.Text1().hasFocus());
+    // The offered name is selected, so typing replaces it.
+    QTest::keyClicks(&form.Text1(), QStringLiteral("Kai"));
+    QCOMPARE(form.Text1().text(), QStringLiteral("Kai"));
+
+    QTest::keyClick(&form.Text1(), Qt::Key_Return);
+
+    QVERIFY(form.isUnloaded());
+    QCOMPARE(m_test->settings().HeroName, QStringLiteral("Kai"));
+    QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), QStringLiteral("Kai"));
+}
+
+void TestForm3::inputMethodCommitReachesTheTextBox()
+{
+    Form3 &form = openDialog();
+    QLineEdit &text = form.Text1();
+    QVERIFY(text.testAttribute(Qt::WA_InputMethodEnabled));
+    text.clear();
+
+    // A composition in progress, then its commit, as an input method sends them.
+    QInputMethodEvent preedit(QStringLiteral("れん"), {});
+    QCoreApplication::sendEvent(&text, &preedit);
+    QCOMPARE(text.text(), QString());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("蓮"));
+    QCoreApplication::sendEvent(&text, &commit);
+    QCOMPARE(text.text(), QStringLiteral("蓮"));
+
+    QTest::keyClick(&text, Qt::Key_Enter);
+    QCOMPARE(m_test->settings().HeroName, QStringLiteral("蓮"));
+}
+
+void TestForm3::placedOverTheMessageArea()
+{
+    Form3 form(m_test->program);
+    QCOMPARE(form.size(), QSize(419, 49));
+
+    form.placeOver(QPoint(200, 100));
+
+    QCOMPARE(form.pos(), QPoint(200 + 1600 / 15, 100 + 6500 / 15));
+}
+
+void TestForm3::onlyOkCloses_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Escape in the text box") << "Text1" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Escape on the OK button") << "Command2" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on the OK button") << "Command2" << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on the OK button") << "Command2" << int(Qt::Key_Space) << true;
+}
+
+void TestForm3::onlyOkCloses()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    Form3 &form = openDialog();
+    auto *target = form.findChild<QWidget *>(focus);
+    QVERIFY(target);
+    target->setFocus();
+
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(form.isUnloaded(), closes);
+    QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("none")),
+             closes ? kDefaultHeroName : QStringLiteral("none"));
+}
+
+void TestForm3::closeBoxIsRefused()
+{
+    Form3 &form = openDialog();
+    QVERIFY(!form.close());
+    QVERIFY(!form.isUnloaded());
+    QVERIFY(form.isVisible());
+    QCOMPARE(m_test->settings().HeroName, QStringLiteral("前の名前"));
+}
+
+QTEST_MAIN(TestForm3)
+#include "tst_form3.moc"
