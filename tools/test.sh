@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Builds Veldrana and runs the whole test suite headless.
+# Builds Veldrana and runs the whole test suite headless: once as it ships,
+# once more under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+echo "== Building and testing the reader"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
+
+echo "== Building and testing under the sanitizers"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDRANA_SANITIZE=ON -DVELDRANA_BUILD_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
