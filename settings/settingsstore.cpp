@@ -1,6 +1,8 @@
 #include "settings/settingsstore.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -311,6 +313,46 @@ bool syncFolder(const QString &folder)
 #endif
 }
 
+// How old a lock file without its owner's details must be before we take it
+// for the remains of a copy that was killed between creating the file and
+// writing into it. A live copy fills it in within microseconds.
+constexpr qint64 kUnfinishedLockAgeMs = 1000;
+
+bool lockIsUnfinishedAndOld(const QLockFile &lock, const QString &lockPath)
+{
+    qint64 pid = 0;
+    QString hostName;
+    QString appName;
+    if (lock.getLockInfo(&pid, &hostName, &appName))
+        return false;
+    const QFileInfo info(lockPath);
+    return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnfinishedLockAgeMs;
+}
+
+// QLockFile recognises the lock of a dead process by the process id written
+// in it, but a copy killed right after creating the file leaves it empty, and
+// QLockFile would then wait for its 30-second stale time at every write.
+// We clear such a lock ourselves, under a second lock so that two waiting
+// copies cannot both clear it and one remove the other's fresh lock.
+bool acquireLock(QLockFile &lock, const QString &lockPath)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (lock.tryLock(50))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return false;
+        if (waited.elapsed() > kLockTimeoutMs)
+            return false;
+        if (lockIsUnfinishedAndOld(lock, lockPath)) {
+            QLockFile removal(lockPath + QStringLiteral(".rmlock"));
+            if (removal.tryLock(0) && lockIsUnfinishedAndOld(lock, lockPath))
+                lock.removeStaleLockFile();
+        }
+    }
+}
+
 QString lockFailureReason(QLockFile::LockError error)
 {
     switch (error) {
@@ -365,8 +407,9 @@ bool SettingsStore::write(const QString &key, const QString &value)
     // The lock covers the whole read-modify-write, so that a second copy of
     // the program cannot write its key between our read and our rename and
     // then see it vanish.
-    QLockFile lock(m_filePath + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs)) {
+    const QString lockPath = m_filePath + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!acquireLock(lock, lockPath)) {
         reportWriteFailure(key, lockFailureReason(lock.error()));
         return false;
     }

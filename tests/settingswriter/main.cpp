@@ -1,0 +1,39 @@
+// A helper for the settings store tests: writes keys over and over, so that
+// a test can run several copies at once or kill one in the middle of a write.
+//
+//   settingswriter FILE ROUNDS KEY VALUE0 VALUE1 [KEY VALUE0 VALUE1 ...]
+//
+// Round r writes every KEY in turn, with VALUE0 in even rounds and VALUE1 in
+// odd ones. ROUNDS 0 means forever. After the first write it prints one line
+// to standard output, so that a test knows when the writing has begun.
+
+#include "settings/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 6 || (args.size() - 3) % 3 != 0) {
+        std::fprintf(stderr, "usage: settingswriter FILE ROUNDS KEY VALUE0 VALUE1 ...\n");
+        return 2;
+    }
+    SettingsStore store(args[1]);
+    const long long rounds = args[2].toLongLong();
+    bool announced = false;
+    for (long long round = 0; rounds == 0 || round < rounds; ++round) {
+        for (qsizetype i = 3; i + 2 < args.size(); i += 3) {
+            if (!store.write(args[i], args[i + 1 + round % 2]))
+                return 1;
+            if (!announced) {
+                std::fputs("writing\n", stdout);
+                std::fflush(stdout);
+                announced = true;
+            }
+        }
+    }
+    return 0;
+}

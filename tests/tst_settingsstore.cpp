@@ -1,0 +1,514 @@
+#include "settings/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Collects what the code under test prints on standard error.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), STDERR_FILENO);
+    }
+    ~StderrCapture() { finish(); }
+
+    QString finish()
+    {
+        if (m_file) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            std::rewind(m_file);
+            QByteArray bytes;
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+                bytes.append(buffer, static_cast<qsizetype>(n));
+            std::fclose(m_file);
+            m_file = nullptr;
+            m_text = QString::fromUtf8(bytes);
+        }
+        return m_text;
+    }
+
+private:
+    int m_saved { -1 };
+    std::FILE *m_file { nullptr };
+    QString m_text;
+};
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A name with everything that a line-based file could trip over.
+QString awkwardLongName()
+{
+    QString name;
+    for (int i = 0; i < 600; ++i)
+        name += QStringLiteral("ルシ, \"ファー\" = ; # \\ ＠ %1\n").arg(i);
+    return name;
+}
+
+enum class Failure { ReadOnlyFolder, FullDisk, FolderIsAFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void defaultFilePathIsUnderTheUsersConfigFolder();
+    void missingKeyGivesTheDefault_data();
+    void missingKeyGivesTheDefault();
+    void readCreatesNothing();
+    void writtenTextReadsBackIdentical_data();
+    void writtenTextReadsBackIdentical();
+    void handEditedFileIsRead_data();
+    void handEditedFileIsRead();
+    void writeCreatesTheFolderAndStoresNumbersPlainly();
+    void writeKeepsEverythingElseInTheFile();
+    void failedWriteReportsAndKeepsTheOldFile_data();
+    void failedWriteReportsAndKeepsTheOldFile();
+    void twoStoresOnOneFileKeepEachOthersKeys();
+    void twoProcessesWritingAtOnceKeepEachOthersKeys();
+    void killedWriterLeavesEveryKeyOldOrNew();
+
+private:
+    QString startWriter(QProcess &process, int rounds, const QStringList &keyValues);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestSettingsStore::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestSettingsStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_path = m_dir->filePath(QStringLiteral("mirvane/mirvane.ini"));
+}
+
+void TestSettingsStore::defaultFilePathIsUnderTheUsersConfigFolder()
+{
+    // Test mode redirects the location into a test folder; the real rule,
+    // XDG_CONFIG_HOME, only shows with it off. Nothing is written here.
+    const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
+    QStandardPaths::setTestModeEnabled(false);
+    const QString path = SettingsStore::defaultFilePath();
+    QStandardPaths::setTestModeEnabled(true);
+    if (oldConfigHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfigHome);
+
+    QCOMPARE(path, m_dir->path() + QStringLiteral("/mirvane/mirvane.ini"));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSettingsStore::missingKeyGivesTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("no section") << QByteArray("Chara_nm=elsewhere\n");
+    QTest::newRow("other section only") << QByteArray("[other]\nChara_nm=elsewhere\n");
+    QTest::newRow("other keys only") << QByteArray("[setting]\nChapter_no=3\n");
+    QTest::newRow("commented out") << QByteArray("[setting]\n;Chara_nm=x\n# Chara_nm=y\n");
+}
+
+void TestSettingsStore::missingKeyGivesTheDefault()
+{
+    QFETCH(QByteArray, content);
+    if (!content.isNull())
+        writeBytes(m_path, content);
+    const SettingsStore store(m_path);
+    QCOMPARE(store.read(settingskeys::kCharaName, QStringLiteral("ルシファー")), QStringLiteral("ルシファー"));
+}
+
+void TestSettingsStore::readCreatesNothing()
+{
+    const SettingsStore store(m_path);
+    QCOMPARE(store.read(settingskeys::kChapterNo, QStringLiteral("0")), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
+
+    // Nor a file or a lock file in a folder that already exists.
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    QCOMPARE(store.read(settingskeys::kChapterNo, QStringLiteral("0")), QStringLiteral("0"));
+    QVERIFY(QDir(QFileInfo(m_path).path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+void TestSettingsStore::writtenTextReadsBackIdentical_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("japanese") << QStringLiteral("ルシファー");
+    QTest::newRow("spaces around") << QStringLiteral("  ルシ ファー  ");
+    QTest::newRow("spaces only") << QStringLiteral("   ");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("tab") << QStringLiteral("\tname\t");
+    QTest::newRow("commas") << QStringLiteral("a, b, c");
+    QTest::newRow("one comma") << QStringLiteral("a,b");
+    QTest::newRow("quotes") << QStringLiteral("\"quoted\" and \"");
+    QTest::newRow("leading quote") << QStringLiteral("\"");
+    QTest::newRow("equals") << QStringLiteral("a=b=");
+    QTest::newRow("semicolon") << QStringLiteral(";comment?");
+    QTest::newRow("hash") << QStringLiteral("# not a comment");
+    QTest::newRow("section-like") << QStringLiteral("[other]");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\dir\\");
+    QTest::newRow("escape-like") << QStringLiteral("\\n \\\" \\u0041 \\x");
+    QTest::newRow("full-width at") << QStringLiteral("＠＠");
+    QTest::newRow("newline") << QStringLiteral("first\nsecond\n");
+    QTest::newRow("carriage return") << QStringLiteral("a\r\nb\r");
+    QTest::newRow("control character") << QStringLiteral("a\x01\x1f\x7f");
+    QTest::newRow("variant-like") << QStringLiteral("@Variant(\\0\\0\\0\\x7f)");
+    QTest::newRow("emoji") << QStringLiteral("🐉 dragon");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("x");
+    QTest::newRow("bom") << QString(QChar(0xFEFF)) + QStringLiteral("x");
+    QTest::newRow("number-like") << QStringLiteral("007");
+    QTest::newRow("very long, every hazard") << awkwardLongName();
+}
+
+void TestSettingsStore::writtenTextReadsBackIdentical()
+{
+    QFETCH(QString, name);
+    SettingsStore writer(m_path);
+    // Keys on both sides of the name show that it did not spill into them.
+    QVERIFY(writer.write(settingskeys::kChapterNo, QStringLiteral("2")));
+    QVERIFY(writer.write(settingskeys::kCharaName, name));
+    QVERIFY(writer.write(settingskeys::kMessageSpeed, QStringLiteral("3")));
+
+    const SettingsStore reader(m_path);
+    QCOMPARE(reader.read(settingskeys::kCharaName, QStringLiteral("default")), name);
+    QCOMPARE(reader.read(settingskeys::kChapterNo, QString()), QStringLiteral("2"));
+    QCOMPARE(reader.read(settingskeys::kMessageSpeed, QString()), QStringLiteral("3"));
+
+    // Writing it again over itself changes nothing.
+    const QByteArray before = readBytes(m_path);
+    QVERIFY(writer.write(settingskeys::kCharaName, name));
+    QCOMPARE(readBytes(m_path), before);
+}
+
+void TestSettingsStore::handEditedFileIsRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QByteArray("[setting]\nChara_nm=Lucy\n") << QStringLiteral("Lucy");
+    QTest::newRow("unquoted commas stay one text")
+        << QByteArray("[setting]\nChara_nm=a, b, c\n") << QStringLiteral("a, b, c");
+    QTest::newRow("blanks around key and value")
+        << QByteArray("[setting]\n  Chara_nm  =  Lucy  \n") << QStringLiteral("Lucy");
+    QTest::newRow("quoted keeps blanks")
+        << QByteArray("[setting]\nChara_nm=\"  Lucy  \"\n") << QStringLiteral("  Lucy  ");
+    QTest::newRow("text after closing quote")
+        << QByteArray("[setting]\nChara_nm=\"Lucy\" ; note\n") << QStringLiteral("Lucy");
+    QTest::newRow("unterminated quote")
+        << QByteArray("[setting]\nChara_nm=\"Lucy\n") << QStringLiteral("Lucy");
+    QTest::newRow("unquoted backslashes")
+        << QByteArray("[setting]\nChara_nm=C:\\dir\\x\n") << QStringLiteral("C:\\dir\\x");
+    QTest::newRow("empty value") << QByteArray("[setting]\nChara_nm=\n") << QString();
+    QTest::newRow("key in other case") << QByteArray("[Setting]\nchara_NM=Lucy\n") << QStringLiteral("Lucy");
+    QTest::newRow("last duplicate wins")
+        << QByteArray("[setting]\nChara_nm=first\n[other]\nChara_nm=no\n[setting]\nChara_nm=last\n")
+        << QStringLiteral("last");
+    QTest::newRow("crlf and bom")
+        << QByteArray("\xEF\xBB\xBF[setting]\r\nChara_nm=\xE3\x83\xAB\xE3\x82\xB7\r\n") << QStringLiteral("ルシ");
+    QTest::newRow("no final newline") << QByteArray("[setting]\nChara_nm=Lucy") << QStringLiteral("Lucy");
+}
+
+void TestSettingsStore::handEditedFileIsRead()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    writeBytes(m_path, content);
+    SettingsStore store(m_path);
+    QCOMPARE(store.read(settingskeys::kCharaName, QStringLiteral("default")), expected);
+
+    // A write of another key leaves the hand-edited value readable as it was.
+    QVERIFY(store.write(settingskeys::kSoundUse, QStringLiteral("0")));
+    QCOMPARE(store.read(settingskeys::kCharaName, QStringLiteral("default")), expected);
+    QCOMPARE(store.read(settingskeys::kSoundUse, QString()), QStringLiteral("0"));
+}
+
+void TestSettingsStore::writeCreatesTheFolderAndStoresNumbersPlainly()
+{
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kMessageTimer, QStringLiteral("10")));
+    QVERIFY(store.write(settingskeys::kCharaName, QStringLiteral("ルシファー")));
+    QCOMPARE(QString::fromUtf8(readBytes(m_path)),
+             QStringLiteral("[setting]\nMessage_timer=10\nChara_nm=\"ルシファー\"\n"));
+}
+
+void TestSettingsStore::writeKeepsEverythingElseInTheFile()
+{
+    const QByteArray before = "; kept by hand\n"
+                              "[other]\n"
+                              "Chara_nm=not ours\n"
+                              "\n"
+                              "[setting]\n"
+                              "chara_nm=old\n"
+                              "# a note\n"
+                              "Sound_use=0\n"
+                              "\n"
+                              "[last]\n"
+                              "x=1\n";
+    writeBytes(m_path, before);
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kCharaName, QStringLiteral("new")));
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("4")));
+
+    // The existing key keeps its spelling; a new key joins its section.
+    const QByteArray after = "; kept by hand\n"
+                             "[other]\n"
+                             "Chara_nm=not ours\n"
+                             "\n"
+                             "[setting]\n"
+                             "chara_nm=new\n"
+                             "# a note\n"
+                             "Sound_use=0\n"
+                             "Chapter_no=4\n"
+                             "\n"
+                             "[last]\n"
+                             "x=1\n";
+    QCOMPARE(readBytes(m_path), after);
+}
+
+void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<Failure>("failure");
+
+    QTest::newRow("read-only folder") << Failure::ReadOnlyFolder;
+    QTest::newRow("full disk") << Failure::FullDisk;
+    QTest::newRow("folder is a file") << Failure::FolderIsAFile;
+}
+
+void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
+{
+    QFETCH(Failure, failure);
+    QString path = m_path;
+    const QString folder = QFileInfo(m_path).path();
+    SettingsStore seed(m_path);
+    QVERIFY(seed.write(settingskeys::kCharaName, QStringLiteral("old")));
+    QVERIFY(seed.write(settingskeys::kChapterNo, QStringLiteral("3")));
+    const QByteArray before = readBytes(m_path);
+
+    const QFileDevice::Permissions folderPermissions = QFile::permissions(folder);
+    rlimit oldLimit {};
+    switch (failure) {
+    case Failure::ReadOnlyFolder: {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(folder, folderPermissions);
+            QSKIP("this user may write into a read-only folder (root)");
+        }
+        break;
+    }
+    case Failure::FullDisk: {
+        // A file size limit makes the file system refuse the new file the
+        // way a full disk does, and it binds root as well.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit small = oldLimit;
+        small.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        break;
+    }
+    case Failure::FolderIsAFile:
+        writeBytes(m_dir->filePath(QStringLiteral("blocked")), "a file");
+        path = m_dir->filePath(QStringLiteral("blocked/mirvane.ini"));
+        break;
+    }
+
+    SettingsStore store(path);
+    StderrCapture capture;
+    const bool written = store.write(settingskeys::kCharaName, awkwardLongName());
+    const QString report = capture.finish();
+
+    if (failure == Failure::ReadOnlyFolder)
+        QFile::setPermissions(folder, folderPermissions);
+    if (failure == Failure::FullDisk)
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+
+    QVERIFY(!written);
+    QVERIFY2(report.startsWith(QStringLiteral("veldrana: could not save setting Chara_nm: ")), qPrintable(report));
+    QVERIFY2(report.size() > 45 && report.endsWith(u'\n') && report.count(u'\n') == 1, qPrintable(report));
+    QCOMPARE(readBytes(m_path), before);
+    QCOMPARE(SettingsStore(m_path).read(settingskeys::kCharaName, QString()), QStringLiteral("old"));
+    // No half-written copy is left lying next to the store.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("mirvane.ini") });
+}
+
+void TestSettingsStore::twoStoresOnOneFileKeepEachOthersKeys()
+{
+    SettingsStore first(m_path);
+    SettingsStore second(m_path);
+    QVERIFY(first.write(settingskeys::kChapterNo, QStringLiteral("2")));
+    QVERIFY(second.write(settingskeys::kCharaName, QStringLiteral("second")));
+    QVERIFY(first.write(settingskeys::kSoundUse, QStringLiteral("0")));
+    QVERIFY(second.write(settingskeys::kChapterNo, QStringLiteral("3")));
+
+    const SettingsStore reader(m_path);
+    QCOMPARE(reader.read(settingskeys::kChapterNo, QString()), QStringLiteral("3"));
+    QCOMPARE(reader.read(settingskeys::kCharaName, QString()), QStringLiteral("second"));
+    QCOMPARE(reader.read(settingskeys::kSoundUse, QString()), QStringLiteral("0"));
+}
+
+QString TestSettingsStore::startWriter(QProcess &process, int rounds, const QStringList &keyValues)
+{
+    process.setProgram(QStringLiteral(VELDRANA_SETTINGS_WRITER));
+    process.setArguments(QStringList { m_path, QString::number(rounds) } + keyValues);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForStarted(5000))
+        return process.errorString();
+    return {};
+}
+
+void TestSettingsStore::twoProcessesWritingAtOnceKeepEachOthersKeys()
+{
+    using namespace settingskeys;
+    const QStringList firstKeys { kChapterNo, QStringLiteral("1"), QStringLiteral("5"),
+                                  kMessageSpeed, QStringLiteral("0"), QStringLiteral("3") };
+    // The second copy writes a long name without pause, so that the first
+    // one's writes all fall while it is between reading and replacing the
+    // file: without the lock it would put back what it read.
+    const QStringList secondKeys { kCharaName, QStringLiteral("ルシファー"), awkwardLongName(),
+                                   kSoundUse, QStringLiteral("1"), QStringLiteral("0") };
+    QProcess second;
+    QCOMPARE(startWriter(second, 0, secondKeys), QString());
+    QVERIFY(second.waitForReadyRead(10000));
+    QProcess first;
+    QCOMPARE(startWriter(first, 60, firstKeys), QString());
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+    QThread::msleep(20);
+    QCOMPARE(second.state(), QProcess::Running);
+    second.kill();
+    QVERIFY(second.waitForFinished(5000));
+
+    // Round 59 was the first copy's last, so its keys hold their second
+    // values; the second copy's keys hold one of theirs.
+    const SettingsStore reader(m_path);
+    for (qsizetype i = 0; i < firstKeys.size(); i += 3)
+        QCOMPARE(reader.read(firstKeys[i], QStringLiteral("missing")), firstKeys[i + 2]);
+    for (qsizetype i = 0; i < secondKeys.size(); i += 3) {
+        const QString value = reader.read(secondKeys[i], QStringLiteral("missing"));
+        QVERIFY(value == secondKeys[i + 1] || value == secondKeys[i + 2]);
+    }
+}
+
+void TestSettingsStore::killedWriterLeavesEveryKeyOldOrNew()
+{
+    using namespace settingskeys;
+    // A long name makes each write take long enough to be cut in the middle.
+    const QStringList keyValues { kChapterNo, QStringLiteral("1"), QStringLiteral("5"),
+                                  kCharaName, QStringLiteral("ルシファー"), awkwardLongName(),
+                                  kMessageSpeed, QStringLiteral("0"), QStringLiteral("3") };
+    const QStringList writerKeys { kChapterNo, kCharaName, kMessageSpeed };
+
+    writeBytes(m_path, "; kept by hand\n[setting]\nMessage_timer=10\n\n[other]\nChara_nm=not ours\n");
+    SettingsStore store(m_path);
+    for (qsizetype i = 0; i < keyValues.size(); i += 3)
+        QVERIFY(store.write(keyValues[i], keyValues[i + 2]));
+
+    // Everything in the file but the writer's own lines must survive as is.
+    const auto linesOfOthers = [&](const QByteArray &bytes) {
+        QStringList others;
+        QMap<QString, int> counts;
+        for (const QString &line : QString::fromUtf8(bytes).split(u'\n')) {
+            const QString key = line.section(u'=', 0, 0);
+            if (line.contains(u'=') && writerKeys.contains(key))
+                ++counts[key];
+            else
+                others << line;
+        }
+        for (const QString &key : writerKeys)
+            others << QStringLiteral("%1 x%2").arg(key).arg(counts.value(key));
+        return others;
+    };
+    const QStringList expectedOthers = linesOfOthers(readBytes(m_path));
+
+    QRandomGenerator random(20240611);
+    QSet<QString> namesSeen;
+    constexpr int kRuns = 80;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess writer;
+        QCOMPARE(startWriter(writer, 0, keyValues), QString());
+        // Wait until it has written once, then let it go on for a random
+        // while, long enough to land anywhere inside a write.
+        QVERIFY2(writer.waitForReadyRead(10000), "the writer did not start writing");
+        QThread::usleep(random.bounded(12000));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(5000));
+
+        const QByteArray bytes = readBytes(m_path);
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(bytes);
+        QVERIFY2(!decoder.hasError() && text.endsWith(u'\n'), qPrintable(QStringLiteral("run %1").arg(run)));
+        QCOMPARE(linesOfOthers(bytes), expectedOthers);
+
+        const SettingsStore reader(m_path);
+        for (qsizetype i = 0; i < keyValues.size(); i += 3) {
+            const QString value = reader.read(keyValues[i], QStringLiteral("missing"));
+            QVERIFY2(value == keyValues[i + 1] || value == keyValues[i + 2],
+                     qPrintable(QStringLiteral("run %1: %2 = %3").arg(run).arg(keyValues[i], value.left(40))));
+        }
+        QCOMPARE(reader.read(kMessageTimer, QString()), QStringLiteral("10"));
+        namesSeen << reader.read(kCharaName, QString());
+    }
+    // Both values showing up proves that the kills fell at different points.
+    QCOMPARE(namesSeen.size(), 2);
+
+    // A lock left behind by a killed writer does not block the next one.
+    QVERIFY(store.write(kSoundUse, QStringLiteral("0")));
+    QCOMPARE(store.read(kSoundUse, QString()), QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
