@@ -48,6 +48,8 @@ public:
 private:
     void repaint();
     QString imagePath(const QString &name) const;
+    // chara(slot), with a slot past the buffers a subscript fault.
+    Surface &charaSlot(int slot);
 
     Module1 &m_module1;
     const DrawEffect &m_drawEffect;

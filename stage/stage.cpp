@@ -1,0 +1,165 @@
+#include "stage/stage.h"
+
+#include "platform/int16.h"
+#include "platform/runtimeerror.h"
+#include "platform/scenarioline.h"
+#include "platform/storypath.h"
+#include "platform/surfaceview.h"
+#include "stage/draweffect.h"
+
+#include <QStringList>
+
+namespace {
+
+const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
+
+} // namespace
+
+Stage::Stage(Module1 &module1, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main)
+    : m_module1(module1)
+    , m_drawEffect(drawEffect)
+    , m_programFolder(std::move(programFolder))
+    , m_main(main)
+    , m_back(QSize(kWidth, kHeight), Qt::black)
+    , m_view(QSize(kWidth, kHeight), Qt::white)
+    , m_work(QSize(kWidth, kHeight), Qt::black)
+{
+    for (auto &buffer : m_chara)
+        buffer = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
+}
+
+Surface &Stage::main()
+{
+    return m_main.surface();
+}
+
+void Stage::clearToBlack()
+{
+    main().setBackColor(Qt::black);
+    main().clear();
+    // A clear is shown the next time window messages run, as the reader
+    // lets them run right after this command.
+    m_main.update();
+}
+
+void Stage::background(const QString &line)
+{
+    const int16_t n = scenario::numberOf(line);
+    if (n == -1 || n == 0) {
+        // Blanking works on the stage only: back keeps the last background,
+        // which a later 4 line of 0 or a character's column brings back.
+        main().setBackColor(n == -1 ? QColor(Qt::black) : QColor(Qt::white));
+        main().clear();
+        m_main.update();
+        return;
+    }
+    m_back.loadPicture(loadPictureFile(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    copyRect(m_back, main(), kWholeFrame);
+    repaint();
+}
+
+void Stage::eventPicture(const QString &line)
+{
+    int16_t n = scenario::numberOf(line);
+    const bool transparent = n < 0;
+    if (transparent)
+        n = int16::absolute(n);
+    if (n == 0) {
+        copyRect(m_back, main(), kWholeFrame);
+        repaint();
+        return;
+    }
+    m_view.loadPicture(loadPictureFile(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    if (transparent) {
+        // The event picture is laid over the background, not over what the
+        // stage shows, so the characters on the stage are gone either way.
+        copyRect(m_back, m_work, kWholeFrame);
+        m_drawEffect.DrawTransparent(m_work, 0, 0, kWidth, kHeight, m_view.picture());
+        copyRect(m_work, main(), kWholeFrame);
+    } else {
+        copyRect(m_view, main(), kWholeFrame);
+    }
+    repaint();
+}
+
+void Stage::character(const QString &line)
+{
+    int16_t id = scenario::numberOf(line);
+    const int column = line.at(0).unicode() - u'5';
+    if (column < 0 || column > 2)
+        throw RuntimeError(ErrorKind::InvalidCall, QStringLiteral("%1 is not a character column").arg(line.at(0)));
+    const int x = column * kColumnWidth;
+    const bool mirrored = id < 0;
+    if (mirrored)
+        id = int16::absolute(id);
+
+    // The frame is composed from what the stage shows, so that the other two
+    // columns keep the characters placed there before.
+    copyRect(main(), m_work, kWholeFrame);
+    copyRect(m_back, m_work, QRect(x, 0, kColumnWidth, kHeight));
+    if (id > 0) {
+        const int16_t slot = CharaSlotOf(m_module1, id);
+        m_drawEffect.DrawTransparent(m_work, x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, charaSlot(slot).picture());
+    }
+    copyRect(m_work, main(), kWholeFrame);
+    repaint();
+}
+
+void Stage::characterTable(const QString &line)
+{
+    const QString argument = scenario::argumentOf(line);
+    // An empty argument is a list of no items; otherwise every "," starts a
+    // new item, empty ones included.
+    const QStringList items = argument.isEmpty() ? QStringList() : argument.split(u',', Qt::KeepEmptyParts);
+    m_module1.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
+
+    for (int i = 0; i <= m_module1.CharaCount; ++i) {
+        if (i >= int(m_module1.CharaIds.size()))
+            throw RuntimeError(ErrorKind::SubscriptOutOfRange,
+                QStringLiteral("the character table holds %1 ids").arg(m_module1.CharaIds.size()));
+        const int16_t id = int16::absolute(int16::fromText(items.at(i)));
+        m_module1.CharaIds[size_t(i)] = id;
+        m_chara[size_t(i)]->loadPicture(loadPictureFile(imagePath(CharaImageName(id))));
+    }
+}
+
+void Stage::repaint()
+{
+    m_main.refresh();
+}
+
+QString Stage::imagePath(const QString &name) const
+{
+    return resolveStoryPath(m_programFolder, QStringLiteral("img/") + name);
+}
+
+Surface &Stage::charaSlot(int slot)
+{
+    if (slot < 0 || slot >= kCharaBuffers)
+        throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("there is no character buffer %1").arg(slot));
+    return *m_chara[size_t(slot)];
+}
+
+QString CharaImageName(int16_t id)
+{
+    if (id < 40)
+        return QStringLiteral("ed") + int16::twoDigits(id);
+    if (id < 100)
+        return QStringLiteral("oa") + int16::twoDigits(id - 40);
+    if (id < 300)
+        return QStringLiteral("lu") + int16::twoDigits(id - 100);
+    return QStringLiteral("oh") + int16::twoDigits(id - 300);
+}
+
+int16_t CharaSlotOf(const Module1 &module1, int16_t id)
+{
+    for (int i = 0; i <= module1.CharaCount; ++i) {
+        // Only a failed table command can leave a count past the table, and
+        // that ends the program; the bound keeps a lookup from reading on.
+        if (i >= int(module1.CharaIds.size()))
+            throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("character slot %1").arg(i));
+        if (module1.CharaIds[size_t(i)] == id)
+            return int16_t(i);
+    }
+    return int16::add(module1.CharaCount, 1);
+}

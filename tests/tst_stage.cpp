@@ -1,0 +1,430 @@
+#include "platform/surfaceview.h"
+#include "stage/draweffect.h"
+#include "stage/stage.h"
+#include "support/testprogram.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QRgb kKey = qRgb(255, 0, 128);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBack07 = qRgb(200, 30, 30);
+const QRgb kEventBlue = qRgb(0, 0, 150);
+
+// Character pictures are the key colour with a figure in columns 20 to 59,
+// off centre, so that a mirrored one shows the figure in columns 140 to 179.
+constexpr int kFigureLeft = 20;
+constexpr int kFigureRight = 59;
+
+QByteArray bmp(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(image);
+    return bytes;
+}
+
+QImage solid(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage character(QRgb figure)
+{
+    QImage image = solid(QSize(200, 400), kKey);
+    for (int y = 100; y < 300; ++y) {
+        for (int x = kFigureLeft; x <= kFigureRight; ++x)
+            image.setPixel(x, y, figure);
+    }
+    return image;
+}
+
+// Counts the paint events of a widget, to see whether a command repainted
+// the stage at once.
+class PaintCounter : public QObject {
+public:
+    int paints { 0 };
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A reading window's stage over a story folder with a few pictures.
+struct StageFixture {
+    TestProgram program;
+    SurfaceView view { QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, nullptr };
+    DrawEffect effect { kStageMaskColor };
+    Stage stage { program.program.module1, effect, program.storyPath(), view };
+
+    StageFixture()
+    {
+        picture(QStringLiteral("back07"), solid(QSize(600, 400), kBack07));
+        picture(QStringLiteral("back123"), solid(QSize(600, 400), qRgb(30, 200, 30)));
+        picture(QStringLiteral("back-02"), solid(QSize(600, 400), qRgb(30, 30, 200)));
+        // The event picture's left half is the key colour.
+        QImage event = solid(QSize(600, 400), kEventBlue);
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 300; ++x)
+                event.setPixel(x, y, kKey);
+        }
+        picture(QStringLiteral("ribent05"), event);
+        picture(QStringLiteral("ed12"), character(qRgb(250, 250, 0)));
+        picture(QStringLiteral("ed03"), character(figureOf(3)));
+        picture(QStringLiteral("oa05"), character(figureOf(45)));
+        picture(QStringLiteral("lu20"), character(figureOf(120)));
+        for (int id = 1; id <= 6; ++id)
+            picture(QStringLiteral("ed0%1").arg(id), character(figureOf(id)));
+        program.writeStoryFile(QStringLiteral("img/back09"), "not a picture at all");
+    }
+
+    static QRgb figureOf(int id) { return qRgb(id, 100 + id % 100, 60); }
+
+    void picture(const QString &name, const QImage &image)
+    {
+        program.writeStoryFile(QStringLiteral("img/") + name, bmp(image));
+    }
+
+    Module1 &module1() { return program.program.module1; }
+    QRgb stageAt(int x, int y) { return stage.main().image().pixel(x, y); }
+
+    // Runs scenario lines in order; the key picks the command.
+    void run(const QStringList &lines)
+    {
+        for (const QString &line : lines) {
+            switch (line.at(0).unicode()) {
+            case u'A':
+                stage.clearToBlack();
+                break;
+            case u'3':
+                stage.background(line);
+                break;
+            case u'4':
+                stage.eventPicture(line);
+                break;
+            case u'5':
+            case u'6':
+            case u'7':
+                stage.character(line);
+                break;
+            case u'B':
+                stage.characterTable(line);
+                break;
+            default:
+                QFAIL("not a stage command");
+            }
+        }
+    }
+
+    // What the column at x shows in its figure's row: the figure's colour
+    // in its own columns, mirrored or not, and elsewhere the ground.
+    void verifyColumn(int x, QRgb ground, QRgb figure, bool mirrored)
+    {
+        const int figureX = mirrored ? 199 - kFigureLeft : kFigureLeft;
+        QCOMPARE(stageAt(x + figureX, 150), figure);
+        QCOMPARE(stageAt(x + 199 - figureX, 150), ground);
+        QCOMPARE(stageAt(x + 100, 150), ground);
+        QCOMPARE(stageAt(x + 100, 50), ground);
+    }
+};
+
+} // namespace
+
+class TestStage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithTheBuffersColours();
+    void backgroundFileNames_data();
+    void backgroundFileNames();
+    void blankingKeepsTheBackground_data();
+    void blankingKeepsTheBackground();
+    void eventPictureUnderAndOverCharacters();
+    void charactersInColumns();
+    void characterTableLoadsEveryListedPicture();
+    void slotLookupAfterAShorterList();
+    void emptyList();
+    void fullTableEndsAfter21Loads();
+    void charaImageName_data();
+    void charaImageName();
+    void faults_data();
+    void faults();
+    void picturesRepaintAtOnce();
+
+private:
+    std::unique_ptr<StageFixture> f;
+};
+
+void TestStage::init()
+{
+    f = std::make_unique<StageFixture>();
+}
+
+void TestStage::cleanup()
+{
+    f.reset();
+}
+
+void TestStage::startsWithTheBuffersColours()
+{
+    QCOMPARE(f->stageAt(0, 0), kBlack);
+    QCOMPARE(f->stage.back().image().pixel(599, 399), kBlack);
+    QCOMPARE(f->stage.work().image().pixel(0, 0), kBlack);
+    QCOMPARE(f->stage.view().image().pixel(0, 0), kWhite);
+    QCOMPARE(f->stage.chara(22).image().pixel(199, 399), kWhite);
+    QCOMPARE(f->stage.chara(22).size(), QSize(200, 400));
+    QVERIFY(f->stage.chara(0).picture().isEmpty());
+}
+
+void TestStage::backgroundFileNames_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QRgb>("colour");
+
+    QTest::newRow("7 is back07") << QStringLiteral("3 7") << kBack07;
+    QTest::newRow("123 is back123") << QStringLiteral("3 123") << qRgb(30, 200, 30);
+    QTest::newRow("-2 is back-02") << QStringLiteral("3 -2") << qRgb(30, 30, 200);
+}
+
+void TestStage::backgroundFileNames()
+{
+    QFETCH(QString, line);
+    QFETCH(QRgb, colour);
+    f->run({ line });
+    QCOMPARE(f->stageAt(0, 0), colour);
+    QCOMPARE(f->stageAt(599, 399), colour);
+    QCOMPARE(f->stage.back().image().pixel(300, 200), colour);
+}
+
+void TestStage::blankingKeepsTheBackground_data()
+{
+    QTest::addColumn<QString>("blank");
+    QTest::addColumn<QRgb>("colour");
+
+    QTest::newRow("3 -1") << QStringLiteral("3 -1") << kBlack;
+    QTest::newRow("3 0") << QStringLiteral("3 0") << kWhite;
+    QTest::newRow("A after 3 0") << QStringLiteral("A") << kBlack;
+}
+
+// A blank stage still has the last background behind it: a character's
+// column shows it again, and so does a 4 line of 0, for the whole frame.
+void TestStage::blankingKeepsTheBackground()
+{
+    QFETCH(QString, blank);
+    QFETCH(QRgb, colour);
+
+    f->run({ QStringLiteral("B 12"), QStringLiteral("3 7"), QStringLiteral("3 0"), blank });
+    QCOMPARE(f->stageAt(0, 0), colour);
+    QCOMPARE(f->stageAt(599, 399), colour);
+    QCOMPARE(f->stage.back().image().pixel(0, 0), kBack07);
+
+    f->run({ QStringLiteral("5 12") });
+    f->verifyColumn(0, kBack07, qRgb(250, 250, 0), false);
+    QCOMPARE(f->stageAt(200, 150), colour);
+    QCOMPARE(f->stageAt(599, 0), colour);
+
+    f->run({ QStringLiteral("4 0") });
+    QCOMPARE(f->stageAt(20, 150), kBack07);
+    QCOMPARE(f->stageAt(599, 399), kBack07);
+}
+
+void TestStage::eventPictureUnderAndOverCharacters()
+{
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 3"), QStringLiteral("4 5") });
+    // Shown opaquely: the key colour is just a colour here.
+    QCOMPARE(f->stageAt(0, 0), kKey);
+    QCOMPARE(f->stageAt(599, 0), kEventBlue);
+
+    f->run({ QStringLiteral("6 3") });
+    f->verifyColumn(200, kBack07, StageFixture::figureOf(3), false);
+    QCOMPARE(f->stageAt(199, 150), kKey);
+    QCOMPARE(f->stageAt(400, 150), kEventBlue);
+
+    // Over the background with the key transparent; the character is gone.
+    f->run({ QStringLiteral("4 -5") });
+    QCOMPARE(f->stageAt(0, 0), kBack07);
+    QCOMPARE(f->stageAt(220, 150), kBack07);
+    QCOMPARE(f->stageAt(299, 399), kBack07);
+    QCOMPARE(f->stageAt(300, 0), kEventBlue);
+    QCOMPARE(f->stageAt(599, 399), kEventBlue);
+    QCOMPARE(f->stage.view().picture().kind(), PictureKind::Bitmap);
+}
+
+void TestStage::charactersInColumns()
+{
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 12,3"), QStringLiteral("5 12"), QStringLiteral("7 -12"),
+        QStringLiteral("6 -3") });
+    const QRgb yellow = qRgb(250, 250, 0);
+    f->verifyColumn(0, kBack07, yellow, false);
+    f->verifyColumn(200, kBack07, StageFixture::figureOf(3), true);
+    f->verifyColumn(400, kBack07, yellow, true);
+
+    // An id of 0 only clears its column; the others keep their characters.
+    f->run({ QStringLiteral("5 0") });
+    QCOMPARE(f->stageAt(kFigureLeft, 150), kBack07);
+    f->verifyColumn(400, kBack07, yellow, true);
+}
+
+void TestStage::characterTableLoadsEveryListedPicture()
+{
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 3,-45,120") });
+    QCOMPARE(f->module1().CharaCount, int16_t(2));
+    QCOMPARE(f->module1().CharaIds[0], int16_t(3));
+    QCOMPARE(f->module1().CharaIds[1], int16_t(45));
+    QCOMPARE(f->module1().CharaIds[2], int16_t(120));
+    const int ids[] = { 3, 45, 120 };
+    for (int slot = 0; slot < 3; ++slot)
+        QCOMPARE(f->stage.chara(slot).image().pixel(kFigureLeft, 150), StageFixture::figureOf(ids[slot]));
+
+    f->run({ QStringLiteral("6 -45") });
+    f->verifyColumn(200, kBack07, StageFixture::figureOf(45), true);
+}
+
+// A shorter list leaves the later slots of a longer one behind, and an id
+// missing from the list finds the first slot after it.
+void TestStage::slotLookupAfterAShorterList()
+{
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 1,2,3,4"), QStringLiteral("B 5,6") });
+    QCOMPARE(f->module1().CharaCount, int16_t(1));
+    QCOMPARE(CharaSlotOf(f->module1(), 6), int16_t(1));
+    QCOMPARE(CharaSlotOf(f->module1(), 3), int16_t(2));
+    QCOMPARE(CharaSlotOf(f->module1(), 9), int16_t(2));
+    f->run({ QStringLiteral("5 9") });
+    f->verifyColumn(0, kBack07, StageFixture::figureOf(3), false);
+
+    // As the first list of a run, the slot after it was never loaded, and
+    // the column shows only the background.
+    StageFixture fresh;
+    fresh.run({ QStringLiteral("3 7"), QStringLiteral("B 1,2"), QStringLiteral("5 9") });
+    QCOMPARE(fresh.stageAt(kFigureLeft, 150), kBack07);
+
+    // The first of two equal ids wins.
+    fresh.run({ QStringLiteral("B 4,4") });
+    QCOMPARE(CharaSlotOf(fresh.module1(), 4), int16_t(0));
+}
+
+void TestStage::emptyList()
+{
+    f->run({ QStringLiteral("B 1,2"), QStringLiteral("B,") });
+    QCOMPARE(f->module1().CharaCount, int16_t(-1));
+    QCOMPARE(CharaSlotOf(f->module1(), 1), int16_t(0));
+    QCOMPARE(CharaSlotOf(f->module1(), 2), int16_t(0));
+}
+
+void TestStage::fullTableEndsAfter21Loads()
+{
+    QStringList ids;
+    for (int i = 0; i < 22; ++i)
+        ids << QStringLiteral("%1").arg(i % 2 ? 2 : 1);
+    try {
+        f->run({ QStringLiteral("B ") + ids.join(u',') });
+        QFAIL("a list of 22 ids was taken");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.kind(), ErrorKind::SubscriptOutOfRange);
+    }
+    QCOMPARE(f->module1().CharaCount, int16_t(21));
+    QCOMPARE(f->module1().CharaIds[20], int16_t(1));
+    QCOMPARE(f->stage.chara(20).picture().kind(), PictureKind::Bitmap);
+    QVERIFY(f->stage.chara(21).picture().isEmpty());
+}
+
+void TestStage::charaImageName_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("0") << 0 << QStringLiteral("ed00");
+    QTest::newRow("7") << 7 << QStringLiteral("ed07");
+    QTest::newRow("39") << 39 << QStringLiteral("ed39");
+    QTest::newRow("40") << 40 << QStringLiteral("oa00");
+    QTest::newRow("45") << 45 << QStringLiteral("oa05");
+    QTest::newRow("99") << 99 << QStringLiteral("oa59");
+    QTest::newRow("100") << 100 << QStringLiteral("lu00");
+    QTest::newRow("299") << 299 << QStringLiteral("lu199");
+    QTest::newRow("300") << 300 << QStringLiteral("oh00");
+    QTest::newRow("350") << 350 << QStringLiteral("oh50");
+}
+
+void TestStage::charaImageName()
+{
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QCOMPARE(CharaImageName(int16_t(id)), name);
+}
+
+void TestStage::faults_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("background missing") << QStringLiteral("3 8") << int(ErrorKind::FileNotFound);
+    QTest::newRow("background not a picture") << QStringLiteral("3 9") << int(ErrorKind::InvalidPicture);
+    QTest::newRow("event picture missing") << QStringLiteral("4 -6") << int(ErrorKind::FileNotFound);
+    QTest::newRow("event picture -32768") << QStringLiteral("4 -32768") << int(ErrorKind::Overflow);
+    QTest::newRow("character -32768") << QStringLiteral("5 -32768") << int(ErrorKind::Overflow);
+    QTest::newRow("character not a number") << QStringLiteral("6 x") << int(ErrorKind::TypeMismatch);
+    QTest::newRow("table with an empty item") << QStringLiteral("B 1,,2") << int(ErrorKind::TypeMismatch);
+    QTest::newRow("table id -32768") << QStringLiteral("B -32768") << int(ErrorKind::Overflow);
+    QTest::newRow("table picture missing") << QStringLiteral("B 1,7") << int(ErrorKind::FileNotFound);
+}
+
+// A fault leaves the stage as it was; a table command has set its count and
+// loaded the slots before the faulty one.
+void TestStage::faults()
+{
+    QFETCH(QString, line);
+    QFETCH(int, kind);
+
+    f->run({ QStringLiteral("3 7") });
+    try {
+        f->run({ line });
+        QFAIL("the line ran without a fault");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(int(error.kind()), kind);
+    }
+    QCOMPARE(f->stageAt(0, 0), kBack07);
+    QCOMPARE(f->stage.back().image().pixel(0, 0), kBack07);
+    if (line == QStringLiteral("B 1,7")) {
+        QCOMPARE(f->module1().CharaCount, int16_t(1));
+        QCOMPARE(f->stage.chara(0).image().pixel(kFigureLeft, 150), StageFixture::figureOf(1));
+    }
+}
+
+// 3 and 4 do not let window messages run, so they show their frame at once;
+// the stage's clears are shown when the reader next lets messages run.
+void TestStage::picturesRepaintAtOnce()
+{
+    PaintCounter counter;
+    f->view.installEventFilter(&counter);
+    f->view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->view));
+    QCoreApplication::processEvents();
+
+    counter.paints = 0;
+    f->run({ QStringLiteral("3 7") });
+    QCOMPARE(counter.paints, 1);
+    f->run({ QStringLiteral("4 5"), QStringLiteral("4 -5"), QStringLiteral("4 0") });
+    QCOMPARE(counter.paints, 4);
+
+    f->run({ QStringLiteral("3 -1") });
+    QCOMPARE(counter.paints, 4);
+    QTRY_VERIFY(counter.paints > 4);
+}
+
+QTEST_MAIN(TestStage)
+#include "tst_stage.moc"
