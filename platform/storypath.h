@@ -8,6 +8,9 @@
 // the folder whose name matches ignoring case is taken, component by
 // component. A backslash is a folder separator. When nothing matches, the
 // exact path is returned, so that opening it reports the missing file.
+// A path that leads out of the program's folder (a ".." part, or a leading
+// separator) resolves to the empty path, which every opener reports as
+// missing: a story names files inside its own folder only.
 QString resolveStoryPath(const QString &programFolder, const QString &relativePath);
 
 // Whether resolveStoryPath had to ignore letter case to find the file.

@@ -50,7 +50,6 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
     : m_program(program)
 {
     const QColor white(Qt::white);
-    const QColor transparent(0, 0, 0, 0);
 
     // The white panel lies behind every other control of the message area.
     m_label2 = makeLabel(form, QRect(0, 400, 604, 121), QFont(), Qt::black, white);

@@ -20,3 +20,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:dete
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+echo "== A short run of each fuzzer"
+bash tools/fuzz.sh "${VELDRANA_FUZZ_SECONDS:-20}"
+
+# The suite's closing summary, from the plain run.
+ctest --test-dir build-test -j"$jobs" 2>&1 | tail -n 3

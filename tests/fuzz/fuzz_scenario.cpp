@@ -1,0 +1,52 @@
+// Scenario bytes through the line reader and the interpreter of a hidden
+// reading window: only run-time errors may come out.
+#include "engine/form1.h"
+#include "fuzzsupport.h"
+#include "platform/scenariofile.h"
+#include "settings/settingsroutines.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::ensureApplication();
+    // Long inputs only repeat what short ones find, at a cost in time.
+    if (size > 4096)
+        return 0;
+    QTemporaryFile file;
+    if (!file.open())
+        return 0;
+    file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    file.close();
+
+    fuzz::SilentProgram silent;
+    ResetSettings(silent.program.module1.settings);
+    // The first byte picks the reader settings, so that every speed and
+    // both sound choices are reached.
+    if (size > 0) {
+        silent.program.module1.settings.MessageSpeed = static_cast<int16_t>(data[0] % 4);
+        silent.program.module1.settings.SoundUse = static_cast<int16_t>((data[0] >> 2) & 1);
+        silent.program.module1.settings.MessageType = static_cast<int16_t>((data[0] >> 3) & 1);
+    }
+    Form1 form(silent.program);
+    form.load();
+    form.tm_Start().setEnabled(false);
+
+    ScenarioFile scenario;
+    scenario.open(file.fileName());
+    int lines = 0;
+    while (!scenario.atEnd() && ++lines < 200) {
+        const QString line = scenario.readLine();
+        try {
+            form.ExecuteLine(line);
+        } catch (const RuntimeError &) {
+            // The defined outcome of a bad line.
+        }
+    }
+    scenario.close();
+    form.unload();
+    return 0;
+}

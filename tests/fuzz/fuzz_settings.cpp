@@ -1,0 +1,53 @@
+// Settings file bytes through the reads of the store, then a write: the
+// reads give numbers the program can use, and the write leaves a store
+// that reads back what was written.
+#include "fuzzsupport.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzz::ensureApplication();
+    if (size > 1 << 16)
+        return 0;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mirvane/mirvane.ini"));
+    QDir().mkpath(folder.filePath(QStringLiteral("mirvane")));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    }
+
+    SettingsStore store(path);
+    ReaderSettings settings;
+    LoadSettings(settings, store);
+    if (settings.MessageSpeed < 0 || settings.MessageSpeed > 3 || settings.MessageType < 0 || settings.MessageType > 1
+        || settings.MessageTimer < 1 || settings.MessageTimer > 10 || settings.SoundUse < 0 || settings.SoundUse > 1)
+        std::abort();
+    (void)readProgress(store);
+    try {
+        (void)readLastUnlockedIndex(store);
+    } catch (const RuntimeError &) {
+        std::abort();
+    }
+
+    settings.HeroName = QStringLiteral("名前, with \"quotes\" = ; # \\ ＠ ");
+    SaveSettings(settings, store);
+    writeProgress(store, 3);
+
+    SettingsStore reopened(path);
+    ReaderSettings again;
+    LoadSettings(again, reopened);
+    if (again.HeroName != settings.HeroName || again.MessageSpeed != settings.MessageSpeed
+        || again.MessageTimer != settings.MessageTimer || readProgress(reopened) != 3)
+        std::abort();
+    return 0;
+}
