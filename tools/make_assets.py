@@ -568,13 +568,13 @@ def balloon_icon():
     mk = Image.new("L", (n, n), 0)
     d, dm = ImageDraw.Draw(img), ImageDraw.Draw(mk)
     body = [2, 2, 29, 22]
-    tail = [(9, 19), (17, 19), (7, 29)]
+    tail = [(8, 17), (19, 17), (6, 30)]
     # outline first (dark), then the white fill one pixel inside: hard edges only
     for dd, col in ((dm, 255), (d, (40, 44, 90))):
         dd.ellipse(body, fill=col)
         dd.polygon(tail, fill=col)
     d.ellipse([3, 3, 28, 21], fill=(255, 255, 255))
-    d.polygon([(10, 19), (16, 19), (8, 27)], fill=(255, 255, 255))
+    d.polygon([(10, 17), (17, 17), (8, 27)], fill=(255, 255, 255))
     d.line([(5, 9), (7, 6), (11, 4)], fill=(210, 220, 255))
     for x in (10, 15, 20):
         d.rectangle([x, 11, x + 2, 13], fill=(40, 44, 90))
@@ -593,11 +593,11 @@ def make_chime():
     tones = []
     for i, (freq, delay, gain) in enumerate(((1318.5, 0.0, -3), (1975.5, 0.07, -7), (2637.0, 0.14, -12))):
         t = out("_tone%d.wav" % i)
-        subprocess.check_call(["sox", "-n", "-r", "22050", "-b", "16", "-c", "1", t,
+        subprocess.check_call(["sox", "-R", "-n", "-r", "22050", "-b", "16", "-c", "1", t,
                                "synth", "0.45", "sine", str(freq), "fade", "l", "0.004", "0.45", "0.44",
                                "gain", str(gain), "pad", str(delay), "0"])
         tones.append(t)
-    subprocess.check_call(["sox", "-m"] + tones + ["-r", "22050", "-b", "16", "-c", "1", path,
+    subprocess.check_call(["sox", "-R", "-m"] + tones + ["-r", "22050", "-b", "16", "-c", "1", path,
                                                   "trim", "0", "0.55", "fade", "q", "0", "0.55", "0.2",
                                                   "norm", "-3"])
     for t in tones:

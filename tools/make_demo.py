@@ -583,7 +583,7 @@ def make_pictures():
 # ----------------------------------------------------------------- sounds
 
 def sox(*args):
-    subprocess.check_call(["sox"] + [str(a) for a in args])
+    subprocess.check_call(["sox", "-R"] + [str(a) for a in args])
 
 
 def make_sounds():
