@@ -27,16 +27,27 @@ const QString kAutoHelp = QStringLiteral("指定秒数が経過すると次の�
 const QString kSoundOnHelp = QStringLiteral("効果音を再生します");
 const QString kSoundOffHelp = QStringLiteral("効果音を再生しません");
 
-// Colours a control white on the options' blue-grey.
-void paintOnOptionBack(QWidget &widget)
+// Gives a frame the options' blue-grey. Only the window colours change, so
+// that the arrows inside a frame keep the ordinary button colours.
+void paintFrameBack(QWidget &frame)
 {
-    QPalette palette = widget.palette();
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, kOptionBack);
+    frame.setPalette(palette);
+    frame.setAutoFillBackground(true);
+}
+
+// Colours an option white on blue-grey. A button fills its background with
+// the button colour, not the window colour.
+void paintOption(QWidget &option)
+{
+    QPalette palette = option.palette();
     palette.setColor(QPalette::Window, kOptionBack);
     palette.setColor(QPalette::Button, kOptionBack);
     palette.setColor(QPalette::WindowText, Qt::white);
     palette.setColor(QPalette::ButtonText, Qt::white);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
+    option.setPalette(palette);
+    option.setAutoFillBackground(true);
 }
 
 QLabel *makeHeading(QWidget *parent, const QString &name, const QString &caption, const QPoint &position)
@@ -76,8 +87,8 @@ void Form2::buildLayout()
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QString());
     setFixedClientSize(300, 300);
-    if (!m_ground.load(QStringLiteral(":/assets/settings_ground.gif")))
-        m_ground = QPixmap();
+    // A missing picture leaves the plain blue-grey of paintEvent.
+    m_ground.load(QStringLiteral(":/assets/settings_ground.gif"));
 
     makeHeading(this, QStringLiteral("Label1"), QStringLiteral("表示スピード"), QPoint(8, 8));
     makeHeading(this, QStringLiteral("Label2"), QStringLiteral("表示モード"), QPoint(8, 56));
@@ -99,7 +110,7 @@ void Form2::buildLayout()
     m_frame2 = new QWidget(this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setGeometry(24, 80, 257, 17);
-    paintOnOptionBack(*m_frame2);
+    paintFrameBack(*m_frame2);
     m_modeGroup = new QButtonGroup(this);
     m_option2[0] = makeOption(m_frame2, QStringLiteral("Option2_0"), QStringLiteral("マニュアル"), QRect(0, 0, 105, 17));
     m_option2[1] = makeOption(m_frame2, QStringLiteral("Option2_1"), QStringLiteral("オート"), QRect(128, 0, 65, 17));
@@ -111,7 +122,7 @@ void Form2::buildLayout()
     m_lblInterval->setObjectName(QStringLiteral("lbl_Interval"));
     m_lblInterval->setGeometry(200, 0, 33, 17);
     m_lblInterval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lblInterval->setFrameShape(QFrame::Box);
+    m_lblInterval->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_lblInterval->setLineWidth(1);
     m_lblInterval->setFont(fonts::named(fonts::kProportionalGothic, 9));
     {
@@ -121,8 +132,8 @@ void Form2::buildLayout()
         m_lblInterval->setPalette(palette);
         m_lblInterval->setAutoFillBackground(true);
     }
-    // A pixel between the number and the border on the right.
-    m_lblInterval->setContentsMargins(0, 0, 2, 0);
+    // Two pixels between the number and the border on the right.
+    m_lblInterval->setIndent(2);
 
     m_vScroll1 = new ArrowScrollBar(m_frame2);
     m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
@@ -138,7 +149,7 @@ void Form2::buildLayout()
     m_frame1 = new QWidget(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     m_frame1->setGeometry(32, 128, 241, 17);
-    paintOnOptionBack(*m_frame1);
+    paintFrameBack(*m_frame1);
     m_soundGroup = new QButtonGroup(this);
     m_option3[0] = makeOption(m_frame1, QStringLiteral("Option3_0"), QStringLiteral("ON"), QRect(0, 0, 57, 17));
     m_option3[1] = makeOption(m_frame1, QStringLiteral("Option3_1"), QStringLiteral("OFF"), QRect(128, 0, 57, 17));
@@ -157,12 +168,12 @@ void Form2::buildLayout()
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->setGeometry(8, 152, 281, 105);
     m_label4->setFont(fonts::named(fonts::kProportionalGothic, 9.75));
-    m_label4->setFrameShape(QFrame::Box);
+    m_label4->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_label4->setLineWidth(1);
     m_label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label4->setWordWrap(true);
     m_label4->setTextFormat(Qt::PlainText);
-    m_label4->setContentsMargins(1, 1, 1, 1);
+    m_label4->setMargin(1);
     {
         QPalette palette = m_label4->palette();
         palette.setColor(QPalette::Window, Qt::white);
@@ -185,7 +196,7 @@ QRadioButton *Form2::makeOption(QWidget *container, const QString &name, const Q
     option->setObjectName(name);
     option->setGeometry(geometry);
     option->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
-    paintOnOptionBack(*option);
+    paintOption(*option);
     // Exclusivity comes from the groups, which stand for the containers.
     option->setAutoExclusive(false);
     return option;

@@ -43,6 +43,9 @@ private slots:
     void onlyOkCloses();
     void closeBoxIsRefused();
 
+    void look_data();
+    void look();
+
 private:
     // Loads and shows a fresh dialog over the current settings.
     Form2 &openDialog();
@@ -427,6 +430,38 @@ void TestForm2::closeBoxIsRefused()
     QVERIFY(!form.isUnloaded());
     QVERIFY(form.isVisible());
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")), QStringLiteral("none"));
+}
+
+void TestForm2::look_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("colour");
+
+    const QColor optionBack(119, 123, 159);
+    QTest::newRow("delay box, left border") << "lbl_Interval" << QPoint(0, 8) << QColor(Qt::black);
+    QTest::newRow("delay box, top border") << "lbl_Interval" << QPoint(16, 0) << QColor(Qt::black);
+    QTest::newRow("delay box, bottom border") << "lbl_Interval" << QPoint(16, 16) << QColor(Qt::black);
+    QTest::newRow("delay box, inside") << "lbl_Interval" << QPoint(4, 8) << QColor(Qt::white);
+    QTest::newRow("help box, left border") << "Label4" << QPoint(0, 50) << QColor(Qt::black);
+    QTest::newRow("help box, bottom border") << "Label4" << QPoint(140, 104) << QColor(Qt::black);
+    QTest::newRow("help box, inside") << "Label4" << QPoint(140, 50) << QColor(Qt::white);
+    QTest::newRow("advance frame") << "Frame2" << QPoint(110, 8) << optionBack;
+    QTest::newRow("sound option beside its text") << "Option3_1" << QPoint(54, 8) << optionBack;
+    QTest::newRow("arrows keep the button colour")
+        << "VScroll1" << QPoint(3, 4) << QApplication::palette().color(QPalette::Button);
+}
+
+void TestForm2::look()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, colour);
+    openDialog();
+
+    const QImage image = control<QWidget>(name.toLatin1().constData()).grab().toImage();
+
+    QCOMPARE(image.pixelColor(at).rgb(), colour.rgb());
 }
 
 QTEST_MAIN(TestForm2)
