@@ -20,8 +20,17 @@ int timerInterval(qint64 milliseconds)
 // Plays the parsed samples through QAudioSink, which pulls them from a
 // buffer. QSoundEffect is not used: it loads on its own schedule and, with
 // no device, may report that it is playing for ever.
+//
+// The end of a sound is not taken from the sink: with PulseAudio in Qt 6.4
+// it may never turn idle, and where it does, idle means that the last
+// sample has left for the device, not that it has been heard. The sound is
+// over once its own length and the device's buffer have played out.
 class AudioSinkOutput : public SoundOutput {
 public:
+    // The device's buffer is counted up to this much; a larger one would
+    // stretch every Sync sound towards the player's own limit.
+    static constexpr qint64 MaxLatencyMs = 100;
+
     AudioSinkOutput()
     {
         m_drain.setSingleShot(true);
@@ -47,18 +56,20 @@ public:
         if (!device.isFormatSupported(format))
             return false;
 
-        m_sink = new QAudioSink(device, format, this);
+        // Owned by hand rather than by parent, since release() decides
+        // when it may go; the buffer goes with it.
+        m_sink = new QAudioSink(device, format);
         auto *buffer = new QBuffer(m_sink);
         buffer->setData(sound.pcm());
         buffer->open(QIODevice::ReadOnly);
-        m_durationMs = sound.durationMs();
-        m_clock.start();
         connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) { onStateChanged(state); });
         m_sink->start(buffer);
         if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
             release();
             return false;
         }
+        const qint64 latencyMs = format.durationForBytes(static_cast<qint32>(m_sink->bufferSize())) / 1000;
+        m_drain.start(timerInterval(sound.durationMs() + std::clamp<qint64>(latencyMs, 0, MaxLatencyMs)));
         return true;
     }
 
@@ -69,14 +80,11 @@ public:
 private:
     void onStateChanged(QAudio::State state)
     {
-        if (state == QAudio::IdleState) {
-            // The sink is idle once the last sample has left the buffer,
-            // which is before it has been heard; the rest of the sound's
-            // length is waited out so that a sound that follows does not
-            // cut off its tail.
-            m_drain.start(timerInterval(m_durationMs - m_clock.elapsed()));
-        } else if (state == QAudio::StoppedState) {
-            finish();
+        if (state == QAudio::StoppedState) {
+            // Stopped by the device (stops of our own are disconnected
+            // first). The sink is released from the timer, outside its own
+            // signal, so that it can be deleted at once.
+            m_drain.start(0);
         }
     }
 
@@ -93,19 +101,19 @@ private:
         m_drain.stop();
         if (!m_sink)
             return;
-        // The sink may be inside its own signal here, so it is deleted
-        // later; disconnecting first keeps its last state change from
-        // reaching this output.
+        // Never called from inside a signal of the sink, so the sink can go
+        // at once. With Qt 6.4 and PulseAudio, deleting a sink whose
+        // deleteLater() was queued in a nested event loop crashes.
+        // Disconnecting first keeps its last state change from reaching
+        // this output.
         m_sink->disconnect(this);
         m_sink->stop();
-        m_sink->deleteLater();
+        delete m_sink;
         m_sink = nullptr;
     }
 
     QAudioSink *m_sink { nullptr };
-    QTimer m_drain;
-    QElapsedTimer m_clock;
-    qint64 m_durationMs { 0 };
+    QTimer m_drain; // ends the sound once it has been heard out, or the device stopped it
 };
 
 } // namespace

@@ -532,6 +532,8 @@ void TestSound::realDeviceNeverHangs()
     }
     if (noDevice)
         QVERIFY2(elapsed < 200, qPrintable(QString::number(elapsed)));
+    else if (SoundMode(mode) == SoundMode::Sync)
+        QVERIFY2(elapsed >= 30, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(TestSound)
