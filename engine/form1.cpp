@@ -1,6 +1,7 @@
 #include "engine/form1.h"
 
 #include "platform/clickablelabel.h"
+#include "platform/fonts.h"
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
@@ -294,9 +295,11 @@ void Form1::askHeroName()
 void Form1::showChapterCaption()
 {
     const int16_t chapter = m_settings.CurrentChapter;
-    m_messageWindow->lbl_Chapter().setText(chapter == 5 ? QStringLiteral("Epilogue")
-                                                        : QStringLiteral("Chapter %1").arg(chapter));
-    m_messageWindow->lbl_Chapter().show();
+    ClickableLabel &caption = m_messageWindow->lbl_Chapter();
+    const QString text = chapter == 5 ? QStringLiteral("Epilogue") : QStringLiteral("Chapter %1").arg(chapter);
+    caption.setText(text);
+    caption.setFont(fonts::fittedToWidth(fonts::named(fonts::kProportionalGothic, 18, true), text, caption.width()));
+    caption.show();
 }
 
 void Form1::keyDown(int &keyCode, Qt::KeyboardModifiers)

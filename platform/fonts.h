@@ -15,6 +15,11 @@ inline const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 // 16 px), so that text has the same pixel size on every screen.
 QFont named(const QString &faceName, double points, bool bold = false);
 
+// The font made just small enough for text to fit in width pixels. The
+// stand-in fonts are wider than the design's in places, and a label sized
+// for the design must not cut its caption off.
+QFont fittedToWidth(QFont font, const QString &text, int width);
+
 // The installed family that stands in for a design name.
 QString familyFor(const QString &faceName);
 

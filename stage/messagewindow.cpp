@@ -88,9 +88,11 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
     QLabel *fin = makeLabel(*m_picEnd, QRect(72, 0, 35, 21), fonts::named(fonts::kProportionalGothic, 15.75, true), Qt::black, white);
     fin->setObjectName(QStringLiteral("Label3"));
     fin->setText(QStringLiteral("Fin."));
+    fin->setFont(fonts::fittedToWidth(fin->font(), fin->text(), fin->width()));
     QLabel *thanks = makeLabel(*m_picEnd, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
     thanks->setObjectName(QStringLiteral("Label1"));
     thanks->setText(QStringLiteral("Thank you for your playing."));
+    thanks->setFont(fonts::fittedToWidth(thanks->font(), thanks->text(), thanks->width()));
     m_picEnd->raise();
     m_picEnd->hide();
 

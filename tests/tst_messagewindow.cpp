@@ -30,6 +30,7 @@ private slots:
     void pacing();
     void speedIsReadAtEveryCharacter();
     void instantSpeedYieldsPerLine();
+    void fixedLabelsShowTheirWholeCaption();
 
 private:
     const QImage &text() { return m_form->messageWindow().msg1().surface().image(); }
@@ -208,6 +209,22 @@ void TestMessageWindow::instantSpeedYieldsPerLine()
     show(QStringLiteral("9,1,n,abc,de,f"));
     QVERIFY(m_test->sleeps.empty());
     QCOMPARE(m_test->doEventsCalls - yieldsBefore, 1 + 3);
+}
+
+void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
+{
+    // The stand-in fonts are wider than the design's: the labels of the
+    // closing panel and the chapter caption must still show every letter.
+    QWidget &panel = m_form->messageWindow().pic_end();
+    for (QLabel *label : panel.findChildren<QLabel *>()) {
+        QVERIFY(!label->text().isEmpty());
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+    }
+    m_test->settings().CurrentChapter = 5;
+    show(QStringLiteral("D"));
+    ClickableLabel &caption = m_form->messageWindow().lbl_Chapter();
+    QCOMPARE(caption.text(), QStringLiteral("Epilogue"));
+    QVERIFY(QFontMetrics(caption.font()).horizontalAdvance(caption.text()) <= caption.width());
 }
 
 QTEST_MAIN(TestMessageWindow)
