@@ -1,0 +1,192 @@
+// The reader's answer to a key: from Enter at a waiting message to the first
+// character of the next message on the screen, for a step that loads a
+// background, a character list of three and shows two characters. The floor
+// it is held against, measured in the same iterations, is decoding the same
+// four pictures with QImageReader alone plus one copy of a whole frame.
+//
+// The reading window is shown on the platform the program runs under
+// (offscreen unless QT_QPA_PLATFORM says otherwise).
+
+#include "engine/form1.h"
+#include "platform/formwindow.h"
+#include "settings/settingsroutines.h"
+#include "stage/stage.h"
+#include "support/readerfixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Enough steps for every iteration of one run; a run is given this many.
+constexpr int kSteps = 200;
+
+// A picture with the look of a drawn one: smooth shading with some grain,
+// which keeps JPEG from compressing it to nothing.
+QImage artwork(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int grain = int(random.bounded(16));
+            row[x] = qRgb((x * 255 / size.width() + grain) & 0xFF, (y * 255 / size.height() + grain) & 0xFF,
+                          (x + y + seed + grain) & 0xFF);
+        }
+    }
+    return image;
+}
+
+struct KeyRig {
+    TestProgram test;
+    std::unique_ptr<Form1> form;
+    QByteArray format;
+    QStringList pictures; // the files of one step, background first
+    std::optional<Clock::time_point> firstCharacter;
+
+    explicit KeyRig(const QByteArray &pictureFormat)
+        : format(pictureFormat)
+    {
+        FormWindow::installKeyPreview();
+        ResetSettings(test.settings());
+        // The fastest paced speed: the typewriter sleeps after each
+        // character, and the test's sleep marks the moment the first one
+        // has been drawn and refreshed, without sleeping.
+        test.settings().MessageSpeed = 0;
+        test.onSleep = [this] {
+            if (!firstCharacter)
+                firstCharacter = Clock::now();
+        };
+
+        writePicture(QStringLiteral("img/back01"), artwork(QSize(Stage::kWidth, Stage::kHeight), 1));
+        for (int id = 1; id <= 3; ++id)
+            writePicture(QStringLiteral("img/ed0%1").arg(id), artwork(QSize(Stage::kColumnWidth, Stage::kHeight), id + 1));
+
+        QStringList lines { QStringLiteral("8,0,,はじめの言葉。") };
+        for (int i = 0; i < kSteps; ++i) {
+            lines << QStringLiteral("3,1") << QStringLiteral("B,1,2,3") << QStringLiteral("5,1") << QStringLiteral("6,-2")
+                  << QStringLiteral("8,2,カイル,失礼いたします、＠様。,北の森で、また影の獣が出たとの報せです。");
+        }
+        writeChapter(test, 0, lines);
+
+        form = std::make_unique<Form1>(test.program);
+        form->load();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("the reading window was never shown");
+        form->tm_Start().fire();
+        if (form->state() != Form1::State::WaitingForReader)
+            qFatal("the story did not stop at its first message");
+    }
+
+    void writePicture(const QString &relative, const QImage &image)
+    {
+        const QString path = test.storyDir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QImageWriter writer(path, format);
+        if (!writer.write(image))
+            qFatal("cannot write %s", qPrintable(path));
+        pictures << path;
+    }
+
+    // Enter, and the time until the first character of the next message.
+    double answerSeconds()
+    {
+        // While the reader reads, the event loop has long since painted
+        // what the last message left pending ("▼" among it).
+        QCoreApplication::processEvents();
+        firstCharacter.reset();
+        const auto start = Clock::now();
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        if (!firstCharacter || form->state() != Form1::State::WaitingForReader)
+            qFatal("Enter did not lead to the next message");
+        return std::chrono::duration<double>(*firstCharacter - start).count();
+    }
+
+    // The floor: the step's four pictures decoded by Qt's reader, and one
+    // frame copied.
+    double floorSeconds(std::vector<char> &from, std::vector<char> &to)
+    {
+        const auto start = Clock::now();
+        for (const QString &path : pictures) {
+            QImageReader reader(path, format);
+            QImage image = reader.read();
+            benchmark::DoNotOptimize(image.constBits());
+        }
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+};
+
+// The manual time is the answer's; the floor of the same iterations is a
+// counter beside it, and ratio is their quotient.
+void BM_KeyToFirstCharacter(benchmark::State &state)
+{
+    KeyRig rig(state.range(0) ? "jpeg" : "bmp");
+    std::vector<char> from(size_t(Stage::kWidth) * Stage::kHeight * 4, 1);
+    std::vector<char> to(from.size());
+    double answers = 0;
+    double floors = 0;
+    for (auto _ : state) {
+        const double answer = rig.answerSeconds();
+        state.SetIterationTime(answer);
+        answers += answer;
+        state.PauseTiming();
+        floors += rig.floorSeconds(from, to);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["answer_ms"] = answers / n * 1000.0;
+    state.counters["floor_ms"] = floors / n * 1000.0;
+    state.counters["ratio"] = answers / floors;
+}
+BENCHMARK(BM_KeyToFirstCharacter)->ArgName("jpeg")->Arg(0)->Arg(1)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The step's lines one at a time, straight into ExecuteLine, so that the
+// answer can be taken apart: 0 the background, 1 the character list, 2 a
+// character, 3 a message up to its first character on the screen.
+void BM_StepLine(benchmark::State &state)
+{
+    static const char *const lines[] = { "3,1", "B,1,2,3", "6,-2", "9,2,カイル,失礼いたします。" };
+    KeyRig rig("bmp");
+    const QString line = QString::fromUtf8(lines[state.range(0)]);
+    const bool message = state.range(0) == 3;
+    for (auto _ : state) {
+        rig.firstCharacter.reset();
+        const auto start = Clock::now();
+        rig.form->ExecuteLine(line);
+        const auto end = message ? *rig.firstCharacter : Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_StepLine)->ArgName("line")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

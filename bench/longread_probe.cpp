@@ -1,0 +1,132 @@
+// Reads the whole story from a new game to the closing panel several times
+// over, as a reader who keeps starting new games would, and prints the peak
+// memory after the first reading and after the last. A reading that leaks
+// pictures, surfaces or windows shows as a peak that keeps climbing.
+//
+// Usage: longread_probe <story folder> [readings]. The story folder holds
+// dat/, img/ and snd/. The settings go to a temporary folder.
+
+#include "probe.h"
+
+#include "engine/form1.h"
+#include "engine/program.h"
+#include "platform/formwindow.h"
+#include "platform/qtservices.h"
+#include "platform/qtsoundplayer.h"
+#include "platform/runtimeerror.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+// The dialogs that the story opens (the reader settings at the end of the
+// prologue, the hero's name) are shown, painted once and closed unchanged,
+// instead of waiting for a reader in a modal loop.
+class ClosingModalRunner : public ModalRunner {
+public:
+    void showModal(FormWindow &window) override
+    {
+        window.load();
+        if (window.isUnloaded())
+            return;
+        window.show();
+        QCoreApplication::processEvents();
+        window.unload();
+    }
+};
+
+// A fault in the story ends the probe with the report, and no message box
+// waits for an answer that never comes.
+class PrintingErrorReporter : public ErrorReporter {
+public:
+    void report(const RuntimeError &error) override
+    {
+        std::fprintf(stderr, "longread_probe: %s\n", error.report().toUtf8().constData());
+        std::_Exit(1);
+    }
+};
+
+// One reading from the prologue to the closing panel. Every wait is cut
+// short: the reader's Enter at once, the timed pauses and the pause between
+// chapters fired as soon as they start. Returns the number of waits.
+int readStory(Program &program)
+{
+    ResetSettings(program.module1.settings);
+    Form1 form(program);
+    form.load();
+    form.show();
+    int waits = 0;
+    for (bool reading = true; reading;) {
+        QCoreApplication::processEvents();
+        switch (form.state()) {
+        case Form1::State::Starting:
+            form.tm_Start().fire();
+            break;
+        case Form1::State::WaitingForReader: {
+            int key = 13;
+            form.keyDown(key, Qt::NoModifier);
+            ++waits;
+            break;
+        }
+        case Form1::State::TimedWait:
+            form.tm_Wait().fire();
+            ++waits;
+            break;
+        case Form1::State::BetweenChapters:
+            form.tm_Next().fire();
+            break;
+        case Form1::State::Running:
+            break;
+        case Form1::State::Finished:
+        case Form1::State::Closed:
+            reading = false;
+            break;
+        }
+    }
+    form.unload();
+    return waits;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("mirvane"));
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: longread_probe <story folder> [readings]\n");
+        return 2;
+    }
+    const int readings = arguments.size() > 2 ? arguments[2].toInt() : 5;
+    FormWindow::installKeyPreview();
+
+    QTemporaryDir settingsDir;
+    SettingsStore store(settingsDir.filePath(QStringLiteral("mirvane/mirvane.ini")));
+    QtSoundPlayer sound(QtSoundPlayer::builtInChime());
+    ClosingModalRunner modal;
+    PrintingErrorReporter errors;
+    Program program;
+    program.services = makeProgramServices(arguments[1], &sound, &store);
+    // The typewriter's pauses only stretch the reading out; what the memory
+    // holds does not depend on them.
+    program.services.sleep = [](int) { };
+    program.services.modal = &modal;
+    program.services.errors = &errors;
+
+    long firstPeak = 0;
+    int waits = 0;
+    for (int i = 0; i < readings; ++i) {
+        waits = readStory(program);
+        if (i == 0)
+            firstPeak = probe::statusKb("VmHWM");
+    }
+    const long lastPeak = probe::statusKb("VmHWM");
+    std::printf("readings=%d waits=%d vmhwm_first_kb=%ld vmhwm_last_kb=%ld vmrss_last_kb=%ld\n", readings, waits,
+                firstPeak, lastPeak, probe::statusKb("VmRSS"));
+    return 0;
+}
