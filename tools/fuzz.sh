@@ -33,6 +33,9 @@ cp "$root"/tests/fuzz/corpus/scenario/* "$work/scenario/" 2>/dev/null || true
 find "$root/demo/img" "$root/tests/data" -type f -size -200k \( -path '*pictures*' -o -path '*/img/*' \) -exec cp {} "$work/picture/" \; 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/picture/* "$work/picture/" 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/settings/* "$work/settings/" 2>/dev/null || true
+for target in scenario picture settings; do
+  cp "$root"/tests/fuzz/regressions/$target/* "$work/$target/" 2>/dev/null || true
+done
 
 status=0
 for target in scenario picture settings; do
