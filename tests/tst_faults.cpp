@@ -134,7 +134,8 @@ QByteArray silentWav(int milliseconds)
     };
     const QByteArray samples(milliseconds * 8, '\x80');
     const QByteArray fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2);
-    const QByteArray chunks = "fmt " + le(quint32(fmt.size()), 4) + fmt + "data" + le(quint32(samples.size()), 4) + samples;
+    const QByteArray chunks
+        = "fmt " + le(quint32(fmt.size()), 4) + fmt + "data" + le(quint32(samples.size()), 4) + samples;
     return "RIFF" + le(quint32(4 + chunks.size()), 4) + "WAVE" + chunks;
 }
 
@@ -238,7 +239,7 @@ void TestFaults::unwritableStoreAtChapterEnd_data()
     QTest::addColumn<int>("chapter");
 
     for (const auto &[fault, name] : { std::pair { StoreFault::FolderIsAFile, "folder is a file" },
-                                       std::pair { StoreFault::FullDisk, "full disk" } }) {
+             std::pair { StoreFault::FullDisk, "full disk" } }) {
         QTest::addRow("%s, prologue with the name and the settings dialog", name) << fault << 0;
         QTest::addRow("%s, chapter 2", name) << fault << 2;
         QTest::addRow("%s, epilogue", name) << fault << 5;
@@ -317,7 +318,7 @@ void TestFaults::unwritableStoreAtChapterEnd()
     // store holds what it held before.
     QVERIFY2(report.contains(QStringLiteral("veldrana: could not save setting Chapter_no: ")), qPrintable(report));
     const QStringList savedKeys = { settingskeys::kCharaName, settingskeys::kMessageSpeed, settingskeys::kMessageType,
-                                    settingskeys::kMessageTimer, settingskeys::kSoundUse };
+        settingskeys::kMessageTimer, settingskeys::kSoundUse };
     for (const QString &key : savedKeys) {
         const QString line = QStringLiteral("veldrana: could not save setting %1: ").arg(key);
         const int expected = chapter == 5 ? 0 : prologue ? (key == settingskeys::kCharaName ? 3 : 2) : 1;
@@ -338,7 +339,8 @@ void TestFaults::chapterFileChangedWhileRead_data()
     QTest::newRow("replaced by a new file") << ChapterChange::ReplacedByNewFile << true << whole;
     // The open file itself loses the lines not yet read: the chapter ends
     // with what the reader had.
-    QTest::newRow("cut short in place") << ChapterChange::CutShortInPlace << true << QStringList { QStringLiteral("first") };
+    QTest::newRow("cut short in place") << ChapterChange::CutShortInPlace << true
+                                        << QStringList { QStringLiteral("first") };
     // Only the start of the file is known: later lines may be old or new.
     QTest::newRow("overwritten in place") << ChapterChange::OverwrittenInPlace << true << QStringList();
 }
@@ -450,9 +452,11 @@ void TestFaults::soundDeviceVanishes()
 
 void TestFaults::readingGoesOnWhenTheDeviceVanishes()
 {
-    m_test->writeStoryFile(QStringLiteral("snd/bell.wav"), readFile(QStringLiteral(VELDRANA_SOURCE_DIR "/demo/snd/bell.wav")));
-    writeChapter(*m_test, 1, { QStringLiteral("1,bell.wav"), QStringLiteral("2,bell.wav"), QStringLiteral("1,bell.wav"),
-                               QStringLiteral("8,1,after,the sounds") });
+    m_test->writeStoryFile(
+        QStringLiteral("snd/bell.wav"), readFile(QStringLiteral(VELDRANA_SOURCE_DIR "/demo/snd/bell.wav")));
+    writeChapter(*m_test, 1,
+        { QStringLiteral("1,bell.wav"), QStringLiteral("2,bell.wav"), QStringLiteral("1,bell.wav"),
+            QStringLiteral("8,1,after,the sounds") });
     m_test->settings().CurrentChapter = 1;
     QtSoundPlayer player(QtSoundPlayer::builtInChime(), std::make_unique<VanishingOutput>(Vanish::Silently, 10));
     m_test->program.services.sound = &player;
@@ -485,19 +489,28 @@ void TestFaults::pictureChangedBetweenCommands_data()
     const QStringList eventPicture { QStringLiteral("4,1") };
     const QStringList table { QStringLiteral("3,1"), QStringLiteral("B,1") };
 
-    QTest::newRow("background, garbage") << background << "3,1" << "img/back01" << garbage << invalid;
-    QTest::newRow("background, empty file") << background << "3,1" << "img/back01" << std::optional(QByteArray("")) << invalid;
-    QTest::newRow("background, BMP cut after its header") << background << "3,1" << "img/back01" << std::optional(bmp.left(54)) << invalid;
-    QTest::newRow("background, PNG with a broken body")
-        << background << "3,1" << "img/back01" << std::optional(png.left(60)) << invalid;
-    QTest::newRow("background, deleted") << background << "3,1" << "img/back01" << std::optional<QByteArray>()
+    QTest::newRow("background, garbage") << background << "3,1"
+                                         << "img/back01" << garbage << invalid;
+    QTest::newRow("background, empty file") << background << "3,1"
+                                            << "img/back01" << std::optional(QByteArray("")) << invalid;
+    QTest::newRow("background, BMP cut after its header") << background << "3,1"
+                                                          << "img/back01" << std::optional(bmp.left(54)) << invalid;
+    QTest::newRow("background, PNG with a broken body") << background << "3,1"
+                                                        << "img/back01" << std::optional(png.left(60)) << invalid;
+    QTest::newRow("background, deleted") << background << "3,1"
+                                         << "img/back01" << std::optional<QByteArray>()
                                          << std::optional(ErrorKind::FileNotFound);
-    QTest::newRow("background, another picture") << background << "3,1" << "img/back01" << std::optional(bmp) << none;
-    QTest::newRow("event picture, garbage") << eventPicture << "4,1" << "img/ribent01" << garbage << invalid;
-    QTest::newRow("event picture over the background, garbage") << eventPicture << "4,-1" << "img/ribent01" << garbage << invalid;
-    QTest::newRow("character list, garbage") << table << "B,1" << "img/ed01" << garbage << invalid;
+    QTest::newRow("background, another picture") << background << "3,1"
+                                                 << "img/back01" << std::optional(bmp) << none;
+    QTest::newRow("event picture, garbage") << eventPicture << "4,1"
+                                            << "img/ribent01" << garbage << invalid;
+    QTest::newRow("event picture over the background, garbage") << eventPicture << "4,-1"
+                                                                << "img/ribent01" << garbage << invalid;
+    QTest::newRow("character list, garbage") << table << "B,1"
+                                             << "img/ed01" << garbage << invalid;
     // The list loaded the character's picture already: the file is not read again.
-    QTest::newRow("character from the list, garbage") << table << "5,1" << "img/ed01" << garbage << none;
+    QTest::newRow("character from the list, garbage") << table << "5,1"
+                                                      << "img/ed01" << garbage << none;
 }
 
 void TestFaults::pictureChangedBetweenCommands()
@@ -511,7 +524,8 @@ void TestFaults::pictureChangedBetweenCommands()
     writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), Qt::darkGreen);
     writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), Qt::darkGreen);
     writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), Qt::yellow);
-    writeChapter(*m_test, 1, before + QStringList { QStringLiteral("8,1,look,at the stage"), after, QStringLiteral("8,1,then,more") });
+    writeChapter(*m_test, 1,
+        before + QStringList { QStringLiteral("8,1,look,at the stage"), after, QStringLiteral("8,1,then,more") });
     m_test->settings().CurrentChapter = 1;
     startReading();
     QCOMPARE(m_form->state(), Form1::State::WaitingForReader);

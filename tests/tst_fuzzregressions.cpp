@@ -70,7 +70,7 @@ void TestFuzzRegressions::inputsLieWhereAFuzzerReadsThem()
             if (entry == QStringLiteral("README.md"))
                 continue;
             QVERIFY2(QFileInfo(dir.filePath(entry)).isDir() && targets().count(entry) == 1,
-                     qPrintable(folder + u'/' + entry + QStringLiteral(" is not the folder of a fuzzer")));
+                qPrintable(folder + u'/' + entry + QStringLiteral(" is not the folder of a fuzzer")));
         }
     }
 }

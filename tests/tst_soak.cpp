@@ -45,7 +45,8 @@ struct Footprint {
 
 int openFileCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 // A field of /proc/self/status in kB, such as VmRSS.
@@ -200,9 +201,10 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
     QStringList whileOpen;
     for (int count : footprint.objectsAtChapterStart)
         whileOpen << QString::number(count);
-    qInfo("soak round %d: stops %d, open files %d, objects %d (while reading %s), windows %d, VmRSS %lld kB, VmHWM %lld kB",
-          round, footprint.stops, footprint.openFiles, footprint.objects, qPrintable(whileOpen.join(u'/')),
-          footprint.windows, footprint.rssKb, footprint.peakRssKb);
+    qInfo("soak round %d: stops %d, open files %d, objects %d (while reading %s), windows %d, VmRSS %lld kB, VmHWM "
+          "%lld kB",
+        round, footprint.stops, footprint.openFiles, footprint.objects, qPrintable(whileOpen.join(u'/')),
+        footprint.windows, footprint.rssKb, footprint.peakRssKb);
     return footprint;
 }
 
@@ -233,7 +235,8 @@ void TestSoak::demoStoryReadManyTimes()
         test.modal.shown.clear();
         const std::optional<Footprint> footprint = readStoryOnce(test, round);
         QVERIFY2(footprint, qPrintable(QStringLiteral("round %1 did not reach the closing panel").arg(round)));
-        QVERIFY2(test.modal.shown.contains(QStringLiteral("Form2")), "the settings dialog did not come at the prologue's end");
+        QVERIFY2(test.modal.shown.contains(QStringLiteral("Form2")),
+            "the settings dialog did not come at the prologue's end");
         QCOMPARE(test.store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
         footprints.push_back(*footprint);
     }
@@ -253,7 +256,8 @@ void TestSoak::demoStoryReadManyTimes()
         QVERIFY2(f.openFiles == baseline.openFiles, "open files grow in round " + round);
         QVERIFY2(f.objects == baseline.objects, "objects grow in round " + round);
         QVERIFY2(f.windows == baseline.windows, "windows grow in round " + round);
-        QVERIFY2(f.objectsAtChapterStart == first.objectsAtChapterStart, "the reading window's objects differ in round " + round);
+        QVERIFY2(f.objectsAtChapterStart == first.objectsAtChapterStart,
+            "the reading window's objects differ in round " + round);
     }
     for (int count : first.objectsAtChapterStart)
         QCOMPARE(count, first.objectsAtChapterStart.front());
