@@ -1,0 +1,84 @@
+// veldrana-check: checks a story in advance with the reader's own code and
+// reports each line that would end the reader, and what would look wrong,
+// as a compiler does. Exit status 0 without errors, 1 with errors, 2 for a
+// bad invocation.
+
+#include "tools/check/storychecker.h"
+#include "tools/common/toolprogram.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitErrors = 1;
+constexpr int kExitUsage = 2;
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useOffscreenPlatformUnlessChosen();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("veldrana-check"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and reports every line\n"
+        "that would end the reader with a run-time error (error) and every line that would not look as meant\n"
+        "(warning). Exit status: 0 without errors, 1 with errors, 2 for a bad invocation."));
+    const QCommandLineOption helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
+        QStringLiteral("Check as if sound effects were switched off in the reader settings."));
+    parser.addOption(helpOption);
+    parser.addOption(soundOffOption);
+    parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
+        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."), QStringLiteral("[STORY_DIR]"));
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        print(stderr, QStringLiteral("veldrana-check: %1\n%2").arg(parser.errorText(), parser.helpText()));
+        return kExitUsage;
+    }
+    if (parser.isSet(helpOption)) {
+        print(stdout, parser.helpText());
+        return kExitClean;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        print(stderr, QStringLiteral("veldrana-check: one story folder at most\n") + parser.helpText());
+        return kExitUsage;
+    }
+    const QString storyFolder = positional.isEmpty() ? QCoreApplication::applicationDirPath() : positional.front();
+    if (!QFileInfo(storyFolder).isDir()) {
+        print(stderr, QStringLiteral("veldrana-check: %1 is not a folder\n").arg(storyFolder));
+        return kExitUsage;
+    }
+
+    StoryChecker checker(QDir(storyFolder).absolutePath(),
+                         parser.isSet(soundOffOption) ? StoryChecker::Sound::Off : StoryChecker::Sound::On);
+    qsizetype errors = 0;
+    qsizetype warnings = 0;
+    for (const Finding &finding : checker.run()) {
+        print(stdout, formatFinding(finding));
+        if (finding.severity == Finding::Severity::Error)
+            ++errors;
+        else
+            ++warnings;
+    }
+    print(stdout, counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings") + QLatin1Char('\n'));
+    return errors > 0 ? kExitErrors : kExitClean;
+}

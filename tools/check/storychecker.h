@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// One thing the checker has to say about a story, at a line of a chapter.
+struct Finding {
+    enum class Severity { Error, Warning };
+    Severity severity { Severity::Error };
+    QString file;      // the chapter file, relative to the story folder
+    int line { 0 };    // 1-based; 0 when it concerns the file as a whole
+    QString lineText;  // the line as the reader decoded it
+    QString message;
+};
+
+// Checks a story in advance by running it through the reader itself: every
+// line of dat/r00 to dat/r05 goes through the reading window's own
+// ExecuteLine, read by the same line reader, so a line fails here exactly
+// when it would end the reader. The warnings are a light analysis of the
+// same lines for what works but does not look as the author meant.
+class StoryChecker {
+public:
+    enum class Sound { On, Off };
+
+    explicit StoryChecker(QString storyFolder, Sound sound = Sound::On);
+
+    // The findings in reading order: chapter by chapter, line by line.
+    std::vector<Finding> run();
+
+private:
+    QString m_storyFolder;
+    Sound m_sound;
+};
+
+// "FILE:LINE: error: WHAT" with the line's text indented under it, as a
+// compiler reports.
+QString formatFinding(const Finding &finding);

@@ -1,0 +1,104 @@
+// veldrana-storyboard: plays a story with the reader's own reading window,
+// unseen and without pauses or sounds, and writes a picture of the window
+// at every stop, a transcript of the stops and a contact sheet to open in
+// a browser. Exit status 0 when the story was played to its end, 1 when a
+// run-time error ended it or the output could not be written, 2 for a bad
+// invocation.
+
+#include "tools/common/toolprogram.h"
+#include "tools/storyboard/storyboard.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+int usageError(const QCommandLineParser &parser, const QString &why)
+{
+    print(stderr, QStringLiteral("veldrana-storyboard: ") + why + QLatin1Char('\n') + parser.helpText());
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useOffscreenPlatformUnlessChosen();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("veldrana-storyboard"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays the story with the reader's own engine in a window nobody sees, and writes into DIR a PNG of\n"
+        "the reading window at every stop (stop-0001.png, ...), transcript.jsonl with one JSON object per\n"
+        "stop, and index.html, a contact sheet of all stops. Pauses are skipped, sounds are recorded, the\n"
+        "name question is answered with NAME and the settings dialog is closed unchanged; the settings\n"
+        "live in a temporary store, never the user's."));
+    const QCommandLineOption helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The folder to write into (made if missing)."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption chapterOption(QStringLiteral("chapter"),
+        QStringLiteral("Play only chapter N, 0 (prologue) to 5 (epilogue); default: all, from the prologue on."),
+        QStringLiteral("N"));
+    const QCommandLineOption nameOption(QStringLiteral("name"),
+        QStringLiteral("The hero's name given to the name question (default: %1).").arg(kDefaultHeroName), QStringLiteral("NAME"),
+        kDefaultHeroName);
+    parser.addOption(helpOption);
+    parser.addOption(outOption);
+    parser.addOption(chapterOption);
+    parser.addOption(nameOption);
+    parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
+        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."), QStringLiteral("[STORY_DIR]"));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser, parser.errorText());
+    if (parser.isSet(helpOption)) {
+        print(stdout, parser.helpText());
+        return kExitDone;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return usageError(parser, QStringLiteral("one story folder at most"));
+    if (!parser.isSet(outOption) || parser.value(outOption).isEmpty())
+        return usageError(parser, QStringLiteral("--out DIR is required"));
+
+    StoryboardOptions options;
+    options.storyFolder = positional.isEmpty() ? QCoreApplication::applicationDirPath() : positional.front();
+    if (!QFileInfo(options.storyFolder).isDir())
+        return usageError(parser, QStringLiteral("%1 is not a folder").arg(options.storyFolder));
+    options.storyFolder = QDir(options.storyFolder).absolutePath();
+    options.outFolder = QDir(parser.value(outOption)).absolutePath();
+    options.heroName = parser.value(nameOption);
+    if (parser.isSet(chapterOption)) {
+        bool ok = false;
+        const int chapter = parser.value(chapterOption).toInt(&ok);
+        if (!ok || chapter < 0 || chapter > 5)
+            return usageError(parser, QStringLiteral("--chapter takes a number from 0 to 5"));
+        options.chapter = chapter;
+    }
+
+    const StoryboardResult result = Storyboard(options).run();
+    print(stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stops.size()), options.outFolder));
+    if (result.error) {
+        // The reader's own report: the fault, and the file, line and text.
+        print(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));
+        return kExitFailed;
+    }
+    if (!result.failure.isEmpty()) {
+        print(stderr, QStringLiteral("veldrana-storyboard: ") + result.failure + QLatin1Char('\n'));
+        return kExitFailed;
+    }
+    return kExitDone;
+}
