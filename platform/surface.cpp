@@ -1,5 +1,6 @@
 #include "platform/surface.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <cstring>
 
@@ -18,6 +19,20 @@ void Surface::clear()
 void Surface::loadPicture(Picture picture)
 {
     m_picture = std::move(picture);
+    // A bitmap that covers the whole surface leaves nothing of the old content
+    // or of the background colour, so the surface takes the picture's pixels
+    // as they are and shares them until one of the two is drawn into. That
+    // saves clearing and copying a whole buffer for every background and
+    // character that the stage loads. The image's other properties must match
+    // as well, or the surface would no longer be what it was apart from its
+    // pixels.
+    const QImage &pixels = m_picture.image();
+    if (m_picture.kind() == PictureKind::Bitmap && pixels.size() == m_image.size() && pixels.format() == m_image.format()
+        && pixels.dotsPerMeterX() == m_image.dotsPerMeterX() && pixels.dotsPerMeterY() == m_image.dotsPerMeterY()
+        && pixels.devicePixelRatio() == m_image.devicePixelRatio() && pixels.colorSpace() == m_image.colorSpace()) {
+        m_image = pixels;
+        return;
+    }
     clear();
     if (m_picture.isEmpty())
         return;

@@ -28,13 +28,26 @@ void SurfaceView::refresh()
     repaint();
 }
 
+void SurfaceView::refresh(const QRect &area)
+{
+    repaint(area.translated(contentOffset()));
+}
+
 void SurfaceView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QPoint offset = contentOffset();
     painter.setClipRegion(event->region());
-    painter.fillRect(rect(), m_surface.backColor());
-    painter.drawImage(offset, m_surface.image());
+    // Only what the image leaves uncovered is filled: filling the whole view
+    // first would write every pixel of the stage twice at each refresh. The
+    // border's lines below cover its pixels in any case.
+    const QRegion uncovered = QRegion(rect()).subtracted(QRect(offset, m_surface.size())).intersected(event->region());
+    for (const QRect &area : uncovered)
+        painter.fillRect(area, m_surface.backColor());
+    // Only the part of the image under the repainted area is drawn.
+    const QRect shown = event->rect().intersected(QRect(offset, m_surface.size()));
+    if (!shown.isEmpty())
+        painter.drawImage(shown.topLeft(), m_surface.image(), shown.translated(-offset));
     if (m_border == Border::Sunken) {
         // The classic sunken edge: dark grey and black above and left, light
         // grey and white below and right.

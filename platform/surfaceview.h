@@ -21,6 +21,10 @@ public:
 
     // Shows the stored image at once.
     void refresh();
+    // Shows the area of the stored image (in surface coordinates) at once:
+    // for a caller that knows that nothing outside it has changed since the
+    // surface was last shown.
+    void refresh(const QRect &area);
 
 signals:
     // A press and a release of the left button on this control.

@@ -102,7 +102,10 @@ void Stage::character(const QString &line)
         m_drawEffect.DrawTransparent(m_work, x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, charaSlot(slot).picture());
     }
     copyRect(m_work, main(), kWholeFrame);
-    repaint();
+    // The frame came from what the stage showed, so only the column can
+    // differ from the screen; repainting just the column shows the same
+    // frame for a third of the work.
+    m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));
 }
 
 void Stage::characterTable(const QString &line)
