@@ -152,8 +152,13 @@ void MessageWindow::ShowMessage(const QString &text, const std::function<void()>
         const int y = kLineHeight * static_cast<int>(i - 1);
         int x = 0;
         for (const QChar character : line) {
-            drawCharacter(drawable(character), x, y);
-            m_msg1->refresh();
+            // Only the character's cell has changed since the last refresh, so
+            // only the cell is repainted: a whole-surface repaint per character
+            // costs several times as much on a real display, and the text
+            // still reaches the screen one character at a time.
+            const QRect drawn = drawCharacter(drawable(character), x, y);
+            if (!drawn.isEmpty())
+                m_msg1->refresh(drawn);
             x += kCellWidth;
             const int speed = settings.MessageSpeed;
             if (speed < 3) {
@@ -169,11 +174,11 @@ void MessageWindow::ShowMessage(const QString &text, const std::function<void()>
     }
 }
 
-void MessageWindow::drawCharacter(const QString &character, int x, int y)
+QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
 {
     const QRect clip(QPoint(x, y), QPoint(kClipRight - 1, kClipBottom - 1));
     if (clip.isEmpty())
-        return;
+        return QRect();
     Surface &surface = m_msg1->surface();
     QPainter painter(&surface.image());
     painter.setClipRect(clip);
@@ -181,7 +186,12 @@ void MessageWindow::drawCharacter(const QString &character, int x, int y)
     // The text call paints each glyph's box in the background colour first,
     // so a message drawn over another one replaces it cell by cell.
     const QFontMetrics metrics(surface.font());
-    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(character), metrics.height()), surface.backColor());
+    const QRect box(x, y, metrics.horizontalAdvance(character), metrics.height());
+    painter.fillRect(box, surface.backColor());
     painter.setPen(surface.textColor());
     painter.drawText(QRect(x, y, kClipRight - x, kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
+    // The glyph's ink stands on the baseline and may reach past its box; a
+    // pixel of margin all round takes in the edges of antialiasing.
+    const QRect ink = metrics.boundingRect(character).translated(x, y + metrics.ascent());
+    return box.united(ink).adjusted(-1, -1, 1, 1).intersected(clip);
 }

@@ -3,6 +3,7 @@
 #include "engine/program.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -42,7 +43,9 @@ public:
     static constexpr int kClipBottom = 81;
 
 private:
-    void drawCharacter(const QString &character, int x, int y);
+    // Draws one character into the text surface; returns the area of the
+    // surface that the drawing may have changed.
+    QRect drawCharacter(const QString &character, int x, int y);
 
     Program &m_program;
     QPoint m_stageOrigin; // where the frame starts inside the stage's border
