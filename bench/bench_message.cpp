@@ -9,6 +9,7 @@
 
 #include "engine/form1.h"
 #include "platform/qtservices.h"
+#include "screencheck.h"
 #include "platform/surfaceview.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
@@ -70,6 +71,8 @@ void BM_ShowMessageInstant(benchmark::State &state)
     const QString message = messageOfLines(4);
     for (auto _ : state)
         rig.show(message);
+    if (state.range(0) && !screencheck::matchesFullRepaint(rig.messages().msg1()))
+        state.SkipWithError("the screen does not show the typed message");
     state.counters["per_char"] = benchmark::Counter(4 * 35, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShowMessageInstant)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

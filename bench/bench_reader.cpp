@@ -9,7 +9,11 @@
 
 #include "engine/form1.h"
 #include "platform/formwindow.h"
+#include "screencheck.h"
+#include "platform/clickablelabel.h"
+#include "platform/surfaceview.h"
 #include "settings/settingsroutines.h"
+#include "stage/messagewindow.h"
 #include "stage/stage.h"
 #include "support/readerfixture.h"
 
@@ -18,6 +22,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -150,6 +155,8 @@ void BM_KeyToFirstCharacter(benchmark::State &state)
         floors += rig.floorSeconds(from, to);
         state.ResumeTiming();
     }
+    if (!screencheck::matchesFullRepaint(rig.form->mainView()) || !screencheck::matchesFullRepaint(rig.form->messageWindow().msg1()))
+        state.SkipWithError("the screen does not show the stage and the message as drawn");
     const double n = double(state.iterations());
     state.counters["answer_ms"] = answers / n * 1000.0;
     state.counters["floor_ms"] = floors / n * 1000.0;
@@ -157,24 +164,55 @@ void BM_KeyToFirstCharacter(benchmark::State &state)
 }
 BENCHMARK(BM_KeyToFirstCharacter)->ArgName("jpeg")->Arg(0)->Arg(1)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The step's lines one at a time, straight into ExecuteLine, so that the
-// answer can be taken apart: 0 the background, 1 the character list, 2 a
-// character, 3 a message up to its first character on the screen.
-void BM_StepLine(benchmark::State &state)
+// The answer taken apart: the step's lines one at a time, straight into
+// ExecuteLine, and what the advance does before its first line. 0 the
+// background, 1 the character list, 2 a character, 3 a message up to its
+// first character on the screen, 4 the advance's clearing of the message
+// area after a waiting message, up to its yield, 5 a key that nothing waits
+// for, which the window consumes, 6 one refresh of the stage, 7 the whole
+// step line by line without the key and the clearing.
+void BM_StepPart(benchmark::State &state)
 {
     static const char *const lines[] = { "3,1", "B,1,2,3", "6,-2", "9,2,カイル,失礼いたします。" };
     KeyRig rig("bmp");
-    const QString line = QString::fromUtf8(lines[state.range(0)]);
-    const bool message = state.range(0) == 3;
+    const int part = int(state.range(0));
+    const QString line = part < 4 ? QString::fromUtf8(lines[part]) : QString();
+    MessageWindow &messages = rig.form->messageWindow();
     for (auto _ : state) {
+        if (part == 4) {
+            // The state that a waiting message leaves, painted.
+            messages.lbl_Next().show();
+            messages.huki().show();
+            messages.msg0().setText(QStringLiteral("カイル"));
+            QCoreApplication::processEvents();
+        } else if (part == 5 && !messages.lbl_Next().isHidden()) {
+            messages.lbl_Next().hide();
+            QCoreApplication::processEvents();
+        }
         rig.firstCharacter.reset();
         const auto start = Clock::now();
-        rig.form->ExecuteLine(line);
-        const auto end = message ? *rig.firstCharacter : Clock::now();
+        if (part == 4) {
+            messages.msg0().setText(QString());
+            messages.msg1().surface().clear();
+            messages.msg1().refresh();
+            messages.lbl_Next().hide();
+            messages.huki().hide();
+            rig.test.program.services.doEvents();
+        } else if (part == 5) {
+            QTest::keyClick(rig.form.get(), Qt::Key_Return);
+        } else if (part == 6) {
+            rig.form->mainView().refresh();
+        } else if (part == 7) {
+            for (const char *const step : { "3,1", "B,1,2,3", "5,1", "6,-2", "9,2,カイル,失礼いたします。" })
+                rig.form->ExecuteLine(QString::fromUtf8(step));
+        } else {
+            rig.form->ExecuteLine(line);
+        }
+        const auto end = part == 3 || part == 7 ? *rig.firstCharacter : Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }
-BENCHMARK(BM_StepLine)->ArgName("line")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepPart)->ArgName("part")->DenseRange(0, 7)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Builds the reader in Release and measures it as a whole, each figure side by
+# side with its yardstick in the same run, and prints one table of figures and
+# ratios:
+#
+#   start-up   launch to the title menu's first paint, and the peak memory
+#              then, against a bare Qt Widgets program showing an empty
+#              300 x 300 window (medians of interleaved runs);
+#   answer     Enter at a waiting message to the first character of the next
+#              one, for a step that loads a background and three characters
+#              and shows two, against decoding the four pictures with
+#              QImageReader alone plus one frame copy;
+#   typing     a message of four full lines at the instant speed;
+#   pacing     the typewriter's real duration at speeds 0 to 2 against the
+#              nominal one (skipped with --quick: it sleeps for 30 s);
+#   long read  the peak memory after five readings of the demo story against
+#              the peak after the first.
+#
+# Each is measured on the offscreen platform and, when Xvfb is installed, on
+# the X11 platform under a private Xvfb server.
+#
+# Usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+build="$root/build-perf"
+runs=15
+quick=0
+platforms=(offscreen xcb)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --quick) quick=1; shift ;;
+    --offscreen-only) platforms=(offscreen); shift ;;
+    *) echo "usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only]" >&2; exit 2 ;;
+  esac
+done
+if [ "$runs" -lt 10 ]; then
+  echo "perf.sh: start-up medians need at least 10 runs each" >&2
+  exit 2
+fi
+
+echo "== Building (Release) in $build" >&2
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRANA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+for program in bare_window startup_probe longread_probe bench_reader bench_message; do
+  if [ ! -x "$build/bench/$program" ]; then
+    echo "perf.sh: $build/bench/$program was not built (is libbenchmark-dev installed?)" >&2
+    exit 1
+  fi
+done
+
+# Nothing here may touch the user's settings or session.
+scratch="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+results="$scratch/results"
+: >"$results"
+
+# One row of the table: measure, platform, figure, yardstick, ratio, target.
+row() {
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$results"
+}
+
+start_xvfb() {
+  if ! command -v Xvfb >/dev/null; then
+    return 1
+  fi
+  local display
+  for display in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then
+      Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$display"
+      for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && return 0
+        sleep 0.1
+      done
+      return 1
+    fi
+  done
+  return 1
+}
+
+# Start-up: the bare window and the probe, one after the other, $runs times.
+# The launch time is taken in this shell just before the program starts; the
+# program prints the wall clock at its first paint.
+measure_startup() {
+  local platform="$1" samples="$scratch/startup-$1"
+  : >"$samples"
+  for _ in $(seq "$runs"); do
+    for program in bare_window startup_probe; do
+      local launched="${EPOCHREALTIME/./}"
+      local line
+      line="$("$build/bench/$program" 2>/dev/null)"
+      echo "$program $launched $line" >>"$samples"
+    done
+  done
+  python3 - "$samples" "$platform" >>"$results" <<'EOF'
+import re, statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    name, launched, rest = line.split(' ', 2)
+    fields = dict(re.findall(r'(\w+)=(-?\d+)', rest))
+    rows.setdefault(name, []).append(((int(fields['painted_us']) - int(launched)) / 1000.0, int(fields['vmhwm_kb'])))
+platform = sys.argv[2]
+probe, bare = rows['startup_probe'], rows['bare_window']
+t_probe = statistics.median(t for t, _ in probe)
+t_bare = statistics.median(t for t, _ in bare)
+m_probe = statistics.median(m for _, m in probe)
+m_bare = statistics.median(m for _, m in bare)
+print(f"start-up to title painted (median of {len(probe)})\t{platform}\t{t_probe:.1f} ms\t{t_bare:.1f} ms bare window\t{t_probe / t_bare:.2f}\t<= 1.5")
+print(f"peak memory at the title (VmHWM)\t{platform}\t{m_probe / 1024:.1f} MiB\t{m_bare / 1024:.1f} MiB bare window\t{m_probe / m_bare:.2f}\t<= 1.5")
+EOF
+}
+
+# Runs a Google Benchmark program and hands its JSON to the parser below.
+benchmark_json() {
+  local program="$1" filter="$2" out="$3"
+  shift 3
+  "$build/bench/$program" --benchmark_filter="$filter" --benchmark_format=json "$@" >"$out" 2>/dev/null
+}
+
+measure_answer() {
+  local platform="$1" json="$scratch/answer-$1.json"
+  benchmark_json bench_reader 'BM_KeyToFirstCharacter' "$json" --benchmark_repetitions=3
+  python3 - "$json" "$platform" >>"$results" <<'EOF'
+import json, statistics, sys
+data = json.load(open(sys.argv[1]))
+platform = sys.argv[2]
+by_format = {}
+for b in data['benchmarks']:
+    if b.get('run_type') != 'iteration':
+        continue
+    fmt = 'JPEG' if 'jpeg:1' in b['name'] else 'BMP'
+    by_format.setdefault(fmt, []).append((b['answer_ms'], b['floor_ms'], b['ratio']))
+for fmt, reps in by_format.items():
+    answer = statistics.median(a for a, _, _ in reps)
+    floor = statistics.median(f for _, f, _ in reps)
+    ratio = statistics.median(r for _, _, r in reps)
+    print(f"Enter to first character, {fmt} pictures\t{platform}\t{answer:.2f} ms\t{floor:.2f} ms decode + frame copy\t{ratio:.2f}\t<= 1.3")
+EOF
+}
+
+measure_typing() {
+  local platform="$1" json="$scratch/typing-$1.json"
+  benchmark_json bench_message 'BM_ShowMessageInstant/shown:1' "$json" --benchmark_repetitions=3
+  python3 - "$json" "$platform" >>"$results" <<'EOF'
+import json, statistics, sys
+data = json.load(open(sys.argv[1]))
+platform = sys.argv[2]
+times = [b['real_time'] for b in data['benchmarks'] if b.get('run_type') == 'iteration']
+ms = statistics.median(times)
+print(f"instant typing, 4 x 35 full-width characters\t{platform}\t{ms:.2f} ms\t20 ms limit\t{ms / 20.0:.2f}\t<= 1.0")
+EOF
+}
+
+measure_pacing() {
+  local platform="$1" json="$scratch/pacing-$1.json"
+  benchmark_json bench_message 'BM_TypewriterPacing' "$json"
+  python3 - "$json" "$platform" >>"$results" <<'EOF'
+import json, sys
+data = json.load(open(sys.argv[1]))
+platform = sys.argv[2]
+for b in data['benchmarks']:
+    speed = b['name'].split('speed:')[1].split('/')[0]
+    real = b['real_time'] / 1000.0
+    nominal = b['nominal_s']
+    print(f"typewriter pacing, 100 characters at speed {speed}\t{platform}\t{real:.3f} s\t{nominal:.3f} s nominal\t{real / nominal:.3f}\t<= 1.03")
+EOF
+}
+
+measure_longread() {
+  local platform="$1" line
+  line="$("$build/bench/longread_probe" "$build/app" 5 2>/dev/null)"
+  python3 - "$line" "$platform" >>"$results" <<'EOF'
+import re, sys
+fields = dict(re.findall(r'(\w+)=(-?\d+)', sys.argv[1]))
+first, last = int(fields['vmhwm_first_kb']), int(fields['vmhwm_last_kb'])
+print(f"peak memory after 5 readings of the demo story\t{sys.argv[2]}\t{last / 1024:.1f} MiB\t{first / 1024:.1f} MiB after 1 reading\t{last / first:.3f}\t< 1.05")
+EOF
+}
+
+for platform in "${platforms[@]}"; do
+  if [ "$platform" = xcb ]; then
+    if ! start_xvfb; then
+      echo "== Xvfb is not available; the X11 platform is left out" >&2
+      continue
+    fi
+  fi
+  export QT_QPA_PLATFORM="$platform"
+  echo "== Measuring on the $platform platform" >&2
+  measure_startup "$platform"
+  measure_answer "$platform"
+  measure_typing "$platform"
+  if [ "$quick" -eq 0 ]; then
+    measure_pacing "$platform"
+  fi
+  measure_longread "$platform"
+done
+
+python3 - "$results" <<'EOF'
+import sys
+header = ("measure", "platform", "figure", "yardstick", "ratio", "target")
+rows = [header] + [tuple(line.rstrip('\n').split('\t')) for line in open(sys.argv[1]) if line.strip()]
+def verdict(row):
+    if row is header:
+        return "met"
+    ratio, target = float(row[4]), row[5]
+    op, bound = target.split()
+    bound = float(bound)
+    ok = ratio <= bound if op == '<=' else ratio < bound
+    return "yes" if ok else "NO"
+rows = [r + (verdict(r),) for r in rows]
+widths = [max(len(r[i]) for r in rows) for i in range(len(header) + 1)]
+for n, r in enumerate(rows):
+    print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(r)).rstrip())
+    if n == 0:
+        print("  ".join("-" * w for w in widths))
+EOF
