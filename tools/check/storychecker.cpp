@@ -244,10 +244,13 @@ void Run::checkCharacterColumn(const Place &place)
         return;
     // The lookup falls through to the first slot after the list, which may
     // still hold a picture from an earlier, longer list.
-    QString shows = QStringLiteral("only the background");
-    if (slot < int(module1.CharaIds.size()) && !m_form->stage().chara(slot).picture().isEmpty())
-        shows = QStringLiteral("character %1, left in slot %2 by an earlier list").arg(module1.CharaIds[size_t(slot)]).arg(slot);
-    warn(place, QStringLiteral("character %1 is not in the character table: the column shows %2").arg(id).arg(shows));
+    QString shows = QStringLiteral("the column shows only the background");
+    if (slot < int(module1.CharaIds.size()) && !m_form->stage().chara(slot).picture().isEmpty()) {
+        const int16_t left = module1.CharaIds[size_t(slot)];
+        shows = left == id ? QStringLiteral("the column shows it only because slot %1 still holds it from an earlier list").arg(slot)
+                           : QStringLiteral("the column shows character %1, left in slot %2 by an earlier list").arg(left).arg(slot);
+    }
+    warn(place, QStringLiteral("character %1 is not in the character table: ").arg(id) + shows);
 }
 
 void Run::checkMessage(const Place &place)

@@ -1,0 +1,374 @@
+#include "engine/form1.h"
+#include "screens/form2.h"
+#include "settings/settingsroutines.h"
+#include "support/readerfixture.h"
+#include "tools/check/storychecker.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// The story checker: each fault the reader would end on is found at its
+// line, the warnings come where the story would not look as meant, and
+// nothing is reported for what the reader takes in its stride. The checker
+// and a real reading must agree on where a story ends.
+class TestChecker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void findings_data();
+    void findings();
+    void undecodableBytes_data();
+    void undecodableBytes();
+    void chapterFiles();
+    void readsOnAfterAnError();
+    void firstErrorIsWhereTheReaderEnds_data();
+    void firstErrorIsWhereTheReaderEnds();
+    void demoStoryHasNoErrors();
+    void commandLine_data();
+    void commandLine();
+
+private:
+    // Writes the chapters given, the rest of dat/r00 to dat/r05 empty.
+    void writeStory(const QList<QStringList> &chapters);
+    std::vector<Finding> check(StoryChecker::Sound sound = StoryChecker::Sound::On);
+
+    TestProgram *m_test { nullptr };
+};
+
+namespace {
+
+// A mono 8-bit WAVE file of a few samples, as the reader plays.
+QByteArray waveFile()
+{
+    const QByteArray samples(8, char(0x80));
+    QByteArray bytes("RIFF");
+    const auto le32 = [&bytes](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto le16 = [&bytes](quint16 v) {
+        bytes += char(v & 0xFF);
+        bytes += char(v >> 8);
+    };
+    le32(36 + quint32(samples.size()));
+    bytes += "WAVEfmt ";
+    le32(16);
+    le16(1);    // PCM
+    le16(1);    // mono
+    le32(8000); // samples a second
+    le32(8000); // bytes a second
+    le16(1);    // bytes a frame
+    le16(8);    // bits a sample
+    bytes += "data";
+    le32(quint32(samples.size()));
+    bytes += samples;
+    return bytes;
+}
+
+QString headerOf(const Finding &finding)
+{
+    return formatFinding(finding).section(u'\n', 0, 0);
+}
+
+QString describe(const std::vector<Finding> &findings)
+{
+    QString text;
+    for (const Finding &finding : findings)
+        text += formatFinding(finding);
+    return text.isEmpty() ? QStringLiteral("(nothing)") : text;
+}
+
+} // namespace
+
+void TestChecker::initTestCase()
+{
+    FormWindow::installKeyPreview();
+}
+
+void TestChecker::init()
+{
+    m_test = new TestProgram;
+    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), Qt::darkBlue);
+    writePicture(*m_test, QStringLiteral("img/Back03"), QSize(600, 400), Qt::darkGreen);
+    writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), Qt::gray);
+    writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), Qt::red);
+    writePicture(*m_test, QStringLiteral("img/ed02"), QSize(200, 400), Qt::green);
+    m_test->writeStoryFile(QStringLiteral("img/back02"), "this is no picture");
+    m_test->writeStoryFile(QStringLiteral("snd/bell.wav"), waveFile());
+    m_test->writeStoryFile(QStringLiteral("snd/broken.wav"), "RIFF but no wave");
+}
+
+void TestChecker::cleanup()
+{
+    delete m_test;
+    m_test = nullptr;
+}
+
+void TestChecker::writeStory(const QList<QStringList> &chapters)
+{
+    for (int chapter = 0; chapter <= 5; ++chapter)
+        writeChapter(*m_test, chapter, chapter < chapters.size() ? chapters[chapter] : QStringList());
+}
+
+std::vector<Finding> TestChecker::check(StoryChecker::Sound sound)
+{
+    return StoryChecker(m_test->storyPath(), sound).run();
+}
+
+void TestChecker::findings_data()
+{
+    QTest::addColumn<QList<QStringList>>("chapters");
+    QTest::addColumn<bool>("soundOff");
+    // Each expected finding: the start of its header, "|", a part of its text.
+    QTest::addColumn<QStringList>("expected");
+
+    const auto one = [](const QStringList &lines) { return QList<QStringList> { lines }; };
+    const QString ids22 = QStringLiteral("B,") + QStringList(22, QStringLiteral("1")).join(u',');
+    const QString a35(35, QChar(0x3042));
+
+    // What would end the reader.
+    QTest::newRow("line too short") << one({ "3" }) << false << QStringList { "dat/r00:1: error: Invalid procedure call" };
+    QTest::newRow("not a number") << one({ "' comment", "5,x1" }) << false << QStringList { "dat/r00:2: error: Type mismatch" };
+    QTest::newRow("number overflows") << one({ "3,40000" }) << false << QStringList { "dat/r00:1: error: Overflow" };
+    QTest::newRow("pause of 33 seconds") << one({ "0,33" }) << false << QStringList { "dat/r00:1: error: Overflow|1 to 32 seconds" };
+    QTest::newRow("-32768 losing its sign") << one({ "4,-32768" }) << false << QStringList { "dat/r00:1: error: Overflow" };
+    QTest::newRow("missing picture") << one({ "3,7" }) << false << QStringList { "dat/r00:1: error: File not found|img/back07" };
+    QTest::newRow("file that is no picture") << one({ "3,2" }) << false << QStringList { "dat/r00:1: error: Invalid picture" };
+    QTest::newRow("missing character picture") << one({ "B,1,45" }) << false << QStringList { "dat/r00:1: error: File not found|img/oa05" };
+    QTest::newRow("22nd id") << one({ ids22 }) << false << QStringList { "dat/r00:1: error: Subscript out of range" };
+    QTest::newRow("message without a digit") << one({ "8,x,name,line" }) << false << QStringList { "dat/r00:1: error: Type mismatch" };
+    QTest::newRow("message of two characters") << one({ "9,1," }) << false << QStringList { "dat/r00:1: error: Subscript out of range" };
+    QTest::newRow("sound key alone") << one({ "1" }) << false << QStringList { "dat/r00:1: error: Invalid procedure call" };
+
+    // What works, but not as meant.
+    QTest::newRow("pause of 0") << one({ "0,0" }) << false << QStringList { "dat/r00:1: warning: |does nothing" };
+    QTest::newRow("negative pause") << one({ "0,-5" }) << false << QStringList { "dat/r00:1: warning: |does nothing" };
+    QTest::newRow("36 cells") << one({ "9,1,n," + a35 + "x" }) << false << QStringList { "dat/r00:1: warning: message line 1 is cut off|36 cells" };
+    // The hero's name takes five cells in place of the one "＠".
+    QTest::newRow("cells counted with the name put in") << one({ "9,1,n,ok," + a35.left(31) + "＠" }) << false
+                                                        << QStringList { "dat/r00:1: warning: message line 2 is cut off|36 cells" };
+    QTest::newRow("five lines") << one({ "8,1,n,a,b,c,d,e" }) << false << QStringList { "dat/r00:1: warning: the message has 5 lines" };
+    QTest::newRow("seven lines") << one({ "9,2,n,a,b,c,d,e,f,g" }) << false << QStringList { "dat/r00:1: warning: the message has 7 lines|the rest nothing" };
+    QTest::newRow("balloon slot 0") << one({ "9,0,,narration" }) << false << QStringList { "dat/r00:1: warning: balloon slot 0" };
+    QTest::newRow("balloon slot 4") << one({ "8,4,n,x" }) << false << QStringList { "dat/r00:1: warning: balloon slot 4" };
+    QTest::newRow("character not in the table")
+        << one({ "B,1", "3,1", "5,2" }) << false << QStringList { "dat/r00:3: warning: character 2 is not in the character table|only the background" };
+    QTest::newRow("character left by a longer list")
+        << one({ "B,1,2", "B,1", "6,-7" }) << false << QStringList { "dat/r00:3: warning: character 7|character 2, left in slot 1" };
+    QTest::newRow("character kept by chance")
+        << one({ "B,1", "B,", "5,1" }) << false << QStringList { "dat/r00:3: warning: character 1 is not in the character table|only because slot 0 still holds it" };
+    QTest::newRow("table followed into the next chapter")
+        << QList<QStringList> { { "B,1,2" }, { "3,1", "7,2", "B,1", "5,2" } } << false
+        << QStringList { "dat/r01:4: warning: character 2 is not in the character table" };
+    QTest::newRow("missing sound") << one({ "2,nothing.wav" }) << false << QStringList { "dat/r00:1: warning: the sound file snd/nothing.wav cannot be found" };
+    QTest::newRow("sound that is no wave") << one({ "1,broken.wav" }) << false << QStringList { "dat/r00:1: warning: snd/broken.wav is not a sound" };
+    QTest::newRow("sound found by its case") << one({ "2,BELL.WAV" }) << false << QStringList { "dat/r00:1: warning: snd/BELL.WAV is found only by ignoring letter case|snd/bell.wav" };
+    QTest::newRow("picture found by its case") << one({ "3,3" }) << false << QStringList { "dat/r00:1: warning: img/back03 is found only by ignoring letter case|img/Back03" };
+
+    // Sound switched off: the sound lines do nothing, however they are written.
+    QTest::newRow("sound off, key alone") << one({ "1", "2,nothing.wav" }) << true << QStringList {};
+
+    // A story the reader reads without a hitch, every command in it.
+    QTest::newRow("clean story") << QList<QStringList> {
+        { "' a comment", "", "a lower-case key", " 8 blank first", "3,-1", "3,0", "3,1", "D", "2,bell.wav", "0,1", "E", "4,1", "4,-1",
+          "B,1,2", "5,1", "7,-2", "6,0", "C", "8,1,＠," + a35.left(30) + "＠", "9,3,,a,b,c,d", "1,bell.wav", "4,0", "A", "B,", "5,0" },
+        { "D", "9,2,n,a", "0,32" }
+    } << false << QStringList {};
+}
+
+void TestChecker::findings()
+{
+    QFETCH(QList<QStringList>, chapters);
+    QFETCH(bool, soundOff);
+    QFETCH(QStringList, expected);
+
+    writeStory(chapters);
+    const std::vector<Finding> found = check(soundOff ? StoryChecker::Sound::Off : StoryChecker::Sound::On);
+    QVERIFY2(found.size() == size_t(expected.size()), qPrintable(describe(found)));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QString header = headerOf(found[size_t(i)]);
+        const QString start = expected[i].section(u'|', 0, 0);
+        const QString part = expected[i].section(u'|', 1);
+        QVERIFY2(header.startsWith(start) && header.contains(part), qPrintable(describe(found)));
+    }
+}
+
+void TestChecker::undecodableBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("CP932, a byte that is no character") << QByteArray("' ok\r\n9,1,n,\x80x\r\n") << "dat/r00:2: warning: the line holds bytes that are not valid CP932";
+    QTest::newRow("CP932, a lead byte at the end") << QByteArray("9,1,n,x\x82") << "dat/r00:1: warning: the line holds bytes that are not valid CP932";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" "9,1,n,\xE3\x81") << "dat/r00:1: warning: the line holds bytes that are not valid UTF-8";
+    QTest::newRow("valid CP932") << QByteArray("9,1,\x82\xA0,\x83\x41\xB1") << QString();
+}
+
+void TestChecker::undecodableBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+
+    writeStory({});
+    m_test->writeStoryFile(QStringLiteral("dat/r00"), bytes);
+    const std::vector<Finding> found = check();
+    if (expected.isEmpty()) {
+        QVERIFY2(found.empty(), qPrintable(describe(found)));
+        return;
+    }
+    QVERIFY2(found.size() == 1 && headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
+}
+
+void TestChecker::chapterFiles()
+{
+    writeStory({});
+    QVERIFY(QFile::remove(m_test->storyDir.filePath(QStringLiteral("dat/r03"))));
+    QVERIFY(QFile::rename(m_test->storyDir.filePath(QStringLiteral("dat/r01")), m_test->storyDir.filePath(QStringLiteral("dat/R01"))));
+
+    const std::vector<Finding> found = check();
+    QVERIFY2(found.size() == 2, qPrintable(describe(found)));
+    QCOMPARE(headerOf(found[0]), QStringLiteral("dat/R01: warning: dat/r01 is found only by ignoring letter case"));
+    QVERIFY(headerOf(found[1]).startsWith(QStringLiteral("dat/r03: warning: the chapter file is missing")));
+}
+
+// After an error the check reads on, so one run finds every fault; a list
+// that broke off past the table does not make every later character line
+// an error of its own.
+void TestChecker::readsOnAfterAnError()
+{
+    const QString ids25 = QStringLiteral("B,") + QStringList(25, QStringLiteral("1")).join(u',');
+    writeStory({ { "3,abc", "3,7", ids25, "3,1", "5,9", "7,1" }, { "0,99" } });
+
+    const std::vector<Finding> found = check();
+    QStringList headers;
+    for (const Finding &finding : found)
+        headers << headerOf(finding).section(u':', 0, 2);
+    QCOMPARE(headers, (QStringList { "dat/r00:1: error", "dat/r00:2: error", "dat/r00:3: error", "dat/r00:5: warning", "dat/r01:1: error" }));
+    QCOMPARE(found[0].lineText, QStringLiteral("3,abc"));
+}
+
+void TestChecker::firstErrorIsWhereTheReaderEnds_data()
+{
+    QTest::addColumn<QList<QStringList>>("chapters");
+
+    QTest::newRow("in the prologue, after a pause and a message")
+        << QList<QStringList> { { "3,1", "0,2", "8,1,n,wait", "9,2,n,go on", "0,0", "B,1,2,-45" } };
+    QTest::newRow("in chapter 2, after a name question")
+        << QList<QStringList> { { "C", "8,1,＠,hello" }, { "8,1,n,x" }, { "0,1", "5,1", "7,-32768" } };
+    QTest::newRow("a message too short in the epilogue")
+        << QList<QStringList> { {}, {}, {}, {}, { "D" }, { "8,1,n,x", "9,1" } };
+}
+
+// The checker's first error is where a real reading, pressing Enter at
+// every message and letting every timer run out, ends with its error.
+void TestChecker::firstErrorIsWhereTheReaderEnds()
+{
+    QFETCH(QList<QStringList>, chapters);
+    writeStory(chapters);
+
+    const std::vector<Finding> found = check();
+    const auto firstError = std::find_if(found.begin(), found.end(),
+                                         [](const Finding &f) { return f.severity == Finding::Severity::Error; });
+    QVERIFY(firstError != found.end());
+
+    ResetSettings(m_test->settings());
+    m_test->settings().MessageSpeed = 3;
+    m_test->modal.handler = [](FormWindow &window) {
+        if (auto *form2 = qobject_cast<Form2 *>(&window))
+            form2->Command1_Click();
+    };
+    Form1 reader(m_test->program);
+    reader.load();
+    reader.show();
+    reader.tm_Start().fire();
+    for (int step = 0; step < 100 && m_test->errors.errors.empty(); ++step) {
+        if (reader.state() == Form1::State::WaitingForReader)
+            QTest::keyClick(&reader, Qt::Key_Return);
+        else if (reader.state() == Form1::State::TimedWait)
+            reader.tm_Wait().fire();
+        else if (reader.state() == Form1::State::BetweenChapters)
+            reader.tm_Next().fire();
+        else
+            break;
+    }
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    const ScenarioLocation &where = m_test->errors.errors.front().location();
+    QCOMPARE(firstError->file, where.file);
+    QCOMPARE(firstError->line, where.lineNumber);
+    QCOMPARE(firstError->lineText, where.lineText);
+    QVERIFY(firstError->message.startsWith(errorKindText(m_test->errors.errors.front().kind())));
+}
+
+// The story that ships with the reader reads to its end. Its narration
+// stands under a balloon kept off the stage on purpose; nothing else may
+// be reported.
+void TestChecker::demoStoryHasNoErrors()
+{
+    const QString demo = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
+    if (!QFileInfo(demo + QStringLiteral("/dat")).isDir())
+        QSKIP("the demo story is not in the source tree");
+    const std::vector<Finding> found = StoryChecker(demo).run();
+    for (const Finding &finding : found) {
+        const bool narration = finding.severity == Finding::Severity::Warning
+            && finding.message.startsWith(QStringLiteral("balloon slot 0 "));
+        QVERIFY2(narration, qPrintable(formatFinding(finding)));
+    }
+}
+
+void TestChecker::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("output"); // standard output, line by line
+
+    const QStringList soundOff { "dat/r00:2: error: Type mismatch: \"abc\" is not a number", "    3,abc",
+                                 "dat/r00:3: warning: a pause of 0 seconds does nothing: reading goes straight on", "    0,0" };
+    const QStringList soundOn = QStringList { "dat/r00:1: error: Invalid procedure call or argument: the line is too short for its command", "    1" }
+        + soundOff;
+    QTest::newRow("errors") << QStringList { "STORY" } << 1 << (soundOn + QStringList { "2 errors, 1 warning" });
+    QTest::newRow("sound off") << QStringList { "--sound-off", "STORY" } << 1 << (soundOff + QStringList { "1 error, 1 warning" });
+    QTest::newRow("clean") << QStringList { "CLEAN" } << 0 << QStringList { "0 errors, 0 warnings" };
+    QTest::newRow("help") << QStringList { "--help" } << 0 << QStringList {};
+    QTest::newRow("unknown option") << QStringList { "--loud", "STORY" } << 2 << QStringList {};
+    QTest::newRow("two folders") << QStringList { "STORY", "CLEAN" } << 2 << QStringList {};
+    QTest::newRow("no such folder") << QStringList { "STORY/nothing" } << 2 << QStringList {};
+}
+
+void TestChecker::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, output);
+
+    writeStory({ { "1", "3,abc", "0,0" } });
+    QTemporaryDir clean;
+    QVERIFY(QDir().mkpath(clean.filePath(QStringLiteral("dat"))));
+    for (int chapter = 0; chapter <= 5; ++chapter) {
+        QFile file(clean.filePath(QStringLiteral("dat/r0%1").arg(chapter)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (QString &argument : arguments) {
+        argument.replace(QStringLiteral("STORY"), m_test->storyPath());
+        argument.replace(QStringLiteral("CLEAN"), clean.path());
+    }
+
+    QProcess tool;
+    tool.start(QStringLiteral(VELDRANA_CHECK_TOOL), arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), exitCode);
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    if (arguments.contains(QStringLiteral("--help")))
+        QVERIFY(lines.join(u'\n').contains(QStringLiteral("--sound-off")));
+    else if (exitCode == 2)
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("veldrana-check: ")));
+    else
+        QCOMPARE(lines, output);
+}
+
+QTEST_MAIN(TestChecker)
+#include "tst_checker.moc"
