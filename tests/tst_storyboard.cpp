@@ -1,0 +1,340 @@
+#include "engine/form1.h"
+#include "screens/form3.h"
+#include "settings/settingsroutines.h"
+#include "support/readerfixture.h"
+#include "tools/storyboard/storyboard.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+// The storyboard: one picture per stop that is the reading window itself at
+// that stop, a transcript that tells each stop's place and text as the
+// scenario has them, a contact sheet of them all, and a run-time error that
+// ends it as it ends the reader.
+class TestStoryboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void picturesAreTheReadingWindow();
+    void transcript_data();
+    void transcript();
+    void contactSheetShowsEveryStop();
+    void errorEndsItAfterWhatCameBefore();
+    void commandLine_data();
+    void commandLine();
+
+private:
+    QList<QJsonObject> readTranscript(const QString &folder) const;
+
+    TestProgram *m_story { nullptr };
+    QTemporaryDir m_out;
+    StoryboardResult m_result;
+};
+
+namespace {
+
+const QString kName = QStringLiteral("アルト");
+
+} // namespace
+
+void TestStoryboard::initTestCase()
+{
+    FormWindow::installKeyPreview();
+    m_story = new TestProgram;
+    writePicture(*m_story, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 30, 90));
+    writePicture(*m_story, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 200, 180));
+    // Character pictures with the key colour around a body, so that a frame
+    // drawn without the key colour left out would differ.
+    for (const auto &[name, colour] : { std::pair { "img/ed01", QColor(Qt::red) }, std::pair { "img/ed02", QColor(Qt::green) } }) {
+        QImage image(200, 400, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 128));
+        for (int y = 100; y < 400; ++y)
+            for (int x = 50; x < 150; ++x)
+                image.setPixelColor(x, y, colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        m_story->writeStoryFile(QString::fromLatin1(name), bytes);
+    }
+    writeChapter(*m_story, 0, {
+        "' the prologue",
+        "3,1",
+        "2,bell.wav",
+        "9,0,,遠い昔。",
+        "0,2",
+        "B,1,2",
+        "5,1",
+        "C",
+        "8,1,＠,はじめまして、＠です。,よろしく。",
+        "9,3,ミレイユ,とても長い一行目です",
+        "8,3,ミレイユ,短い,二行目",
+        "0,0",
+        "7,-2",
+        "1,door.wav",
+        "A",
+    });
+    writeChapter(*m_story, 1, { "D", "8,2,,第一章。<&>" });
+    writeChapter(*m_story, 2, {});
+    writeChapter(*m_story, 3, {});
+    writeChapter(*m_story, 4, {});
+    writeChapter(*m_story, 5, { "4,-1", "6,2", "8,2,,fin" });
+
+    StoryboardOptions options;
+    options.storyFolder = m_story->storyPath();
+    options.outFolder = m_out.path();
+    options.heroName = kName;
+    m_result = Storyboard(options).run();
+    QVERIFY2(!m_result.error, m_result.error ? qPrintable(m_result.error->report()) : "");
+    QVERIFY2(m_result.failure.isEmpty(), qPrintable(m_result.failure));
+}
+
+void TestStoryboard::cleanupTestCase()
+{
+    delete m_story;
+    m_story = nullptr;
+}
+
+QList<QJsonObject> TestStoryboard::readTranscript(const QString &folder) const
+{
+    QFile file(QDir(folder).filePath(QStringLiteral("transcript.jsonl")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QJsonObject> records;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            records << QJsonDocument::fromJson(line).object();
+    }
+    return records;
+}
+
+// A reader of its own reads the same story, pressing Enter at every message
+// and letting every timer run out; its window at each stop is the picture
+// the storyboard wrote for that stop, pixel for pixel.
+void TestStoryboard::picturesAreTheReadingWindow()
+{
+    TestProgram reference;
+    reference.program.services.programFolder = m_story->storyPath();
+    reference.program.drawEffect.MaskColor = kStageMaskColor;
+    ResetSettings(reference.settings());
+    reference.modal.handler = [](FormWindow &window) {
+        if (auto *nameDialog = qobject_cast<Form3 *>(&window)) {
+            nameDialog->Text1().setText(kName);
+            nameDialog->Command2_Click();
+        }
+    };
+    Form1 reader(reference.program);
+    reader.load();
+    reader.show();
+    reader.tm_Start().fire();
+
+    QList<QImage> frames;
+    bool finished = false;
+    while (!finished && frames.size() <= qsizetype(m_result.stops.size())) {
+        QVERIFY(reference.errors.errors.empty());
+        frames << reader.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        switch (reader.state()) {
+        case Form1::State::WaitingForReader:
+            QTest::keyClick(&reader, Qt::Key_Return);
+            break;
+        case Form1::State::TimedWait:
+            reader.tm_Wait().fire();
+            break;
+        case Form1::State::BetweenChapters:
+            reader.tm_Next().fire();
+            break;
+        default:
+            finished = true;
+        }
+    }
+    QCOMPARE(reader.state(), Form1::State::Finished);
+    QCOMPARE(frames.size(), qsizetype(m_result.stops.size()));
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QImage written(QDir(m_out.path()).filePath(m_result.stops[size_t(i)].image));
+        QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == frames[i], qPrintable(QStringLiteral("stop %1").arg(i + 1)));
+    }
+    // Were two stops in a row alike, a picture written one stop late would
+    // pass; only the ends of chapters with nothing in them look alike.
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        const bool bothEnds = m_result.stops[size_t(i)].kind == StoryStop::Kind::ChapterEnd
+            && m_result.stops[size_t(i - 1)].kind == StoryStop::Kind::ChapterEnd;
+        QVERIFY2(bothEnds || frames[i] != frames[i - 1], qPrintable(QStringLiteral("stop %1").arg(i + 1)));
+    }
+}
+
+void TestStoryboard::transcript_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("place"); // file:line
+    QTest::addColumn<int>("balloon");   // -1 while none is shown
+    QTest::addColumn<QString>("speaker");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("sounds");
+    QTest::addColumn<QStringList>("pictures");
+
+    const QString name = kName;
+    QTest::newRow("pause after narration") << 1 << "pause" << "dat/r00:5" << 0 << "" << QStringList { "遠い昔。" }
+                                           << QStringList { "snd/bell.wav async" } << QStringList { "2 3,1" };
+    QTest::newRow("the name put in") << 2 << "message" << "dat/r00:9" << 1 << name
+                                     << QStringList { "はじめまして、" + name + "です。", "よろしく。" } << QStringList {}
+                                     << QStringList { "6 B,1,2", "7 5,1" };
+    // The second message is typed over the first from the top-left.
+    QTest::newRow("message over a message") << 3 << "message" << "dat/r00:11" << 3 << "ミレイユ"
+                                            << QStringList { "短いも長い一行目です", "二行目" } << QStringList {} << QStringList {};
+    QTest::newRow("prologue's end") << 4 << "chapter-end" << "dat/r00:15" << -1 << "" << QStringList {}
+                                    << QStringList { "snd/door.wav sync" } << QStringList { "13 7,-2", "15 A" };
+    QTest::newRow("chapter 1") << 5 << "message" << "dat/r01:2" << 2 << "" << QStringList { "第一章。<&>" } << QStringList {}
+                               << QStringList {};
+    QTest::newRow("an empty chapter") << 7 << "chapter-end" << "dat/r02:0" << -1 << "" << QStringList {} << QStringList {}
+                                      << QStringList {};
+    QTest::newRow("the epilogue") << 10 << "message" << "dat/r05:3" << 2 << "" << QStringList { "fin" } << QStringList {}
+                                  << QStringList { "1 4,-1", "2 6,2" };
+    QTest::newRow("closing panel") << 11 << "closing-panel" << "dat/r05:3" << -1 << "" << QStringList {} << QStringList {}
+                                   << QStringList {};
+}
+
+void TestStoryboard::transcript()
+{
+    QFETCH(int, stop);
+    QFETCH(QString, kind);
+    QFETCH(QString, place);
+    QFETCH(int, balloon);
+    QFETCH(QString, speaker);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, sounds);
+    QFETCH(QStringList, pictures);
+
+    const QList<QJsonObject> records = readTranscript(m_out.path());
+    QCOMPARE(records.size(), 11);
+    const QJsonObject record = records.at(stop - 1);
+    QCOMPARE(record.value("stop").toInt(), stop);
+    QCOMPARE(record.value("image").toString(), QStringLiteral("stop-%1.png").arg(stop, 4, 10, QLatin1Char('0')));
+    QCOMPARE(record.value("kind").toString(), kind);
+    QCOMPARE(record.value("file").toString() + ':' + QString::number(record.value("line").toInt()), place);
+    QCOMPARE(record.value("chapter").toInt(), place.mid(5, 2).toInt());
+    QCOMPARE(record.value("balloon").isNull() ? -1 : record.value("balloon").toInt(), balloon);
+    QCOMPARE(record.value("speaker").toString(), speaker);
+    QStringList shown;
+    for (const QJsonValue &line : record.value("lines").toArray())
+        shown << line.toString();
+    QCOMPARE(shown, lines);
+    QStringList played;
+    for (const QJsonValue &sound : record.value("sounds").toArray())
+        played << sound["file"].toString() + ' ' + sound["mode"].toString();
+    QCOMPARE(played, sounds);
+    QStringList commands;
+    for (const QJsonValue &command : record.value("pictures").toArray())
+        commands << QString::number(command["line"].toInt()) + ' ' + command["command"].toString();
+    QCOMPARE(commands, pictures);
+    if (kind == QLatin1String("pause"))
+        QCOMPARE(record.value("pause_ms").toInt(), 2000);
+}
+
+void TestStoryboard::contactSheetShowsEveryStop()
+{
+    QFile file(QDir(m_out.path()).filePath(QStringLiteral("index.html")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    for (const StoryStop &stop : m_result.stops) {
+        QVERIFY2(html.contains(QStringLiteral("<img src=\"%1\"").arg(stop.image)), qPrintable(stop.image));
+        QVERIFY(QFileInfo::exists(QDir(m_out.path()).filePath(stop.image)));
+    }
+    QVERIFY(html.contains(QStringLiteral("はじめまして、") + kName));
+    // The story's text is text, never markup.
+    QVERIFY(html.contains(QStringLiteral("第一章。&lt;&amp;&gt;")));
+    QVERIFY(!html.contains(QStringLiteral("<&>")));
+}
+
+// The tool as a user runs it: the reader's report of the error on standard
+// error, exit status 1, and the stops before the error written.
+void TestStoryboard::errorEndsItAfterWhatCameBefore()
+{
+    TestProgram story;
+    writePicture(story, QStringLiteral("img/back01"), QSize(600, 400), Qt::blue);
+    writeChapter(story, 0, { "3,1", "8,1,n,first", "0,1", "3,9", "8,1,n,never" });
+    QTemporaryDir out;
+
+    QProcess tool;
+    tool.start(QStringLiteral(VELDRANA_STORYBOARD_TOOL), { story.storyPath(), QStringLiteral("--out"), out.path() });
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("veldrana-storyboard: Run-time error: File not found")), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("dat/r00:4:\n    3,9")), qPrintable(errors));
+
+    const QList<QJsonObject> records = readTranscript(out.path());
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[0].value("kind").toString(), QStringLiteral("message"));
+    QCOMPARE(records[1].value("kind").toString(), QStringLiteral("pause"));
+    QCOMPARE(records[2].value("kind").toString(), QStringLiteral("error"));
+    QCOMPARE(records[2].value("line").toInt(), 4);
+    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("stop-0002.png"))));
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("stop-0003.png"))));
+    QFile sheet(out.filePath(QStringLiteral("index.html")));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    QVERIFY(sheet.readAll().contains("File not found"));
+}
+
+void TestStoryboard::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("kinds"); // of the stops written, in order
+    QTest::addColumn<QString>("speaker");   // of the first message
+
+    QTest::newRow("the prologue alone, with a name")
+        << QStringList { "STORY", "--out", "OUT", "--chapter", "0", "--name", "ノア" } << 0
+        << QStringList { "pause", "message", "message", "chapter-end" } << "ノア";
+    QTest::newRow("the epilogue alone") << QStringList { "STORY", "--chapter", "5", "--out", "OUT" } << 0
+                                        << QStringList { "message", "closing-panel" } << "";
+    QTest::newRow("without --out") << QStringList { "STORY" } << 2 << QStringList {} << "";
+    QTest::newRow("chapter 6") << QStringList { "STORY", "--out", "OUT", "--chapter", "6" } << 2 << QStringList {} << "";
+    QTest::newRow("no such folder") << QStringList { "STORY/none", "--out", "OUT" } << 2 << QStringList {} << "";
+}
+
+void TestStoryboard::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, speaker);
+
+    QTemporaryDir out;
+    QTemporaryDir config;
+    for (QString &argument : arguments) {
+        argument.replace(QStringLiteral("STORY"), m_story->storyPath());
+        argument.replace(QStringLiteral("OUT"), out.path());
+    }
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(VELDRANA_STORYBOARD_TOOL), arguments);
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), exitCode);
+    // The name answered and the progress written stay in the tool's own store.
+    QVERIFY(QDir(config.path()).isEmpty());
+    if (exitCode != 0)
+        return;
+
+    QStringList written;
+    QString firstSpeaker;
+    for (const QJsonObject &record : readTranscript(out.path())) {
+        written << record.value("kind").toString();
+        if (firstSpeaker.isNull() && record.value("kind").toString() == QLatin1String("message"))
+            firstSpeaker = record.value("speaker").toString();
+    }
+    QCOMPARE(written, kinds);
+    QCOMPARE(firstSpeaker, speaker);
+}
+
+QTEST_MAIN(TestStoryboard)
+#include "tst_storyboard.moc"
