@@ -57,12 +57,12 @@ QByteArray waveFile()
     le32(36 + quint32(samples.size()));
     bytes += "WAVEfmt ";
     le32(16);
-    le16(1);    // PCM
-    le16(1);    // mono
+    le16(1); // PCM
+    le16(1); // mono
     le32(8000); // samples a second
     le32(8000); // bytes a second
-    le16(1);    // bytes a frame
-    le16(8);    // bits a sample
+    le16(1); // bytes a frame
+    le16(8); // bits a sample
     bytes += "data";
     le32(quint32(samples.size()));
     bytes += samples;
@@ -131,51 +131,81 @@ void TestChecker::findings_data()
     const QString a35(35, QChar(0x3042));
 
     // What would end the reader.
-    QTest::newRow("line too short") << one({ "3" }) << false << QStringList { "dat/r00:1: error: Invalid procedure call" };
-    QTest::newRow("not a number") << one({ "' comment", "5,x1" }) << false << QStringList { "dat/r00:2: error: Type mismatch" };
+    QTest::newRow("line too short") << one({ "3" }) << false
+                                    << QStringList { "dat/r00:1: error: Invalid procedure call" };
+    QTest::newRow("not a number") << one({ "' comment", "5,x1" }) << false
+                                  << QStringList { "dat/r00:2: error: Type mismatch" };
     QTest::newRow("number overflows") << one({ "3,40000" }) << false << QStringList { "dat/r00:1: error: Overflow" };
-    QTest::newRow("pause of 33 seconds") << one({ "0,33" }) << false << QStringList { "dat/r00:1: error: Overflow|1 to 32 seconds" };
-    QTest::newRow("-32768 losing its sign") << one({ "4,-32768" }) << false << QStringList { "dat/r00:1: error: Overflow" };
-    QTest::newRow("missing picture") << one({ "3,7" }) << false << QStringList { "dat/r00:1: error: File not found|img/back07" };
-    QTest::newRow("file that is no picture") << one({ "3,2" }) << false << QStringList { "dat/r00:1: error: Invalid picture" };
-    QTest::newRow("missing character picture") << one({ "B,1,45" }) << false << QStringList { "dat/r00:1: error: File not found|img/oa05" };
+    QTest::newRow("pause of 33 seconds") << one({ "0,33" }) << false
+                                         << QStringList { "dat/r00:1: error: Overflow|1 to 32 seconds" };
+    QTest::newRow("-32768 losing its sign")
+        << one({ "4,-32768" }) << false << QStringList { "dat/r00:1: error: Overflow" };
+    QTest::newRow("missing picture") << one({ "3,7" }) << false
+                                     << QStringList { "dat/r00:1: error: File not found|img/back07" };
+    QTest::newRow("file that is no picture")
+        << one({ "3,2" }) << false << QStringList { "dat/r00:1: error: Invalid picture" };
+    QTest::newRow("missing character picture")
+        << one({ "B,1,45" }) << false << QStringList { "dat/r00:1: error: File not found|img/oa05" };
     QTest::newRow("22nd id") << one({ ids22 }) << false << QStringList { "dat/r00:1: error: Subscript out of range" };
-    QTest::newRow("message without a digit") << one({ "8,x,name,line" }) << false << QStringList { "dat/r00:1: error: Type mismatch" };
-    QTest::newRow("message of two characters") << one({ "9,1," }) << false << QStringList { "dat/r00:1: error: Subscript out of range" };
-    QTest::newRow("sound key alone") << one({ "1" }) << false << QStringList { "dat/r00:1: error: Invalid procedure call" };
+    QTest::newRow("message without a digit")
+        << one({ "8,x,name,line" }) << false << QStringList { "dat/r00:1: error: Type mismatch" };
+    QTest::newRow("message of two characters")
+        << one({ "9,1," }) << false << QStringList { "dat/r00:1: error: Subscript out of range" };
+    QTest::newRow("sound key alone") << one({ "1" }) << false
+                                     << QStringList { "dat/r00:1: error: Invalid procedure call" };
 
     // What works, but not as meant.
     QTest::newRow("pause of 0") << one({ "0,0" }) << false << QStringList { "dat/r00:1: warning: |does nothing" };
     QTest::newRow("negative pause") << one({ "0,-5" }) << false << QStringList { "dat/r00:1: warning: |does nothing" };
-    QTest::newRow("36 cells") << one({ "9,1,n," + a35 + "x" }) << false << QStringList { "dat/r00:1: warning: message line 1 is cut off|36 cells" };
+    QTest::newRow("36 cells") << one({ "9,1,n," + a35 + "x" }) << false
+                              << QStringList { "dat/r00:1: warning: message line 1 is cut off|36 cells" };
     // The hero's name takes five cells in place of the one "＠".
-    QTest::newRow("cells counted with the name put in") << one({ "9,1,n,ok," + a35.left(31) + "＠" }) << false
-                                                        << QStringList { "dat/r00:1: warning: message line 2 is cut off|36 cells" };
-    QTest::newRow("five lines") << one({ "8,1,n,a,b,c,d,e" }) << false << QStringList { "dat/r00:1: warning: the message has 5 lines" };
-    QTest::newRow("seven lines") << one({ "9,2,n,a,b,c,d,e,f,g" }) << false << QStringList { "dat/r00:1: warning: the message has 7 lines|the rest nothing" };
-    QTest::newRow("balloon slot 0") << one({ "9,0,,narration" }) << false << QStringList { "dat/r00:1: warning: balloon slot 0" };
-    QTest::newRow("balloon slot 4") << one({ "8,4,n,x" }) << false << QStringList { "dat/r00:1: warning: balloon slot 4" };
+    QTest::newRow("cells counted with the name put in")
+        << one({ "9,1,n,ok," + a35.left(31) + "＠" }) << false
+        << QStringList { "dat/r00:1: warning: message line 2 is cut off|36 cells" };
+    QTest::newRow("five lines") << one({ "8,1,n,a,b,c,d,e" }) << false
+                                << QStringList { "dat/r00:1: warning: the message has 5 lines" };
+    QTest::newRow("seven lines") << one({ "9,2,n,a,b,c,d,e,f,g" }) << false
+                                 << QStringList { "dat/r00:1: warning: the message has 7 lines|the rest nothing" };
+    QTest::newRow("balloon slot 0") << one({ "9,0,,narration" }) << false
+                                    << QStringList { "dat/r00:1: warning: balloon slot 0" };
+    QTest::newRow("balloon slot 4") << one({ "8,4,n,x" }) << false
+                                    << QStringList { "dat/r00:1: warning: balloon slot 4" };
     QTest::newRow("character not in the table")
-        << one({ "B,1", "3,1", "5,2" }) << false << QStringList { "dat/r00:3: warning: character 2 is not in the character table|only the background" };
+        << one({ "B,1", "3,1", "5,2" }) << false
+        << QStringList { "dat/r00:3: warning: character 2 is not in the character table|only the background" };
     QTest::newRow("character left by a longer list")
-        << one({ "B,1,2", "B,1", "6,-7" }) << false << QStringList { "dat/r00:3: warning: character 7|character 2, left in slot 1" };
+        << one({ "B,1,2", "B,1", "6,-7" }) << false
+        << QStringList { "dat/r00:3: warning: character 7|character 2, left in slot 1" };
     QTest::newRow("character kept by chance")
-        << one({ "B,1", "B,", "5,1" }) << false << QStringList { "dat/r00:3: warning: character 1 is not in the character table|only because slot 0 still holds it" };
+        << one({ "B,1", "B,", "5,1" }) << false
+        << QStringList {
+               "dat/r00:3: warning: character 1 is not in the character table|only because slot 0 still holds it"
+           };
     QTest::newRow("table followed into the next chapter")
         << QList<QStringList> { { "B,1,2" }, { "3,1", "7,2", "B,1", "5,2" } } << false
         << QStringList { "dat/r01:4: warning: character 2 is not in the character table" };
-    QTest::newRow("missing sound") << one({ "2,nothing.wav" }) << false << QStringList { "dat/r00:1: warning: the sound file snd/nothing.wav cannot be found" };
-    QTest::newRow("sound that is no wave") << one({ "1,broken.wav" }) << false << QStringList { "dat/r00:1: warning: snd/broken.wav is not a sound" };
-    QTest::newRow("sound found by its case") << one({ "2,BELL.WAV" }) << false << QStringList { "dat/r00:1: warning: snd/BELL.WAV is found only by ignoring letter case|snd/bell.wav" };
-    QTest::newRow("picture found by its case") << one({ "3,3" }) << false << QStringList { "dat/r00:1: warning: img/back03 is found only by ignoring letter case|img/Back03" };
+    QTest::newRow("missing sound") << one({ "2,nothing.wav" }) << false
+                                   << QStringList {
+                                          "dat/r00:1: warning: the sound file snd/nothing.wav cannot be found"
+                                      };
+    QTest::newRow("sound that is no wave")
+        << one({ "1,broken.wav" }) << false << QStringList { "dat/r00:1: warning: snd/broken.wav is not a sound" };
+    QTest::newRow("sound found by its case")
+        << one({ "2,BELL.WAV" }) << false
+        << QStringList { "dat/r00:1: warning: snd/BELL.WAV is found only by ignoring letter case|snd/bell.wav" };
+    QTest::newRow("picture found by its case")
+        << one({ "3,3" }) << false
+        << QStringList { "dat/r00:1: warning: img/back03 is found only by ignoring letter case|img/Back03" };
 
     // Sound switched off: the sound lines do nothing, however they are written.
     QTest::newRow("sound off, key alone") << one({ "1", "2,nothing.wav" }) << true << QStringList {};
 
     // A story the reader reads without a hitch, every command in it.
     QTest::newRow("clean story") << QList<QStringList> {
-        { "' a comment", "", "a lower-case key", " 8 blank first", "3,-1", "3,0", "3,1", "D", "2,bell.wav", "0,1", "E", "4,1", "4,-1",
-          "B,1,2", "5,1", "7,-2", "6,0", "C", "8,1,＠," + a35.left(30) + "＠", "9,3,,a,b,c,d", "1,bell.wav", "4,0", "A", "B,", "5,0" },
+        { "' a comment", "", "a lower-case key", " 8 blank first", "3,-1", "3,0", "3,1", "D", "2,bell.wav", "0,1", "E",
+            "4,1", "4,-1", "B,1,2", "5,1", "7,-2", "6,0", "C", "8,1,＠," + a35.left(30) + "＠", "9,3,,a,b,c,d",
+            "1,bell.wav", "4,0", "A", "B,", "5,0" },
         { "D", "9,2,n,a", "0,32" }
     } << false << QStringList {};
 }
@@ -202,9 +232,13 @@ void TestChecker::undecodableBytes_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("CP932, a byte that is no character") << QByteArray("' ok\r\n9,1,n,\x80x\r\n") << "dat/r00:2: warning: the line holds bytes that are not valid CP932";
-    QTest::newRow("CP932, a lead byte at the end") << QByteArray("9,1,n,x\x82") << "dat/r00:1: warning: the line holds bytes that are not valid CP932";
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" "9,1,n,\xE3\x81") << "dat/r00:1: warning: the line holds bytes that are not valid UTF-8";
+    QTest::newRow("CP932, a byte that is no character")
+        << QByteArray("' ok\r\n9,1,n,\x80x\r\n") << "dat/r00:2: warning: the line holds bytes that are not valid CP932";
+    QTest::newRow("CP932, a lead byte at the end")
+        << QByteArray("9,1,n,x\x82") << "dat/r00:1: warning: the line holds bytes that are not valid CP932";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "9,1,n,\xE3\x81")
+                                         << "dat/r00:1: warning: the line holds bytes that are not valid UTF-8";
     QTest::newRow("valid CP932") << QByteArray("9,1,\x82\xA0,\x83\x41\xB1") << QString();
 }
 
@@ -227,7 +261,8 @@ void TestChecker::chapterFiles()
 {
     writeStory({});
     QVERIFY(QFile::remove(m_test->storyDir.filePath(QStringLiteral("dat/r03"))));
-    QVERIFY(QFile::rename(m_test->storyDir.filePath(QStringLiteral("dat/r01")), m_test->storyDir.filePath(QStringLiteral("dat/R01"))));
+    QVERIFY(QFile::rename(
+        m_test->storyDir.filePath(QStringLiteral("dat/r01")), m_test->storyDir.filePath(QStringLiteral("dat/R01"))));
 
     const std::vector<Finding> found = check();
     QVERIFY2(found.size() == 2, qPrintable(describe(found)));
@@ -247,7 +282,9 @@ void TestChecker::readsOnAfterAnError()
     QStringList headers;
     for (const Finding &finding : found)
         headers << headerOf(finding).section(u':', 0, 2);
-    QCOMPARE(headers, (QStringList { "dat/r00:1: error", "dat/r00:2: error", "dat/r00:3: error", "dat/r00:5: warning", "dat/r01:1: error" }));
+    QCOMPARE(headers,
+        (QStringList {
+            "dat/r00:1: error", "dat/r00:2: error", "dat/r00:3: error", "dat/r00:5: warning", "dat/r01:1: error" }));
     QCOMPARE(found[0].lineText, QStringLiteral("3,abc"));
 }
 
@@ -271,8 +308,8 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     writeStory(chapters);
 
     const std::vector<Finding> found = check();
-    const auto firstError = std::find_if(found.begin(), found.end(),
-                                         [](const Finding &f) { return f.severity == Finding::Severity::Error; });
+    const auto firstError = std::find_if(
+        found.begin(), found.end(), [](const Finding &f) { return f.severity == Finding::Severity::Error; });
     QVERIFY(firstError != found.end());
 
     ResetSettings(m_test->settings());
@@ -326,11 +363,13 @@ void TestChecker::commandLine_data()
     QTest::addColumn<QStringList>("output"); // standard output, line by line
 
     const QStringList soundOff { "dat/r00:2: error: Type mismatch: \"abc\" is not a number", "    3,abc",
-                                 "dat/r00:3: warning: a pause of 0 seconds does nothing: reading goes straight on", "    0,0" };
-    const QStringList soundOn = QStringList { "dat/r00:1: error: Invalid procedure call or argument: the line is too short for its command", "    1" }
-        + soundOff;
+        "dat/r00:3: warning: a pause of 0 seconds does nothing: reading goes straight on", "    0,0" };
+    const QStringList soundOn = QStringList {
+        "dat/r00:1: error: Invalid procedure call or argument: the line is too short for its command", "    1"
+    } + soundOff;
     QTest::newRow("errors") << QStringList { "STORY" } << 1 << (soundOn + QStringList { "2 errors, 1 warning" });
-    QTest::newRow("sound off") << QStringList { "--sound-off", "STORY" } << 1 << (soundOff + QStringList { "1 error, 1 warning" });
+    QTest::newRow("sound off") << QStringList { "--sound-off", "STORY" } << 1
+                               << (soundOff + QStringList { "1 error, 1 warning" });
     QTest::newRow("clean") << QStringList { "CLEAN" } << 0 << QStringList { "0 errors, 0 warnings" };
     QTest::newRow("help") << QStringList { "--help" } << 0 << QStringList {};
     QTest::newRow("unknown option") << QStringList { "--loud", "STORY" } << 2 << QStringList {};

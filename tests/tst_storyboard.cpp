@@ -52,7 +52,8 @@ void TestStoryboard::initTestCase()
     writePicture(*m_story, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 200, 180));
     // Character pictures with the key colour around a body, so that a frame
     // drawn without the key colour left out would differ.
-    for (const auto &[name, colour] : { std::pair { "img/ed01", QColor(Qt::red) }, std::pair { "img/ed02", QColor(Qt::green) } }) {
+    for (const auto &[name, colour] :
+        { std::pair { "img/ed01", QColor(Qt::red) }, std::pair { "img/ed02", QColor(Qt::green) } }) {
         QImage image(200, 400, QImage::Format_RGB32);
         image.fill(QColor(255, 0, 128));
         for (int y = 100; y < 400; ++y)
@@ -64,23 +65,24 @@ void TestStoryboard::initTestCase()
         image.save(&buffer, "BMP");
         m_story->writeStoryFile(QString::fromLatin1(name), bytes);
     }
-    writeChapter(*m_story, 0, {
-        "' the prologue",
-        "3,1",
-        "2,bell.wav",
-        "9,0,,遠い昔。",
-        "0,2",
-        "B,1,2",
-        "5,1",
-        "C",
-        "8,1,＠,はじめまして、＠です。,よろしく。",
-        "9,3,ミレイユ,とても長い一行目です",
-        "8,3,ミレイユ,短い,二行目",
-        "0,0",
-        "7,-2",
-        "1,door.wav",
-        "A",
-    });
+    writeChapter(*m_story, 0,
+        {
+            "' the prologue",
+            "3,1",
+            "2,bell.wav",
+            "9,0,,遠い昔。",
+            "0,2",
+            "B,1,2",
+            "5,1",
+            "C",
+            "8,1,＠,はじめまして、＠です。,よろしく。",
+            "9,3,ミレイユ,とても長い一行目です",
+            "8,3,ミレイユ,短い,二行目",
+            "0,0",
+            "7,-2",
+            "1,door.wav",
+            "A",
+        });
     writeChapter(*m_story, 1, { "D", "8,2,,第一章。<&>" });
     writeChapter(*m_story, 2, {});
     writeChapter(*m_story, 3, {});
@@ -158,7 +160,8 @@ void TestStoryboard::picturesAreTheReadingWindow()
     QCOMPARE(frames.size(), qsizetype(m_result.stops.size()));
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const QImage written(QDir(m_out.path()).filePath(m_result.stops[size_t(i)].image));
-        QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == frames[i], qPrintable(QStringLiteral("stop %1").arg(i + 1)));
+        QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == frames[i],
+            qPrintable(QStringLiteral("stop %1").arg(i + 1)));
     }
     // Were two stops in a row alike, a picture written one stop late would
     // pass; only the ends of chapters with nothing in them look alike.
@@ -174,31 +177,38 @@ void TestStoryboard::transcript_data()
     QTest::addColumn<int>("stop");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("place"); // file:line
-    QTest::addColumn<int>("balloon");   // -1 while none is shown
+    QTest::addColumn<int>("balloon"); // -1 while none is shown
     QTest::addColumn<QString>("speaker");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("sounds");
     QTest::addColumn<QStringList>("pictures");
 
     const QString name = kName;
-    QTest::newRow("pause after narration") << 1 << "pause" << "dat/r00:5" << 0 << "" << QStringList { "遠い昔。" }
+    QTest::newRow("pause after narration") << 1 << "pause"
+                                           << "dat/r00:5" << 0 << "" << QStringList { "遠い昔。" }
                                            << QStringList { "snd/bell.wav async" } << QStringList { "2 3,1" };
-    QTest::newRow("the name put in") << 2 << "message" << "dat/r00:9" << 1 << name
-                                     << QStringList { "はじめまして、" + name + "です。", "よろしく。" } << QStringList {}
-                                     << QStringList { "6 B,1,2", "7 5,1" };
+    QTest::newRow("the name put in") << 2 << "message"
+                                     << "dat/r00:9" << 1 << name
+                                     << QStringList { "はじめまして、" + name + "です。", "よろしく。" }
+                                     << QStringList {} << QStringList { "6 B,1,2", "7 5,1" };
     // The second message is typed over the first from the top-left.
-    QTest::newRow("message over a message") << 3 << "message" << "dat/r00:11" << 3 << "ミレイユ"
-                                            << QStringList { "短いも長い一行目です", "二行目" } << QStringList {} << QStringList {};
-    QTest::newRow("prologue's end") << 4 << "chapter-end" << "dat/r00:15" << -1 << "" << QStringList {}
-                                    << QStringList { "snd/door.wav sync" } << QStringList { "13 7,-2", "15 A" };
-    QTest::newRow("chapter 1") << 5 << "message" << "dat/r01:2" << 2 << "" << QStringList { "第一章。<&>" } << QStringList {}
+    QTest::newRow("message over a message")
+        << 3 << "message"
+        << "dat/r00:11" << 3 << "ミレイユ" << QStringList { "短いも長い一行目です", "二行目" } << QStringList {}
+        << QStringList {};
+    QTest::newRow("prologue's end") << 4 << "chapter-end"
+                                    << "dat/r00:15" << -1 << "" << QStringList {} << QStringList { "snd/door.wav sync" }
+                                    << QStringList { "13 7,-2", "15 A" };
+    QTest::newRow("chapter 1") << 5 << "message"
+                               << "dat/r01:2" << 2 << "" << QStringList { "第一章。<&>" } << QStringList {}
                                << QStringList {};
-    QTest::newRow("an empty chapter") << 7 << "chapter-end" << "dat/r02:0" << -1 << "" << QStringList {} << QStringList {}
-                                      << QStringList {};
-    QTest::newRow("the epilogue") << 10 << "message" << "dat/r05:3" << 2 << "" << QStringList { "fin" } << QStringList {}
+    QTest::newRow("an empty chapter") << 7 << "chapter-end"
+                                      << "dat/r02:0" << -1 << "" << QStringList {} << QStringList {} << QStringList {};
+    QTest::newRow("the epilogue") << 10 << "message"
+                                  << "dat/r05:3" << 2 << "" << QStringList { "fin" } << QStringList {}
                                   << QStringList { "1 4,-1", "2 6,2" };
-    QTest::newRow("closing panel") << 11 << "closing-panel" << "dat/r05:3" << -1 << "" << QStringList {} << QStringList {}
-                                   << QStringList {};
+    QTest::newRow("closing panel") << 11 << "closing-panel"
+                                   << "dat/r05:3" << -1 << "" << QStringList {} << QStringList {} << QStringList {};
 }
 
 void TestStoryboard::transcript()
@@ -267,7 +277,8 @@ void TestStoryboard::errorEndsItAfterWhatCameBefore()
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 1);
     const QString errors = QString::fromUtf8(tool.readAllStandardError());
-    QVERIFY2(errors.contains(QStringLiteral("veldrana-storyboard: Run-time error: File not found")), qPrintable(errors));
+    QVERIFY2(
+        errors.contains(QStringLiteral("veldrana-storyboard: Run-time error: File not found")), qPrintable(errors));
     QVERIFY2(errors.contains(QStringLiteral("dat/r00:4:\n    3,9")), qPrintable(errors));
 
     const QList<QJsonObject> records = readTranscript(out.path());
@@ -288,7 +299,7 @@ void TestStoryboard::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("kinds"); // of the stops written, in order
-    QTest::addColumn<QString>("speaker");   // of the first message
+    QTest::addColumn<QString>("speaker"); // of the first message
 
     QTest::newRow("the prologue alone, with a name")
         << QStringList { "STORY", "--out", "OUT", "--chapter", "0", "--name", "ノア" } << 0
@@ -296,7 +307,8 @@ void TestStoryboard::commandLine_data()
     QTest::newRow("the epilogue alone") << QStringList { "STORY", "--chapter", "5", "--out", "OUT" } << 0
                                         << QStringList { "message", "closing-panel" } << "";
     QTest::newRow("without --out") << QStringList { "STORY" } << 2 << QStringList {} << "";
-    QTest::newRow("chapter 6") << QStringList { "STORY", "--out", "OUT", "--chapter", "6" } << 2 << QStringList {} << "";
+    QTest::newRow("chapter 6") << QStringList { "STORY", "--out", "OUT", "--chapter", "6" } << 2 << QStringList {}
+                               << "";
     QTest::newRow("no such folder") << QStringList { "STORY/none", "--out", "OUT" } << 2 << QStringList {} << "";
 }
 

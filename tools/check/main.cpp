@@ -6,11 +6,11 @@
 #include "tools/check/storychecker.h"
 #include "tools/common/toolprogram.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace {
 
@@ -41,13 +41,15 @@ int main(int argc, char **argv)
         "Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and reports every line\n"
         "that would end the reader with a run-time error (error) and every line that would not look as meant\n"
         "(warning). Exit status: 0 without errors, 1 with errors, 2 for a bad invocation."));
-    const QCommandLineOption helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption helpOption(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
         QStringLiteral("Check as if sound effects were switched off in the reader settings."));
     parser.addOption(helpOption);
     parser.addOption(soundOffOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
-        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."), QStringLiteral("[STORY_DIR]"));
+        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
+        QStringLiteral("[STORY_DIR]"));
 
     if (!parser.parse(QCoreApplication::arguments())) {
         print(stderr, QStringLiteral("veldrana-check: %1\n%2").arg(parser.errorText(), parser.helpText()));
@@ -69,7 +71,7 @@ int main(int argc, char **argv)
     }
 
     StoryChecker checker(QDir(storyFolder).absolutePath(),
-                         parser.isSet(soundOffOption) ? StoryChecker::Sound::Off : StoryChecker::Sound::On);
+        parser.isSet(soundOffOption) ? StoryChecker::Sound::Off : StoryChecker::Sound::On);
     qsizetype errors = 0;
     qsizetype warnings = 0;
     for (const Finding &finding : checker.run()) {
@@ -79,6 +81,8 @@ int main(int argc, char **argv)
         else
             ++warnings;
     }
-    print(stdout, counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings") + QLatin1Char('\n'));
+    print(stdout,
+        counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings")
+            + QLatin1Char('\n'));
     return errors > 0 ? kExitErrors : kExitClean;
 }

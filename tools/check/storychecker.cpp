@@ -26,8 +26,8 @@ constexpr int kLastChapter = 5;
 constexpr int kWholeCells = MessageWindow::kClipRight / MessageWindow::kCellWidth;
 constexpr int kWholeLines = MessageWindow::kClipBottom / MessageWindow::kLineHeight;
 
-const QChar kHeroMark(0xFF20);      // "＠"
-const QChar kReplacement(0xFFFD);   // what the line reader makes of a bad byte
+const QChar kHeroMark(0xFF20); // "＠"
+const QChar kReplacement(0xFFFD); // what the line reader makes of a bad byte
 
 QString chapterFileName(int chapter)
 {
@@ -97,8 +97,9 @@ void Run::checkChapter(int chapter)
     try {
         file.open(path);
     } catch (const RuntimeError &) {
-        warn({ shownName, 0, QString() }, QStringLiteral("the chapter file is missing: the reader ends with \"%1\" when it reaches it")
-                                .arg(errorKindText(ErrorKind::FileNotFound)));
+        warn({ shownName, 0, QString() },
+            QStringLiteral("the chapter file is missing: the reader ends with \"%1\" when it reaches it")
+                .arg(errorKindText(ErrorKind::FileNotFound)));
         return;
     }
     if (storyPathNeedsCaseFolding(folder, name))
@@ -114,8 +115,11 @@ void Run::checkChapter(int chapter)
 void Run::checkLine(const Place &place, bool utf8)
 {
     if (place.text.contains(kReplacement)) {
-        warn(place, utf8 ? QStringLiteral("the line holds bytes that are not valid UTF-8; each shows as \"%1\"").arg(kReplacement)
-                         : QStringLiteral("the line holds bytes that are not valid CP932; each shows as \"%1\"").arg(kReplacement));
+        warn(place,
+            utf8 ? QStringLiteral("the line holds bytes that are not valid UTF-8; each shows as \"%1\"")
+                       .arg(kReplacement)
+                 : QStringLiteral("the line holds bytes that are not valid CP932; each shows as \"%1\"")
+                       .arg(kReplacement));
     }
 
     const size_t soundsBefore = m_tool.sound.played.size();
@@ -167,7 +171,9 @@ void Run::analyse(const Place &place, bool stopped, size_t soundsBefore)
     switch (line.front().unicode()) {
     case u'0':
         if (!stopped)
-            warn(place, QStringLiteral("a pause of %1 seconds does nothing: reading goes straight on").arg(scenario::numberOf(line)));
+            warn(place,
+                QStringLiteral("a pause of %1 seconds does nothing: reading goes straight on")
+                    .arg(scenario::numberOf(line)));
         return;
     case u'1':
     case u'2':
@@ -216,20 +222,24 @@ void Run::checkSound(const Place &place, const QString &path)
         return;
     }
     if (!WavFile::load(path)) {
-        warn(place, QStringLiteral("%1 is not a sound the reader can play (an uncompressed WAVE file): the default sound plays instead")
-                        .arg(m_tool.relativePath(path)));
+        warn(place,
+            QStringLiteral(
+                "%1 is not a sound the reader can play (an uncompressed WAVE file): the default sound plays instead")
+                .arg(m_tool.relativePath(path)));
         return;
     }
     if (storyPathNeedsCaseFolding(m_tool.program.services.programFolder, relative))
-        warn(place, QStringLiteral("%1 is found only by ignoring letter case, as %2").arg(relative, m_tool.relativePath(path)));
+        warn(place,
+            QStringLiteral("%1 is found only by ignoring letter case, as %2").arg(relative, m_tool.relativePath(path)));
 }
 
 void Run::checkPictureCase(const Place &place, const QString &relativePath)
 {
     const QString folder = m_tool.program.services.programFolder;
     if (storyPathNeedsCaseFolding(folder, relativePath)) {
-        warn(place, QStringLiteral("%1 is found only by ignoring letter case, as %2")
-                        .arg(relativePath, m_tool.relativePath(resolveStoryPath(folder, relativePath))));
+        warn(place,
+            QStringLiteral("%1 is found only by ignoring letter case, as %2")
+                .arg(relativePath, m_tool.relativePath(resolveStoryPath(folder, relativePath))));
     }
 }
 
@@ -247,8 +257,9 @@ void Run::checkCharacterColumn(const Place &place)
     QString shows = QStringLiteral("the column shows only the background");
     if (slot < int(module1.CharaIds.size()) && !m_form->stage().chara(slot).picture().isEmpty()) {
         const int16_t left = module1.CharaIds[size_t(slot)];
-        shows = left == id ? QStringLiteral("the column shows it only because slot %1 still holds it from an earlier list").arg(slot)
-                           : QStringLiteral("the column shows character %1, left in slot %2 by an earlier list").arg(left).arg(slot);
+        shows = left == id
+            ? QStringLiteral("the column shows it only because slot %1 still holds it from an earlier list").arg(slot)
+            : QStringLiteral("the column shows character %1, left in slot %2 by an earlier list").arg(left).arg(slot);
     }
     warn(place, QStringLiteral("character %1 is not in the character table: ").arg(id) + shows);
 }
@@ -259,7 +270,9 @@ void Run::checkMessage(const Place &place)
     // The line ran, so the balloon digit and a speaker are there.
     const int slot = text.front().digitValue();
     if (slot == 0 || slot > 3)
-        warn(place, QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)").arg(slot));
+        warn(place,
+            QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)")
+                .arg(slot));
 
     QStringList elements = text.mid(2).split(u',');
     const QString &heroName = m_tool.settings().HeroName;
@@ -271,14 +284,22 @@ void Run::checkMessage(const Place &place)
         // the typewriter counts them.
         const qsizetype cells = elements[i].size();
         if (cells > kWholeCells)
-            warn(place, QStringLiteral("message line %1 is cut off at the right edge: it takes %2 cells, %3 fit")
-                            .arg(i).arg(cells).arg(kWholeCells));
+            warn(place,
+                QStringLiteral("message line %1 is cut off at the right edge: it takes %2 cells, %3 fit")
+                    .arg(i)
+                    .arg(cells)
+                    .arg(kWholeCells));
     }
     if (lines == kWholeLines + 1)
-        warn(place, QStringLiteral("the message has %1 lines: %2 fit, the last shows only its top half").arg(lines).arg(kWholeLines));
+        warn(place,
+            QStringLiteral("the message has %1 lines: %2 fit, the last shows only its top half")
+                .arg(lines)
+                .arg(kWholeLines));
     else if (lines > kWholeLines + 1)
-        warn(place, QStringLiteral("the message has %1 lines: %2 fit, the fifth shows only its top half and the rest nothing")
-                        .arg(lines).arg(kWholeLines));
+        warn(place,
+            QStringLiteral("the message has %1 lines: %2 fit, the fifth shows only its top half and the rest nothing")
+                .arg(lines)
+                .arg(kWholeLines));
 }
 
 } // namespace
@@ -300,7 +321,8 @@ std::vector<Finding> StoryChecker::run()
 QString formatFinding(const Finding &finding)
 {
     // Joined piece by piece: a line of the story may itself hold "%1".
-    const QString severity = finding.severity == Finding::Severity::Error ? QStringLiteral("error") : QStringLiteral("warning");
+    const QString severity
+        = finding.severity == Finding::Severity::Error ? QStringLiteral("error") : QStringLiteral("warning");
     QString text = finding.file;
     if (finding.line > 0)
         text += QLatin1Char(':') + QString::number(finding.line);

@@ -30,13 +30,13 @@ ToolProgram::ToolProgram(const QString &storyFolder, Events events)
     store = std::make_unique<SettingsStore>(settingsFolder.filePath(QStringLiteral("mirvane/mirvane.ini")));
     Services &services = program.services;
     services.programFolder = QDir(storyFolder).absolutePath();
-    services.sleep = [](int) { };
+    services.sleep = [](int) {};
     if (events == Events::Processed)
         services.doEvents = [] { QCoreApplication::processEvents(); };
     else
-        services.doEvents = [] { };
-    services.messageBox = [](QWidget *, const QString &, const QString &) { };
-    services.endProgram = [] { };
+        services.doEvents = [] {};
+    services.messageBox = [](QWidget *, const QString &, const QString &) {};
+    services.endProgram = [] {};
     services.sound = &sound;
     services.store = store.get();
     services.modal = &modal;

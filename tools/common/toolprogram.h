@@ -4,8 +4,8 @@
 #include "platform/runtimeerror.h"
 #include "settings/settingsstore.h"
 
-#include <QTemporaryDir>
 #include <memory>
+#include <QTemporaryDir>
 #include <vector>
 
 // Records the sounds a story asks for instead of playing them.

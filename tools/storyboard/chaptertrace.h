@@ -3,9 +3,9 @@
 #include "platform/scenariofile.h"
 #include "tools/storyboard/storyboard.h"
 
+#include <memory>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class Form1;
 

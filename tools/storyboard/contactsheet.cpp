@@ -16,7 +16,8 @@ QString escaped(const QString &text)
 
 QString heading(const StoryStop &stop)
 {
-    QString text = QStringLiteral("#%1 · %2:%3 · ").arg(QString::number(stop.number), escaped(stop.file), QString::number(stop.line));
+    QString text = QStringLiteral("#%1 · %2:%3 · ")
+                       .arg(QString::number(stop.number), escaped(stop.file), QString::number(stop.line));
     switch (stop.kind) {
     case StoryStop::Kind::Message:
         text += QStringLiteral("message");
@@ -55,10 +56,12 @@ QJsonObject transcriptRecord(const StoryStop &stop)
 {
     QJsonArray sounds;
     for (const StoryStop::Sound &sound : stop.sounds)
-        sounds.append(QJsonObject { { QStringLiteral("file"), sound.file }, { QStringLiteral("mode"), soundModeName(sound.mode) } });
+        sounds.append(QJsonObject {
+            { QStringLiteral("file"), sound.file }, { QStringLiteral("mode"), soundModeName(sound.mode) } });
     QJsonArray pictures;
     for (const StoryStop::PictureCommand &command : stop.pictures)
-        pictures.append(QJsonObject { { QStringLiteral("line"), command.line }, { QStringLiteral("command"), command.command } });
+        pictures.append(
+            QJsonObject { { QStringLiteral("line"), command.line }, { QStringLiteral("command"), command.command } });
 
     QJsonObject record {
         { QStringLiteral("stop"), stop.number },
@@ -79,8 +82,8 @@ QJsonObject transcriptRecord(const StoryStop &stop)
     return record;
 }
 
-QByteArray contactSheet(const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error,
-                        const QString &storyFolder)
+QByteArray contactSheet(
+    const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error, const QString &storyFolder)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
                                   "<title>Storyboard</title>\n<style>");
@@ -90,20 +93,23 @@ QByteArray contactSheet(const std::vector<StoryStop> &stops, const std::optional
                 .arg(QString::number(stops.size()), escaped(storyFolder));
     for (const StoryStop &stop : stops) {
         html += QStringLiteral("<figure id=\"stop-%1\">\n").arg(stop.number);
-        html += QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"stop %2\" loading=\"lazy\"></a>\n")
+        html += QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"stop %2\"></a>\n")
                     .arg(escaped(stop.image), QString::number(stop.number));
         html += QStringLiteral("<figcaption>\n<div class=\"where\">") + heading(stop) + QStringLiteral("</div>\n");
         if (!stop.speaker.isEmpty())
             html += QStringLiteral("<div class=\"speaker\">") + escaped(stop.speaker) + QStringLiteral("</div>\n");
         if (!stop.lines.isEmpty())
-            html += QStringLiteral("<div class=\"lines\">") + escaped(stop.lines.join(u'\n')) + QStringLiteral("</div>\n");
+            html += QStringLiteral("<div class=\"lines\">") + escaped(stop.lines.join(u'\n'))
+                + QStringLiteral("</div>\n");
         QStringList meta;
         for (const StoryStop::Sound &sound : stop.sounds)
-            meta << QStringLiteral("♪ ") + escaped(sound.file) + QStringLiteral(" (") + soundModeName(sound.mode) + QLatin1Char(')');
+            meta << QStringLiteral("♪ ") + escaped(sound.file) + QStringLiteral(" (") + soundModeName(sound.mode)
+                    + QLatin1Char(')');
         for (const StoryStop::PictureCommand &command : stop.pictures)
             meta << QString::number(command.line) + QStringLiteral(": ") + escaped(command.command);
         if (!meta.isEmpty())
-            html += QStringLiteral("<div class=\"meta\">") + meta.join(QStringLiteral(" · ")) + QStringLiteral("</div>\n");
+            html += QStringLiteral("<div class=\"meta\">") + meta.join(QStringLiteral(" · "))
+                + QStringLiteral("</div>\n");
         html += QStringLiteral("</figcaption>\n</figure>\n");
     }
     html += QStringLiteral("</div>\n");

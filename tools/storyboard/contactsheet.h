@@ -11,5 +11,5 @@ QJsonObject transcriptRecord(const StoryStop &stop);
 // index.html: every stop's picture with its place, its text, its sounds and
 // its stage commands, in reading order; the run-time error that ended the
 // reading, if one did, at the end.
-QByteArray contactSheet(const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error,
-                        const QString &storyFolder);
+QByteArray contactSheet(
+    const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error, const QString &storyFolder);

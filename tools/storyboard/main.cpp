@@ -8,11 +8,11 @@
 #include "tools/common/toolprogram.h"
 #include "tools/storyboard/storyboard.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace {
 
@@ -46,21 +46,23 @@ int main(int argc, char **argv)
         "stop, and index.html, a contact sheet of all stops. Pauses are skipped, sounds are recorded, the\n"
         "name question is answered with NAME and the settings dialog is closed unchanged; the settings\n"
         "live in a temporary store, never the user's."));
-    const QCommandLineOption helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The folder to write into (made if missing)."),
-                                       QStringLiteral("DIR"));
+    const QCommandLineOption helpOption(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption outOption(
+        QStringLiteral("out"), QStringLiteral("The folder to write into (made if missing)."), QStringLiteral("DIR"));
     const QCommandLineOption chapterOption(QStringLiteral("chapter"),
         QStringLiteral("Play only chapter N, 0 (prologue) to 5 (epilogue); default: all, from the prologue on."),
         QStringLiteral("N"));
     const QCommandLineOption nameOption(QStringLiteral("name"),
-        QStringLiteral("The hero's name given to the name question (default: %1).").arg(kDefaultHeroName), QStringLiteral("NAME"),
-        kDefaultHeroName);
+        QStringLiteral("The hero's name given to the name question (default: %1).").arg(kDefaultHeroName),
+        QStringLiteral("NAME"), kDefaultHeroName);
     parser.addOption(helpOption);
     parser.addOption(outOption);
     parser.addOption(chapterOption);
     parser.addOption(nameOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
-        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."), QStringLiteral("[STORY_DIR]"));
+        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
+        QStringLiteral("[STORY_DIR]"));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
@@ -90,7 +92,8 @@ int main(int argc, char **argv)
     }
 
     const StoryboardResult result = Storyboard(options).run();
-    print(stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stops.size()), options.outFolder));
+    print(stdout,
+        QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stops.size()), options.outFolder));
     if (result.error) {
         // The reader's own report: the fault, and the file, line and text.
         print(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));

@@ -165,7 +165,8 @@ bool Run::stop(StoryStop::Kind kind)
 {
     Form1 &form = *m_form;
     if (!m_trace->readAdvance(kind)) {
-        m_result.failure = QStringLiteral("lost the place in %1 after line %2").arg(m_trace->file()).arg(m_trace->line());
+        m_result.failure
+            = QStringLiteral("lost the place in %1 after line %2").arg(m_trace->file()).arg(m_trace->line());
         return false;
     }
 

@@ -4,19 +4,19 @@
 #include "platform/services.h"
 #include "settings/module1.h"
 
-#include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
+#include <QString>
+#include <QStringList>
 #include <vector>
 
 class Form1;
 
 // What a storyboard run is asked for.
 struct StoryboardOptions {
-    QString storyFolder;              // holds dat/, img/ and snd/
-    QString outFolder;                // receives the pictures, transcript.jsonl and index.html
-    std::optional<int> chapter;       // only this chapter; else all, from the prologue on as a new game
+    QString storyFolder; // holds dat/, img/ and snd/
+    QString outFolder; // receives the pictures, transcript.jsonl and index.html
+    std::optional<int> chapter; // only this chapter; else all, from the prologue on as a new game
     QString heroName { kDefaultHeroName }; // the answer to the name question
 };
 
@@ -32,25 +32,25 @@ struct StoryStop {
         QString command;
     };
 
-    int number { 0 };       // 1-based
-    QString image;          // the picture's file name in the output folder
+    int number { 0 }; // 1-based
+    QString image; // the picture's file name in the output folder
     int chapter { 0 };
-    QString file;           // the chapter file, relative to the story folder
-    int line { 0 };         // the stopping line; for a chapter end the file's last line
+    QString file; // the chapter file, relative to the story folder
+    int line { 0 }; // the stopping line; for a chapter end the file's last line
     QString lineText;
     Kind kind { Kind::Message };
     int pauseMilliseconds { 0 };
     std::optional<int> balloon; // the balloon's slot, while it is shown
     QString speaker;
-    QStringList lines;      // the message lines on the text surface, the name put in
-    std::vector<Sound> sounds;             // played since the stop before
-    std::vector<PictureCommand> pictures;  // stage commands run since the stop before
+    QStringList lines; // the message lines on the text surface, the name put in
+    std::vector<Sound> sounds; // played since the stop before
+    std::vector<PictureCommand> pictures; // stage commands run since the stop before
 };
 
 struct StoryboardResult {
     std::vector<StoryStop> stops;
     std::optional<RuntimeError> error; // the run-time error that ended the reading
-    QString failure;                   // why the output could not be written, if it could not
+    QString failure; // why the output could not be written, if it could not
 };
 
 // Plays a story with the reader's own reading window, in a window nobody
