@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 
 namespace {
 
@@ -26,8 +27,29 @@ QLabel *makeLabel(QWidget &parent, const QRect &geometry, const QFont &font, QCo
     label->setPalette(palette);
     label->setAutoFillBackground(back.alpha() == 255);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A speaker's name, or the hero's name typed by the reader, is shown as
+    // it stands: "<b>" in a name is no markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_InputMethodEnabled, false);
     return label;
+}
+
+// Characters that the reader's input method gives but CP932 lacks, and the
+// CP932 character that the conversion to the code page puts in their place.
+// A hero's name typed on Linux brings the wave dash U+301C, where a story
+// written on Windows has U+FF5E: both must show as the same "〜".
+QChar bestFitCp932(QChar character)
+{
+    switch (character.unicode()) {
+    case 0x301C: return QChar(0xFF5E); // wave dash
+    case 0x2212: return QChar(0xFF0D); // minus sign
+    case 0x2016: return QChar(0x2225); // double vertical line
+    case 0x2014: return QChar(0x2015); // em dash
+    case 0x00A2: return QChar(0xFFE0); // cent sign
+    case 0x00A3: return QChar(0xFFE1); // pound sign
+    case 0x00AC: return QChar(0xFFE2); // not sign
+    default: return character;
+    }
 }
 
 // What a character becomes on its way through the code page that the
@@ -37,7 +59,7 @@ QString drawable(QChar character)
 {
     if (character.isSurrogate())
         return QStringLiteral("?");
-    const QString text(character);
+    const QString text(bestFitCp932(character));
     if (character.unicode() < 0x80)
         return text;
     const QByteArray encoded = encodeCp932(text);
@@ -68,6 +90,7 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
 
     m_lblNext = new ClickableLabel(QStringLiteral("▼"), &form);
     m_lblNext->setObjectName(QStringLiteral("lbl_Next"));
+    m_lblNext->setTextFormat(Qt::PlainText);
     m_lblNext->setGeometry(580, 500, 17, 16);
     m_lblNext->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     QPalette nextPalette = m_lblNext->palette();
@@ -110,6 +133,7 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
     m_lblChapter = new ClickableLabel(&stage);
     m_lblChapter->setObjectName(QStringLiteral("lbl_Chapter"));
     m_lblChapter->setGeometry(QRect(origin + QPoint(192, 168), QSize(209, 33)));
+    m_lblChapter->setTextFormat(Qt::PlainText);
     m_lblChapter->setFont(fonts::named(fonts::kProportionalGothic, 18, true));
     m_lblChapter->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QPalette chapterPalette = m_lblChapter->palette();
@@ -149,8 +173,10 @@ void MessageWindow::ShowMessage(const QString &text, const std::function<void()>
 
     for (qsizetype i = 1; i < elements.size(); ++i) {
         const QString &line = elements[i];
-        const int y = kLineHeight * static_cast<int>(i - 1);
-        int x = 0;
+        // The line's top and the cell's left are 16-bit numbers like every
+        // other in the program: a message of absurd length overflows.
+        const int y = int16::multiply(kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
+        int16_t x = 0;
         for (const QChar character : line) {
             // Only the character's cell has changed since the last refresh, so
             // only the cell is repainted: a whole-surface repaint per character
@@ -159,7 +185,7 @@ void MessageWindow::ShowMessage(const QString &text, const std::function<void()>
             const QRect drawn = drawCharacter(drawable(character), x, y);
             if (!drawn.isEmpty())
                 m_msg1->refresh(drawn);
-            x += kCellWidth;
+            x = int16::add(x, kCellWidth);
             const int speed = settings.MessageSpeed;
             if (speed < 3) {
                 // A negative speed can only come from a hand-edited store;

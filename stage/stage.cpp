@@ -50,7 +50,7 @@ void Stage::background(const QString &line)
         // which a later 4 line of 0 or a character's column brings back.
         main().setBackColor(n == -1 ? QColor(Qt::black) : QColor(Qt::white));
         main().clear();
-        m_main.update();
+        m_main.refresh();
         return;
     }
     m_back.loadPicture(loadPictureFile(imagePath(QStringLiteral("back") + int16::twoDigits(n))));

@@ -31,6 +31,9 @@ private slots:
     void speedIsReadAtEveryCharacter();
     void instantSpeedYieldsPerLine();
     void fixedLabelsShowTheirWholeCaption();
+    void namesAreShownAsTheyStand();
+    void inputMethodCharactersDrawAsTheirCodePageForm();
+    void lineNumbersAreSixteenBit();
 
 private:
     const QImage &text() { return m_form->messageWindow().msg1().surface().image(); }
@@ -225,6 +228,41 @@ void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
     ClickableLabel &caption = m_form->messageWindow().lbl_Chapter();
     QCOMPARE(caption.text(), QStringLiteral("Epilogue"));
     QVERIFY(QFontMetrics(caption.font()).horizontalAdvance(caption.text()) <= caption.width());
+}
+
+void TestMessageWindow::namesAreShownAsTheyStand()
+{
+    m_test->settings().HeroName = QStringLiteral("<b>ル</b>&amp;");
+    show(QStringLiteral("9,1,＠,x"));
+    QLabel &name = m_form->messageWindow().msg0();
+    QCOMPARE(name.text(), QStringLiteral("<b>ル</b>&amp;"));
+    QCOMPARE(name.textFormat(), Qt::PlainText);
+}
+
+void TestMessageWindow::inputMethodCharactersDrawAsTheirCodePageForm()
+{
+    // The wave dash of a name typed on Linux looks like the one a story
+    // written on Windows holds; a character with no CP932 form is a "?".
+    show(QStringLiteral("9,1,n,\u301C"));
+    const QImage typed = text().copy(0, 0, 16, 18);
+    show(QStringLiteral("9,1,n,\uFF5E"));
+    QCOMPARE(text().copy(0, 0, 16, 18), typed);
+    show(QStringLiteral("9,1,n,\u00E9"));
+    const QImage unknown = text().copy(0, 0, 16, 18);
+    show(QStringLiteral("9,1,n,?"));
+    QCOMPARE(text().copy(0, 0, 16, 18), unknown);
+}
+
+void TestMessageWindow::lineNumbersAreSixteenBit()
+{
+    // The 1822nd line's top, 18 * 1821, no longer fits in 16 bits.
+    show(QStringLiteral("9,1,n") + QString(1821, QLatin1Char(',')));
+    try {
+        m_form->ExecuteLine(QStringLiteral("9,1,n") + QString(1822, QLatin1Char(',')));
+        QFAIL("no overflow");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.kind(), ErrorKind::Overflow);
+    }
 }
 
 QTEST_MAIN(TestMessageWindow)
