@@ -45,12 +45,8 @@ ToolProgram::ToolProgram(const QString &storyFolder, Events events)
 
 QString ToolProgram::relativePath(const QString &path) const
 {
-    if (path.isEmpty())
-        return path;
-    const QString folder = program.services.programFolder;
-    if (!QDir::isAbsolutePath(path) || !path.startsWith(folder))
-        return path;
-    return QDir(folder).relativeFilePath(path);
+    const QString folder = program.services.programFolder + QLatin1Char('/');
+    return path.startsWith(folder) ? path.mid(folder.size()) : path;
 }
 
 void useOffscreenPlatformUnlessChosen()
