@@ -35,7 +35,6 @@ int main(int argc, char **argv)
 {
     ReaderApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("mirvane"));
-    app.setApplicationDisplayName(QStringLiteral("Veldrana"));
     FormWindow::installKeyPreview();
 
     SettingsStore store(SettingsStore::defaultFilePath());

@@ -88,7 +88,8 @@ void FormWindow::centreOnScreen()
         return;
     const QRect available = screen->availableGeometry();
     const QSize frame = frameGeometry().size().isValid() ? frameGeometry().size() : size();
-    move(available.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    move(available.x() + (available.width() - frame.width()) / 2,
+         available.y() + (available.height() - frame.height()) / 2);
 }
 
 void FormWindow::installKeyPreview()

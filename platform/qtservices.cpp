@@ -4,7 +4,9 @@
 #include "platform/runtimeerror.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,8 @@ Services makeProgramServices(const QString &programFolder, SoundPlayer *sound, S
     services.doEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     services.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        // Only the word OK on the button: the style would add an icon.
+        box.button(QMessageBox::Ok)->setIcon(QIcon());
         box.exec();
     };
     services.endProgram = [] {

@@ -222,6 +222,20 @@ void Form2::formLoad()
                            QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.MessageTimer));
     m_vScroll1->setValue(m_settings.MessageTimer);
     m_option3[m_settings.SoundUse != 0 ? 0 : 1]->setChecked(true);
+
+    // As with the platform's option groups, Tab stops only at the selected
+    // option of each group, and the dialog opens with the focus on the
+    // selected speed: a reader still pressing Space to advance changes
+    // nothing by it.
+    for (QButtonGroup *group : { m_speedGroup, m_modeGroup, m_soundGroup }) {
+        const auto tabOnlyToSelected = [group] {
+            for (QAbstractButton *button : group->buttons())
+                button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        };
+        tabOnlyToSelected();
+        connect(group, &QButtonGroup::buttonToggled, this, tabOnlyToSelected);
+    }
+    m_speedGroup->checkedButton()->setFocus(Qt::OtherFocusReason);
 }
 
 bool Form2::queryUnload()

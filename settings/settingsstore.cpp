@@ -1,7 +1,10 @@
 #include "settings/settingsstore.h"
 
+#include "platform/scenariofile.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QStringDecoder>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +184,16 @@ bool isValidKey(const QString &key)
 // The file as lines, with the few questions that reading and writing ask.
 class IniLines {
 public:
+    // The store is UTF-8, but a line that is not (a name edited by hand with
+    // a Shift-JIS editor) is read as CP932 rather than turned into U+FFFD,
+    // so that the next write, which rewrites the whole file, keeps it.
+    static QString decodeLine(const QByteArray &line)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(line);
+        return utf8.hasError() ? decodeCp932(line) : text;
+    }
+
     static IniLines fromBytes(const QByteArray &bytes)
     {
         QByteArray data = bytes;
@@ -191,10 +204,10 @@ public:
             return ini;
         if (data.endsWith('\n'))
             data.chop(1);
-        ini.m_lines = QString::fromUtf8(data).split(u'\n');
-        for (QString &line : ini.m_lines) {
-            if (line.endsWith(u'\r'))
+        for (QByteArray line : data.split('\n')) {
+            if (line.endsWith('\r'))
                 line.chop(1);
+            ini.m_lines << decodeLine(line);
         }
         return ini;
     }

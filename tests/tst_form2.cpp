@@ -24,6 +24,8 @@ private slots:
     void loadRejectsValuesOutsideTheOptions_data();
     void loadRejectsValuesOutsideTheOptions();
 
+    void focusStartsOnTheSelectedSpeed();
+
     void okStoresChoice_data();
     void okStoresChoice();
 
@@ -462,6 +464,21 @@ void TestForm2::look()
     const QImage image = control<QWidget>(name.toLatin1().constData()).grab().toImage();
 
     QCOMPARE(image.pixelColor(at).rgb(), colour.rgb());
+}
+
+void TestForm2::focusStartsOnTheSelectedSpeed()
+{
+    // A reader who has been pressing Space to advance may press it once
+    // more as the dialog opens: that must not pick another speed.
+    m_test->settings().MessageSpeed = 2;
+    Form2 &form = openDialog();
+    form.activateWindow();
+    QCOMPARE(form.focusWidget(), &form.Option1(2));
+    QTest::keyClick(form.focusWidget(), Qt::Key_Space);
+    QVERIFY(form.Option1(2).isChecked());
+    // Tab stops only at the selected option of each group.
+    QCOMPARE(form.Option1(3).focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(form.Option1(2).focusPolicy(), Qt::StrongFocus);
 }
 
 QTEST_MAIN(TestForm2)

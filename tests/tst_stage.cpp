@@ -405,8 +405,8 @@ void TestStage::faults()
     }
 }
 
-// 3 and 4 do not let window messages run, so they show their frame at once;
-// the stage's clears are shown when the reader next lets messages run.
+// 3 and 4 do not let window messages run, so they show their frame at once,
+// a blanked stage included.
 void TestStage::picturesRepaintAtOnce()
 {
     PaintCounter counter;
@@ -421,9 +421,8 @@ void TestStage::picturesRepaintAtOnce()
     f->run({ QStringLiteral("4 5"), QStringLiteral("4 -5"), QStringLiteral("4 0") });
     QCOMPARE(counter.paints, 4);
 
-    f->run({ QStringLiteral("3 -1") });
-    QCOMPARE(counter.paints, 4);
-    QTRY_VERIFY(counter.paints > 4);
+    f->run({ QStringLiteral("3 -1"), QStringLiteral("3 0") });
+    QCOMPARE(counter.paints, 6);
 }
 
 QTEST_MAIN(TestStage)
