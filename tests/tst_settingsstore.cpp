@@ -67,6 +67,7 @@ private slots:
     void handEditedFileIsRead();
     void writeCreatesTheFolderAndStoresNumbersPlainly();
     void writeKeepsEverythingElseInTheFile();
+    void shiftJisLineSurvivesTheNextWrite();
     void failedWriteReportsAndKeepsTheOldFile_data();
     void failedWriteReportsAndKeepsTheOldFile();
     void twoStoresOnOneFileKeepEachOthersKeys();
@@ -90,6 +91,18 @@ void TestSettingsStore::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("mirvane/mirvane.ini"));
+}
+
+void TestSettingsStore::shiftJisLineSurvivesTheNextWrite()
+{
+    // A name edited by hand with a Shift-JIS editor: the store reads it, and
+    // the next write, which rewrites the whole file, keeps it.
+    writeBytes(m_path, QByteArray("[setting]\r\nChara_nm=\x97\x45\x8e\xd2\r\nMessage_speed=2\r\n"));
+    SettingsStore store(m_path);
+    QCOMPARE(store.read(QStringLiteral("Chara_nm"), {}), QStringLiteral("勇者"));
+    QVERIFY(store.write(QStringLiteral("Message_speed"), QStringLiteral("3")));
+    QCOMPARE(SettingsStore(m_path).read(QStringLiteral("Chara_nm"), {}), QStringLiteral("勇者"));
+    QCOMPARE(SettingsStore(m_path).read(QStringLiteral("Message_speed"), {}), QStringLiteral("3"));
 }
 
 void TestSettingsStore::defaultFilePathIsUnderTheUsersConfigFolder()
