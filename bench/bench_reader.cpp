@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -178,6 +179,7 @@ void BM_StepPart(benchmark::State &state)
     const int part = int(state.range(0));
     const QString line = part < 4 ? QString::fromUtf8(lines[part]) : QString();
     MessageWindow &messages = rig.form->messageWindow();
+    std::array<double, 5> inSequence {};
     for (auto _ : state) {
         if (part == 4) {
             // The state that a waiting message leaves, painted.
@@ -203,13 +205,25 @@ void BM_StepPart(benchmark::State &state)
         } else if (part == 6) {
             rig.form->mainView().refresh();
         } else if (part == 7) {
-            for (const char *const step : { "3,1", "B,1,2,3", "5,1", "6,-2", "9,2,カイル,失礼いたします。" })
+            auto mark = start;
+            int index = 0;
+            for (const char *const step : { "3,1", "B,1,2,3", "5,1", "6,-2", "9,2,カイル,失礼いたします。" }) {
                 rig.form->ExecuteLine(QString::fromUtf8(step));
+                const auto now = index == 4 ? *rig.firstCharacter : Clock::now();
+                inSequence[size_t(index++)] += std::chrono::duration<double>(now - mark).count();
+                mark = now;
+            }
         } else {
             rig.form->ExecuteLine(line);
         }
         const auto end = part == 3 || part == 7 ? *rig.firstCharacter : Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    if (part == 7) {
+        // Each line's share of the step when the lines follow each other.
+        static const char *const names[] = { "background_us", "table_us", "left_us", "middle_us", "message_us" };
+        for (size_t i = 0; i < inSequence.size(); ++i)
+            state.counters[names[i]] = inSequence[i] / double(state.iterations()) * 1e6;
     }
 }
 BENCHMARK(BM_StepPart)->ArgName("part")->DenseRange(0, 7)->UseManualTime()->Unit(benchmark::kMicrosecond);

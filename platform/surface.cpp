@@ -4,6 +4,20 @@
 #include <QPainter>
 #include <cstring>
 
+namespace {
+
+// Whether an image can stand in for another one whole: the same size and
+// pixel format, and the same resolution and colour space, so that nothing
+// but its pixels would tell the two apart.
+bool interchangeable(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.format() == b.format() && a.dotsPerMeterX() == b.dotsPerMeterX()
+        && a.dotsPerMeterY() == b.dotsPerMeterY() && a.devicePixelRatio() == b.devicePixelRatio()
+        && a.colorSpace() == b.colorSpace();
+}
+
+} // namespace
+
 Surface::Surface(QSize size, QColor backColor)
     : m_image(size, QImage::Format_RGB32)
     , m_backColor(backColor)
@@ -23,14 +37,9 @@ void Surface::loadPicture(Picture picture)
     // or of the background colour, so the surface takes the picture's pixels
     // as they are and shares them until one of the two is drawn into. That
     // saves clearing and copying a whole buffer for every background and
-    // character that the stage loads. The image's other properties must match
-    // as well, or the surface would no longer be what it was apart from its
-    // pixels.
-    const QImage &pixels = m_picture.image();
-    if (m_picture.kind() == PictureKind::Bitmap && pixels.size() == m_image.size() && pixels.format() == m_image.format()
-        && pixels.dotsPerMeterX() == m_image.dotsPerMeterX() && pixels.dotsPerMeterY() == m_image.dotsPerMeterY()
-        && pixels.devicePixelRatio() == m_image.devicePixelRatio() && pixels.colorSpace() == m_image.colorSpace()) {
-        m_image = pixels;
+    // character that the stage loads.
+    if (m_picture.kind() == PictureKind::Bitmap && interchangeable(m_picture.image(), m_image)) {
+        m_image = m_picture.image();
         return;
     }
     clear();
@@ -51,6 +60,15 @@ void copyRect(const Surface &source, Surface &target, const QRect &rect)
         return;
     const QImage &from = source.image();
     QImage &to = target.image();
+    // A whole surface copied onto a whole surface shares its pixels instead;
+    // the first of the two to be drawn into next takes its own copy then. The
+    // stage copies whole frames back and forth between its buffers, and the
+    // copy it makes of a frame is often replaced before anything draws into
+    // it, so most of these copies are never made at all.
+    if (area == from.rect() && area == to.rect() && interchangeable(from, to)) {
+        to = from;
+        return;
+    }
     const size_t bytes = size_t(area.width()) * 4;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto *src = reinterpret_cast<const uint32_t *>(from.constScanLine(y)) + area.left();
