@@ -286,6 +286,14 @@ def title_art():
     return to_image(img)
 
 
+def edge_fade(w, h, margin):
+    """1 inside the box, falling to 0 over margin pixels at each edge."""
+    xs = np.arange(w)[None, :] + 0.5
+    ys = np.arange(h)[:, None] + 0.5
+    distance = np.minimum(np.minimum(xs, w - xs), np.minimum(ys, h - ys))
+    return np.clip(distance / margin, 0, 1)
+
+
 def lettering(bg, word, box_w, box_h, hover):
     """The word in script lettering, centred over bg (an RGB crop)."""
     S = 4
@@ -324,7 +332,9 @@ def lettering(bg, word, box_w, box_h, hover):
     if hover:
         halo = np.asarray(small.filter(ImageFilter.MaxFilter(3)).filter(ImageFilter.GaussianBlur(1.6)),
                           dtype=np.float64) / 255
-        img = blend(img, HALO, np.clip(halo * 1.9, 0, 0.92))
+        # the halo fades out before the box's edges, so that the lit button
+        # still blends into the sky instead of standing on it like a label
+        img = blend(img, HALO, np.clip(halo * 1.9, 0, 0.92) * edge_fade(box_w, box_h, 3.0))
         img = blend(img, DARK_RED, np.clip(a * 1.15, 0, 1))
     else:
         shadow = np.asarray(small.filter(ImageFilter.GaussianBlur(1.0)), dtype=np.float64) / 255
