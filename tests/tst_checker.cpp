@@ -167,8 +167,9 @@ void TestChecker::findings_data()
                                 << QStringList { "dat/r00:1: warning: the message has 5 lines" };
     QTest::newRow("seven lines") << one({ "9,2,n,a,b,c,d,e,f,g" }) << false
                                  << QStringList { "dat/r00:1: warning: the message has 7 lines|the rest nothing" };
-    QTest::newRow("balloon slot 0") << one({ "9,0,,narration" }) << false
-                                    << QStringList { "dat/r00:1: warning: balloon slot 0" };
+    QTest::newRow("balloon slot 0 of a speaker") << one({ "9,0,Kai,hello" }) << false
+                                                 << QStringList { "dat/r00:1: warning: balloon slot 0" };
+    QTest::newRow("balloon slot 0 of narration") << one({ "9,0,,narration" }) << false << QStringList {};
     QTest::newRow("balloon slot 4") << one({ "8,4,n,x" }) << false
                                     << QStringList { "dat/r00:1: warning: balloon slot 4" };
     QTest::newRow("character not in the table")
@@ -340,20 +341,17 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     QVERIFY(firstError->message.startsWith(errorKindText(m_test->errors.errors.front().kind())));
 }
 
-// The story that ships with the reader reads to its end. Its narration
-// stands under a balloon kept off the stage on purpose; nothing else may
-// be reported.
+// The story that ships with the reader reads to its end without a single
+// finding.
 void TestChecker::demoStoryHasNoErrors()
 {
     const QString demo = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
     if (!QFileInfo(demo + QStringLiteral("/dat")).isDir())
         QSKIP("the demo story is not in the source tree");
     const std::vector<Finding> found = StoryChecker(demo).run();
-    for (const Finding &finding : found) {
-        const bool narration = finding.severity == Finding::Severity::Warning
-            && finding.message.startsWith(QStringLiteral("balloon slot 0 "));
-        QVERIFY2(narration, qPrintable(formatFinding(finding)));
-    }
+    for (const Finding &finding : found)
+        qWarning("%s", qPrintable(formatFinding(finding)));
+    QVERIFY(found.empty());
 }
 
 void TestChecker::commandLine_data()
