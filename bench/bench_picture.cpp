@@ -8,6 +8,8 @@
 
 #include "platform/picture.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -39,6 +41,49 @@ const std::vector<Sample> &samples()
     return list;
 }
 
+// The plain bitmaps that the loader unpacks itself must come out exactly as
+// Qt's reader makes them, or the figures below compare different pictures.
+// The variants cover what the loader's own path reads: rows stored either
+// way up, row padding, the resolution fields, a gap before the pixels.
+QByteArray withField(QByteArray bytes, int at, qint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((quint32(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+bool loaderMatchesQt()
+{
+    QImage odd(201, 37, QImage::Format_RGB32);
+    for (int y = 0; y < odd.height(); ++y)
+        for (int x = 0; x < odd.width(); ++x)
+            odd.setPixel(x, y, qRgb(x & 0xFF, (y * 7) & 0xFF, (x ^ y) & 0xFF));
+    QByteArray oddBytes;
+    QBuffer oddBuffer(&oddBytes);
+    oddBuffer.open(QIODevice::WriteOnly);
+    odd.save(&oddBuffer, "BMP");
+    QFile demo(QStringLiteral(VELDRANA_SOURCE_DIR) + QStringLiteral("/demo/img/ed01"));
+    demo.open(QIODevice::ReadOnly);
+    QByteArray gapped = withField(oddBytes, 10, 58);
+    gapped.insert(54, "\x01\x02\x03\x04", 4);
+
+    const QList<QByteArray> variants {
+        demo.readAll(), oddBytes, withField(oddBytes, 22, -37), withField(withField(oddBytes, 38, 0), 42, 1234),
+        gapped, oddBytes + QByteArray(100, '\x7F'),
+    };
+    for (const QByteArray &bytes : variants) {
+        QBuffer device;
+        device.setData(bytes);
+        device.open(QIODevice::ReadOnly);
+        const QImage expected = QImageReader(&device, "bmp").read().convertToFormat(QImage::Format_RGB32);
+        const QImage loaded = loadPictureData(bytes).image();
+        if (loaded != expected || loaded.dotsPerMeterX() != expected.dotsPerMeterX()
+            || loaded.dotsPerMeterY() != expected.dotsPerMeterY())
+            return false;
+    }
+    return true;
+}
+
 void nameArguments(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->ArgName("format");
@@ -50,6 +95,11 @@ void BM_LoadPictureFile(benchmark::State &state)
 {
     const Sample &sample = samples().at(size_t(state.range(0)));
     state.SetLabel(sample.format);
+    static const bool matches = loaderMatchesQt();
+    if (!matches) {
+        state.SkipWithError("the loader's bitmaps differ from Qt's reader's");
+        return;
+    }
     for (auto _ : state) {
         const Picture picture = loadPictureFile(sample.path);
         benchmark::DoNotOptimize(picture.image().constBits());

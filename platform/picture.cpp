@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -180,6 +181,47 @@ int largestIconImage(QImageReader &reader)
     return best;
 }
 
+// The story's own bitmaps are nearly all of one kind: 24 bits a pixel, no
+// compression, a plain BITMAPINFOHEADER. Those are unpacked here row by row,
+// several times faster than Qt's reader, which goes through its device a
+// row at a time and builds each pixel on its own; the reading window waits
+// for a background and its characters at every step. The result is exactly
+// what Qt's reader makes of the same file (the pixels, the format and the
+// resolution taken from the header); anything else, or anything unusual
+// about the header, is left to Qt's reader.
+std::optional<QImage> readPlainBmp(const QByteArray &bytes)
+{
+    constexpr qsizetype kHeadersSize = 14 + 40;
+    if (bytes.size() < kHeadersSize || littleEndian(bytes, 14, 4) != 40 || littleEndian(bytes, 26, 2) != 1
+        || littleEndian(bytes, 28, 2) != 24 || littleEndian(bytes, 30, 4) != 0 || littleEndian(bytes, 46, 4) != 0)
+        return std::nullopt;
+    const qint64 dataOffset = littleEndian(bytes, 10, 4);
+    const qint64 width = qint32(littleEndian(bytes, 18, 4));
+    const qint64 signedHeight = qint32(littleEndian(bytes, 22, 4));
+    const qint64 height = std::abs(signedHeight);
+    if (dataOffset < kHeadersSize || width <= 0 || width > kMaxSide || height == 0 || height > kMaxSide
+        || width * height * 4 > qint64(kAllocationLimitMb) * 1024 * 1024)
+        return std::nullopt;
+    const qint64 stride = (width * 3 + 3) / 4 * 4;
+    if (bytes.size() < dataOffset + stride * height)
+        return std::nullopt;
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    // A positive height stores the rows bottom-up.
+    const bool bottomUp = signedHeight > 0;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData()) + dataOffset;
+    for (qint64 y = 0; y < height; ++y) {
+        const uchar *from = data + stride * (bottomUp ? height - 1 - y : y);
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        for (qint64 x = 0; x < width; ++x, from += 3)
+            to[x] = 0xFF000000u | (QRgb(from[2]) << 16) | (QRgb(from[1]) << 8) | QRgb(from[0]);
+    }
+    image.setDotsPerMeterX(qint32(littleEndian(bytes, 38, 4)));
+    image.setDotsPerMeterY(qint32(littleEndian(bytes, 42, 4)));
+    return image;
+}
+
 Picture readPicture(const QByteArray &bytes, const QString &name)
 {
     const QByteArray format = formatOf(bytes.left(8));
@@ -187,6 +229,11 @@ Picture readPicture(const QByteArray &bytes, const QString &name)
         invalidPicture(QStringLiteral("%1 is not a picture").arg(name));
     if (!isWhole(format, bytes))
         invalidPicture(QStringLiteral("%1 ends before its picture does").arg(name));
+
+    if (format == "bmp") {
+        if (std::optional<QImage> plain = readPlainBmp(bytes))
+            return Picture(PictureKind::Bitmap, std::move(*plain));
+    }
 
     QBuffer device;
     device.setData(bytes);
@@ -252,6 +299,21 @@ Picture loadPictureFile(const QString &path)
     // be one of the story's pictures; it is not read into memory at all.
     if (file.size() > qint64(kAllocationLimitMb) * 1024 * 1024)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
+    // The file is mapped rather than read: a story's background is most of a
+    // megabyte, and reading it into a buffer of its own first costs a copy
+    // and, as the buffer comes and goes with every picture, fresh pages from
+    // the system each time. A system that cannot map the file has it read
+    // instead; the bytes are the same either way. (A story file cut short by
+    // another program during the few milliseconds of decoding would end the
+    // program with a bus error instead of the run-time error report; the
+    // story's pictures are not written while the reader runs.)
+    const qint64 size = file.size();
+    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+        Picture picture = readPicture(bytes, path);
+        file.unmap(mapped);
+        return picture;
+    }
     return readPicture(file.readAll(), path);
 }
 
