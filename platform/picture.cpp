@@ -299,16 +299,20 @@ Picture loadPictureFile(const QString &path)
     // be one of the story's pictures; it is not read into memory at all.
     if (file.size() > qint64(kAllocationLimitMb) * 1024 * 1024)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
-    // The file is mapped rather than read: a story's background is most of a
-    // megabyte, and reading it into a buffer of its own first costs a copy
-    // and, as the buffer comes and goes with every picture, fresh pages from
-    // the system each time. A system that cannot map the file has it read
-    // instead; the bytes are the same either way. (A story file cut short by
-    // another program during the few milliseconds of decoding would end the
-    // program with a bus error instead of the run-time error report; the
-    // story's pictures are not written while the reader runs.)
+    // A bitmap is mapped rather than read: a story's background is most of a
+    // megabyte, and a plain bitmap is unpacked straight from the mapping,
+    // where reading it into a buffer of its own first would cost a copy and,
+    // as the buffer comes and goes with every picture, fresh pages from the
+    // system each time. The compressed formats go through a decoder that
+    // reads its input piece by piece, and measured faster from a buffer that
+    // has just been read than from a mapping, so they are read as before.
+    // (A bitmap cut short by another program during the millisecond of
+    // unpacking would end the program with a bus error instead of the
+    // run-time error report; the story's pictures are not written while the
+    // reader runs.) A system that cannot map the file has it read instead.
     const qint64 size = file.size();
-    if (uchar *mapped = size > 0 ? file.map(0, size) : nullptr) {
+    uchar *mapped = size > 0 && file.peek(2) == "BM" ? file.map(0, size) : nullptr;
+    if (mapped) {
         const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
         Picture picture = readPicture(bytes, path);
         file.unmap(mapped);
