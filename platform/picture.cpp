@@ -299,25 +299,9 @@ Picture loadPictureFile(const QString &path)
     // be one of the story's pictures; it is not read into memory at all.
     if (file.size() > qint64(kAllocationLimitMb) * 1024 * 1024)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
-    // A bitmap is mapped rather than read: a story's background is most of a
-    // megabyte, and a plain bitmap is unpacked straight from the mapping,
-    // where reading it into a buffer of its own first would cost a copy and,
-    // as the buffer comes and goes with every picture, fresh pages from the
-    // system each time. The compressed formats go through a decoder that
-    // reads its input piece by piece, and measured faster from a buffer that
-    // has just been read than from a mapping, so they are read as before.
-    // (A bitmap cut short by another program during the millisecond of
-    // unpacking would end the program with a bus error instead of the
-    // run-time error report; the story's pictures are not written while the
-    // reader runs.) A system that cannot map the file has it read instead.
-    const qint64 size = file.size();
-    uchar *mapped = size > 0 && file.peek(2) == "BM" ? file.map(0, size) : nullptr;
-    if (mapped) {
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
-        Picture picture = readPicture(bytes, path);
-        file.unmap(mapped);
-        return picture;
-    }
+    // The file is read, not mapped: a mapped file that another program cuts
+    // short while it is unpacked would end the reader with a bus error
+    // instead of the invalid-picture report.
     return readPicture(file.readAll(), path);
 }
 
