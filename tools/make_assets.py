@@ -593,6 +593,11 @@ def balloon_icon():
 
 def make_icons():
     write_ico(out("app.ico"), [app_icon(16), app_icon(32)])
+    # the same 32 x 32 picture for the desktop's icon theme, which reads PNG
+    img, mask = app_icon(32)
+    rgba = img.convert("RGBA")
+    rgba.putalpha(Image.fromarray((mask * 255).astype(np.uint8), "L"))
+    rgba.save(out("veldrana.png"), optimize=True)
     write_ico(out("balloon.ico"), [balloon_icon()])
 
 
