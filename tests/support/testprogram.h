@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/program.h"
+#include "platform/recorders.h"
 #include "platform/runtimeerror.h"
 #include "settings/settingsstore.h"
 
@@ -10,24 +11,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// Records sounds instead of playing them.
-class RecordingSoundPlayer : public SoundPlayer {
-public:
-    struct Played {
-        QString path;
-        SoundMode mode;
-    };
-    void play(const QString &path, SoundMode mode) override { played.push_back({ path, mode }); }
-    std::vector<Played> played;
-};
-
-// Records run-time errors instead of ending the program.
-class RecordingErrorReporter : public ErrorReporter {
-public:
-    void report(const RuntimeError &error) override { errors.push_back(error); }
-    std::vector<RuntimeError> errors;
-};
 
 // Runs a handler for each window shown modally instead of a modal loop. The
 // handler drives the loaded window and must close it; a window it leaves

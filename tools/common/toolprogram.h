@@ -1,31 +1,13 @@
 #pragma once
 
 #include "engine/program.h"
+#include "platform/recorders.h"
 #include "platform/runtimeerror.h"
 #include "settings/settingsstore.h"
 
 #include <memory>
 #include <QTemporaryDir>
 #include <vector>
-
-// Records the sounds a story asks for instead of playing them.
-class SoundRecorder : public SoundPlayer {
-public:
-    struct Played {
-        QString path;
-        SoundMode mode;
-    };
-    void play(const QString &path, SoundMode mode) override { played.push_back({ path, mode }); }
-    std::vector<Played> played;
-};
-
-// Keeps the run-time errors that the reading window reports, so that a tool
-// can say what went wrong and where, instead of ending at the first one.
-class ErrorRecorder : public ErrorReporter {
-public:
-    void report(const RuntimeError &error) override { errors.push_back(error); }
-    std::vector<RuntimeError> errors;
-};
 
 // Answers the reader's dialogs at once, without a modal loop: the hero name
 // dialog with a fixed name, pressed OK as a reader would; every other window
@@ -58,8 +40,8 @@ public:
     Program program;
     QTemporaryDir settingsFolder;
     std::unique_ptr<SettingsStore> store;
-    SoundRecorder sound;
-    ErrorRecorder errors;
+    RecordingSoundPlayer sound;
+    RecordingErrorReporter errors;
     AnsweringModalRunner modal;
 };
 
