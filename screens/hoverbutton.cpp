@@ -11,12 +11,11 @@ HoverButton::HoverButton(QWidget &parent, const QString &name, const QRect &geom
     : QObject(&parent)
 {
     setObjectName(name);
-    const std::array<QString, 2> pictures { normalPicture, hoverPicture };
+    m_pendingPictures = { normalPicture, hoverPicture };
     for (std::size_t index = 0; index < m_elements.size(); ++index) {
         auto *box = new ClickableLabel(&parent);
         box->setObjectName(name + QLatin1Char('_') + QString::number(index));
         box->setGeometry(geometry);
-        box->setPixmap(QPixmap(pictures[index]));
         box->setScaledContents(false);
         // Moves with no button held must reach the element, as they do in
         // the forms runtime, or the hover image would only light up on a drag.
@@ -57,6 +56,18 @@ bool HoverButton::isHoverShown() const
 
 bool HoverButton::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        // The show event comes before the element's first paint, whether the
+        // element itself was shown or the window that holds it; the picture is
+        // in place by the time anything of it reaches the screen.
+        for (std::size_t index = 0; index < m_elements.size(); ++index) {
+            if (watched == m_elements[index] && !m_pendingPictures[index].isEmpty()) {
+                m_elements[index]->setPixmap(QPixmap(m_pendingPictures[index]));
+                m_pendingPictures[index].clear();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove && (watched == m_elements[0] || watched == m_elements[1])) {
         // Taken here, the move does not travel on to the window, whose own
         // MouseMove would hide every hover image again at once.

@@ -14,6 +14,11 @@ class QWidget;
 // under the pointer raises the button's own mouseMoved and clicked. A hidden
 // element gets no mouse events at all, so a button whose normal image is
 // hidden can neither light up nor be clicked.
+//
+// Each element decodes its picture the first time it is shown, not when the
+// button is made: the hover images and the locked entries are not on the
+// screen when the title menu first appears, and decoding them then would only
+// delay that first paint.
 class HoverButton : public QObject {
     Q_OBJECT
 public:
@@ -40,4 +45,7 @@ protected:
 
 private:
     std::array<ClickableLabel *, 2> m_elements {};
+    // The picture of each element until it has been loaded; an empty path
+    // once it has (whether or not the file could be read).
+    std::array<QString, 2> m_pendingPictures;
 };

@@ -11,6 +11,9 @@
 #include "stage/draweffect.h"
 #include "support/testprogram.h"
 
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -42,6 +45,24 @@ QPoint centreOf(HoverButton &button)
     return button.element(0).geometry().center();
 }
 
+// The picture file of a button's element, as the program carries it.
+QImage pictureOf(const QString &button, int element)
+{
+    static const QHash<QString, QString> stems {
+        { "pic_new", "btn_new" }, { "pic_load", "btn_load" }, { "pic_end", "btn_end" },
+        { "pic_info", "btn_info" }, { "pic_aboutnn", "btn_about" },
+    };
+    const QString file = QStringLiteral(":/assets/") + stems.value(button) + (element == 1 ? "_hover.gif" : ".gif");
+    return QPixmap(file).toImage();
+}
+
+// What an element shows on the screen: its pixmap, which must be the button's
+// picture from the moment the element is visible.
+QImage shownPicture(HoverButton &button, int element)
+{
+    return button.element(element).pixmap().toImage();
+}
+
 } // namespace
 
 class TestForm0 : public QObject {
@@ -59,6 +80,8 @@ private slots:
     void clickHidesHoverImagesBeforeOpening_data();
     void clickHidesHoverImagesBeforeOpening();
     void hiddenButtonCannotBeClicked();
+    void visibleElementsShowTheirPictures();
+    void entryUnlockedLaterShowsItsPicture();
 
     void versionText_data();
     void versionText();
@@ -273,6 +296,61 @@ void TestForm0::hiddenButtonCannotBeClicked()
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_aboutnn()));
 
     QCOMPARE(m_test->modal.shown, QStringList());
+}
+
+void TestForm0::visibleElementsShowTheirPictures()
+{
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
+    Form0 &form = openTitleMenu();
+    const QStringList everyButton { "pic_new", "pic_load", "pic_end", "pic_info", "pic_aboutnn" };
+
+    for (const QString &name : everyButton) {
+        HoverButton &button = buttonNamed(form, name);
+        QVERIFY2(!pictureOf(name, 0).isNull(), qPrintable(name));
+        QCOMPARE(shownPicture(button, 0), pictureOf(name, 0));
+    }
+    for (const QString &name : everyButton) {
+        moveTo(name);
+        HoverButton &button = buttonNamed(form, name);
+        QVERIFY(button.isHoverShown());
+        QVERIFY2(!pictureOf(name, 1).isNull(), qPrintable(name));
+        QCOMPARE(shownPicture(button, 1), pictureOf(name, 1));
+    }
+
+    // The lit buttons are drawn with their hover pictures over the title
+    // artwork, exactly where the buttons lie.
+    const QImage screen = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QString &name : everyButton) {
+        HoverButton &button = buttonNamed(form, name);
+        const QRect area = button.element(1).geometry();
+        QImage alone(area.size(), QImage::Format_RGB32);
+        alone.fill(Qt::black);
+        {
+            QPainter painter(&alone);
+            painter.drawImage(0, 0, QImage(QStringLiteral(":/assets/title.gif")).copy(area));
+            painter.drawImage(0, 0, pictureOf(name, 1));
+        }
+        QCOMPARE(screen.copy(area), alone);
+    }
+}
+
+void TestForm0::entryUnlockedLaterShowsItsPicture()
+{
+    // Nothing is unlocked when the menu opens; the prologue's end unlocks the
+    // chapter select, and the epilogue the profile, while the menu is shown.
+    Form0 &form = openTitleMenu();
+    QVERIFY(!form.pic_load().isNormalShown());
+    m_test->modal.handler = [&](FormWindow &) { m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5")); };
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_new()));
+
+    QVERIFY(form.pic_load().isNormalShown());
+    QVERIFY(form.pic_aboutnn().isNormalShown());
+    QCOMPARE(shownPicture(form.pic_load(), 0), pictureOf("pic_load", 0));
+    QCOMPARE(shownPicture(form.pic_aboutnn(), 0), pictureOf("pic_aboutnn", 0));
+    moveTo("pic_aboutnn");
+    QCOMPARE(litButtons(form), QStringList { "pic_aboutnn" });
+    QCOMPARE(shownPicture(form.pic_aboutnn(), 1), pictureOf("pic_aboutnn", 1));
 }
 
 void TestForm0::versionText_data()
