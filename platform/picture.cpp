@@ -101,9 +101,24 @@ bool bmpIsWhole(const QByteArray &bytes)
 // The end-of-image marker must follow the last start of a scan. Inside the
 // compressed scan data a 0xFF byte is always followed by 0x00 or a restart
 // marker, so the pair FF D9 there can only be the real end.
+//
+// Whichever of the two markers comes last decides, so the file is searched
+// from its end for the first of either. A whole file ends in its end marker
+// and is settled at once; searching for the last start of a scan on its own
+// would read back through all of the scan data, which in a baseline picture
+// begins near the start of the file.
 bool jpegIsWhole(const QByteArray &bytes)
 {
-    return bytes.lastIndexOf("\xFF\xD9") > bytes.lastIndexOf("\xFF\xDA");
+    const auto *data = reinterpret_cast<const quint8 *>(bytes.constData());
+    for (qsizetype at = bytes.size() - 2; at >= 0; --at) {
+        if (data[at] != 0xFF)
+            continue;
+        if (data[at + 1] == 0xD9)
+            return true;
+        if (data[at + 1] == 0xDA)
+            return false;
+    }
+    return false;
 }
 
 // The blocks up to the end of the first image must all be there; what comes

@@ -156,6 +156,17 @@ QByteArray tiff()
     return t;
 }
 
+// A JPEG with an application segment right after its start marker that holds
+// an end marker of its own, as a thumbnail in the metadata does.
+QByteArray withEmbeddedEndMarker(const QByteArray &jpeg)
+{
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + QByteArray("\xFF\xD8\xFF\xD9", 4);
+    const int length = int(payload.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 } // namespace
 
 class TestPicture : public QObject {
@@ -185,6 +196,10 @@ void TestPicture::loadsByContent_data()
     const int bitmap = int(PictureKind::Bitmap);
     QTest::newRow("bmp") << encode(sixColours(), "bmp") << bitmap << QSize(3, 2);
     QTest::newRow("jpeg") << encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg") << bitmap << QSize(17, 9);
+    QTest::newRow("jpeg with bytes after its end")
+        << encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg") + QByteArray(300, '\x55') << bitmap << QSize(17, 9);
+    QTest::newRow("jpeg with an end marker in its metadata")
+        << withEmbeddedEndMarker(encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg")) << bitmap << QSize(17, 9);
     QTest::newRow("png") << encode(solid(QSize(5, 7), Qt::blue), "png") << bitmap << QSize(5, 7);
     QTest::newRow("gif") << gifOf(2, 1, { { 0, 1 } }) << bitmap << QSize(2, 1);
     QTest::newRow("ico") << encode(solid(QSize(16, 16), Qt::green), "ico") << int(PictureKind::Icon) << QSize(16, 16);
@@ -304,6 +319,10 @@ void TestPicture::invalidPictures_data()
     QTest::newRow("bmp pixels cut") << bigBmp.left(bigBmp.size() * 2 / 3);
     QTest::newRow("bmp last row cut") << bigBmp.left(bigBmp.size() - 1);
     QTest::newRow("jpeg scan cut") << bigJpeg.left(bigJpeg.size() * 2 / 3);
+    QTest::newRow("jpeg scan cut, an end marker in its metadata")
+        << withEmbeddedEndMarker(bigJpeg).left(bigJpeg.size() * 2 / 3);
+    QTest::newRow("jpeg cut just before its end marker") << bigJpeg.left(bigJpeg.size() - 2);
+    QTest::newRow("jpeg cut inside its end marker") << bigJpeg.left(bigJpeg.size() - 1);
     QTest::newRow("png data cut") << bigPng.left(bigPng.size() * 2 / 3);
     QTest::newRow("gif image data cut") << bigGif.left(bigGif.size() * 2 / 3);
 
