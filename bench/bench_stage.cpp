@@ -129,7 +129,7 @@ void BM_MemcpyCharacterBytes(benchmark::State &state)
 }
 BENCHMARK(BM_MemcpyCharacterBytes);
 
-// The character's draw alone, and the same draw the way Qt's own calls
+// The character's draw alone (unmirrored and mirrored), and the same draw the way Qt's own calls
 // would do it (a mask from the key colour made into an alpha channel, then
 // painted over): the reference that the hand-written pass has to beat.
 void BM_CharacterDraw(benchmark::State &state)
@@ -137,13 +137,14 @@ void BM_CharacterDraw(benchmark::State &state)
     const Picture picture(PictureKind::Bitmap, characterPicture());
     Surface work(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
     const DrawEffect effect { kStageMaskColor };
+    const int width = state.range(0) ? -Stage::kColumnWidth : Stage::kColumnWidth;
     for (auto _ : state) {
-        effect.DrawTransparent(work, 200, 0, Stage::kColumnWidth, Stage::kHeight, picture);
+        effect.DrawTransparent(work, 200, 0, width, Stage::kHeight, picture);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kColumnBytes));
 }
-BENCHMARK(BM_CharacterDraw);
+BENCHMARK(BM_CharacterDraw)->ArgName("mirrored")->Arg(0)->Arg(1);
 
 void BM_CharacterDrawWithQtCalls(benchmark::State &state)
 {

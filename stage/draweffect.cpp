@@ -108,6 +108,27 @@ inline int nearest(qint64 i, qint64 n, qint64 m)
     return int(((2 * i + 1) * m) / (2 * n));
 }
 
+// One row of a keyed draw: each destination pixel takes the source pixel
+// beside it unless that one has the key colour. The destination's rows are
+// never the source's (writing into a surface that shares its picture's pixels
+// gives the surface pixels of its own first), so the two do not overlap.
+inline void keyedRow(QRgb *__restrict to, const QRgb *__restrict from, int span, QRgb key)
+{
+    for (int i = 0; i < span; ++i) {
+        const QRgb pixel = from[i];
+        to[i] = (pixel & 0x00FFFFFF) == key ? to[i] : pixel;
+    }
+}
+
+// The same with the source read right to left from last, for a mirrored draw.
+inline void keyedRowBackwards(QRgb *__restrict to, const QRgb *__restrict last, int span, QRgb key)
+{
+    for (int i = 0; i < span; ++i) {
+        const QRgb pixel = last[-i];
+        to[i] = (pixel & 0x00FFFFFF) == key ? to[i] : pixel;
+    }
+}
+
 void drawBitmap(QImage &destination, int x, int y, int width, int height, const QImage &picture, QRgb key)
 {
     if (picture.isNull())
@@ -141,14 +162,16 @@ void drawBitmap(QImage &destination, int x, int y, int width, int height, const 
     const bool sameSize = outWidth == naturalWidth && outHeight == naturalHeight;
     const int span = v.right - v.left;
 
-    // The output columns' source columns, for the visible columns only.
+    // A stretched picture samples its columns through a table of the visible
+    // output columns' source columns. A picture at its own size, mirrored or
+    // not, needs none: its source row is read straight through, forwards or
+    // backwards, which leaves the loop free of indirect loads so that the
+    // compiler can treat several pixels at once.
     std::vector<int> columns;
-    if (!sameSize || mirrored) {
+    if (!sameSize && !mirrored) {
         columns.resize(size_t(span));
-        for (int i = 0; i < span; ++i) {
-            const int outColumn = v.left + i - x;
-            columns[size_t(i)] = mirrored ? naturalWidth - 1 - outColumn : nearest(outColumn, outWidth, naturalWidth);
-        }
+        for (int i = 0; i < span; ++i)
+            columns[size_t(i)] = nearest(v.left + i - x, outWidth, naturalWidth);
     }
 
     // Where the picture has the key colour the destination stays; elsewhere
@@ -159,12 +182,12 @@ void drawBitmap(QImage &destination, int x, int y, int width, int height, const 
         const int sourceRow = sameSize ? outRow : nearest(outRow, outHeight, naturalHeight);
         const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(sourceRow));
         auto *to = reinterpret_cast<QRgb *>(destination.scanLine(row)) + v.left;
-        if (columns.empty()) {
-            from += v.left - x;
-            for (int i = 0; i < span; ++i) {
-                const QRgb pixel = from[i];
-                to[i] = (pixel & 0x00FFFFFF) == key ? to[i] : pixel;
-            }
+        if (mirrored) {
+            // Output column v.left - x shows source column naturalWidth - 1 -
+            // (v.left - x), and each column further right the one before it.
+            keyedRowBackwards(to, from + (naturalWidth - 1 - (v.left - x)), span, key);
+        } else if (columns.empty()) {
+            keyedRow(to, from + (v.left - x), span, key);
         } else {
             const int *map = columns.data();
             for (int i = 0; i < span; ++i) {

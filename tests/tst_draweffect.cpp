@@ -68,6 +68,8 @@ class TestDrawEffect : public QObject {
 private slots:
     void keyColourExactlyIsTransparent();
     void mirroredAtNaturalSize();
+    void naturalSizeRowsPixelByPixel_data();
+    void naturalSizeRowsPixelByPixel();
     void stretchSamplesNearestPixels_data();
     void stretchSamplesNearestPixels();
     void drawsNothing_data();
@@ -124,6 +126,57 @@ void TestDrawEffect::mirroredAtNaturalSize()
             }
         }
         verifyGroundOutside(surface, QRect(4, 1, 3, 2));
+    }
+}
+
+// Rows as long as the stage's characters, with the key colour scattered
+// through them in runs of every length, at every offset that the visible part
+// can start from: each output pixel is checked against its source pixel, the
+// left-most and right-most ones of a row included.
+void TestDrawEffect::naturalSizeRowsPixelByPixel_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<bool>("mirrored");
+
+    for (const bool mirrored : { false, true }) {
+        for (const int x : { 0, 5, -1, -7, -30, 60, 83 }) {
+            QTest::addRow("%s at x %d", mirrored ? "mirrored" : "unmirrored", x) << x << mirrored;
+        }
+    }
+}
+
+void TestDrawEffect::naturalSizeRowsPixelByPixel()
+{
+    QFETCH(int, x);
+    QFETCH(bool, mirrored);
+    constexpr int kWidth = 67;
+    constexpr int kHeight = 3;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            // Runs of key pixels of lengths 1 to 3 between runs of picture,
+            // and the key at the row's end.
+            const bool key = (column * (row + 1)) % 7 < row + 1 || column == kWidth - 1;
+            image.setPixel(column, row, key ? kKey : qRgb(column, 60 + row, 90));
+        }
+    }
+    const Picture picture(PictureKind::Bitmap, image);
+    Surface surface = ground(QSize(90, 5));
+
+    stageEffect().DrawTransparent(surface, x, 1, mirrored ? -kWidth : kWidth, kHeight, picture);
+
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 90; ++column) {
+            const int out = column - x;
+            QRgb expected = kGround;
+            if (row >= 1 && row < 1 + kHeight && out >= 0 && out < kWidth) {
+                const QRgb source = image.pixel(mirrored ? kWidth - 1 - out : out, row - 1);
+                expected = source == kKey ? kGround : source;
+            }
+            if (surface.image().pixel(column, row) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4").arg(column).arg(row)
+                                     .arg(surface.image().pixel(column, row), 8, 16).arg(expected, 8, 16)));
+        }
     }
 }
 
