@@ -105,8 +105,10 @@ void memcpyOf(benchmark::State &state, size_t bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-// 5-7: the stage copied to work, the background's column into it, the
-// character drawn transparently, work copied to the stage.
+// 5-7: the bytes that composing the frame in work would move (the stage
+// copied to work, the background's column into it, the character drawn
+// transparently, work copied to the stage), the yardstick for the command,
+// which composes on the stage's own image and moves only the column.
 constexpr size_t kCharacterBytes = 2 * kFrameBytes + kColumnBytes + kColumnBytes;
 
 void BM_CharacterCommand(benchmark::State &state)

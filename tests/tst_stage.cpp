@@ -156,6 +156,8 @@ private slots:
     void blankingKeepsTheBackground();
     void eventPictureUnderAndOverCharacters();
     void charactersInColumns();
+    void charactersLeaveTheBuffersAlone();
+    void failedLookupLeavesTheStage();
     void characterTableLoadsEveryListedPicture();
     void slotLookupAfterAShorterList();
     void emptyList();
@@ -278,6 +280,54 @@ void TestStage::charactersInColumns()
     f->run({ QStringLiteral("5 0") });
     QCOMPARE(f->stageAt(kFigureLeft, 150), kBack07);
     f->verifyColumn(400, kBack07, yellow, true);
+}
+
+// The stage starts out sharing the background's pixels; drawing characters
+// on it must change neither the background nor the characters' pictures, so
+// that a later column or a 4 line of 0 brings back the plain background.
+void TestStage::charactersLeaveTheBuffersAlone()
+{
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 12,3"), QStringLiteral("5 12"), QStringLiteral("6 -3"),
+        QStringLiteral("7 3") });
+    const QImage before = f->stage.main().image();
+    for (int x = 0; x < Stage::kWidth; x += 7) {
+        for (int y = 0; y < Stage::kHeight; y += 5)
+            QCOMPARE(f->stage.back().image().pixel(x, y), kBack07);
+    }
+    QCOMPARE(f->stage.chara(0).image(), character(qRgb(250, 250, 0)));
+    QCOMPARE(f->stage.chara(1).image(), character(StageFixture::figureOf(3)));
+
+    // The middle column again, now as the other character: the columns
+    // beside it keep what they showed, pixel for pixel.
+    f->run({ QStringLiteral("6 12") });
+    const QImage after = f->stage.main().image();
+    QCOMPARE(after.copy(0, 0, 200, 400), before.copy(0, 0, 200, 400));
+    QCOMPARE(after.copy(400, 0, 200, 400), before.copy(400, 0, 200, 400));
+    f->verifyColumn(200, kBack07, qRgb(250, 250, 0), false);
+
+    f->run({ QStringLiteral("4 0") });
+    QCOMPARE(f->stage.main().image(), solid(QSize(600, 400), kBack07));
+}
+
+// A table command that failed past the table's end leaves a count that no
+// lookup can serve; the character command that finds it fails before it
+// changes anything on the stage.
+void TestStage::failedLookupLeavesTheStage()
+{
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 12"), QStringLiteral("5 12") });
+    QStringList ids;
+    for (int i = 0; i < 22; ++i)
+        ids << QStringLiteral("%1").arg(i % 2 ? 2 : 1);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, f->run({ QStringLiteral("B ") + ids.join(u',') }));
+    const QImage before = f->stage.main().image().copy();
+
+    try {
+        f->run({ QStringLiteral("5 9") });
+        QFAIL("the lookup past the table was taken");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.kind(), ErrorKind::SubscriptOutOfRange);
+    }
+    QCOMPARE(f->stage.main().image(), before);
 }
 
 void TestStage::characterTableLoadsEveryListedPicture()
