@@ -48,7 +48,10 @@ void SurfaceView::paintEvent(QPaintEvent *event)
     const QRect shown = event->rect().intersected(QRect(offset, m_surface.size()));
     if (!shown.isEmpty())
         painter.drawImage(shown.topLeft(), m_surface.image(), shown.translated(-offset));
-    if (m_border == Border::Sunken) {
+    // The border lies in what the image leaves uncovered. A repaint of part
+    // of the image only, such as a character's column or a typed character,
+    // touches none of it, and the lines would all be clipped away.
+    if (m_border == Border::Sunken && !uncovered.isEmpty()) {
         // The classic sunken edge: dark grey and black above and left, light
         // grey and white below and right.
         const QRect r = rect();
