@@ -196,7 +196,7 @@ void BM_StepPart(benchmark::State &state)
         if (part == 4) {
             messages.msg0().setText(QString());
             messages.msg1().surface().clear();
-            messages.msg1().refresh();
+            messages.msg1().update();
             messages.lbl_Next().hide();
             messages.huki().hide();
             rig.test.program.services.doEvents();

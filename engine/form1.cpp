@@ -144,8 +144,12 @@ void Form1::AdvanceScript()
     m_state = State::Running;
     m_tmAuto.setEnabled(false);
     m_messageWindow->msg0().setText(QString());
+    // The cleared text reaches the screen with the hidden marks when window
+    // messages run below, in the same paint: a repaint of its own here would
+    // cost the window system a second round trip for a frame that is gone
+    // before anyone could see it.
     m_messageWindow->msg1().surface().clear();
-    m_messageWindow->msg1().refresh();
+    m_messageWindow->msg1().update();
     m_messageWindow->lbl_Next().hide();
     setKeyPreview(false);
     m_messageWindow->huki().hide();

@@ -147,7 +147,10 @@ void MessageWindow::clearText()
 {
     m_msg0->setText(QString());
     m_msg1->surface().clear();
-    m_msg1->refresh();
+    // Shown with the emptied name the next time window messages run, which
+    // the clear-screen command lets happen right after this, as it does for
+    // the blanked stage.
+    m_msg1->update();
 }
 
 void MessageWindow::ShowMessage(const QString &text, const std::function<void()> &yield)

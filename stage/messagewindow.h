@@ -26,7 +26,8 @@ public:
     // advance by throwing when the window was closed meanwhile).
     void ShowMessage(const QString &text, const std::function<void()> &yield);
 
-    // Empties the speaker's name and clears the text surface.
+    // Empties the speaker's name and clears the text surface; the screen
+    // shows both the next time window messages run.
     void clearText();
 
     QLabel &msg0() { return *m_msg0; }

@@ -41,6 +41,8 @@ private slots:
     void readerKeys_data();
     void readerKeys();
     void clickOnNextAdvances();
+    void clearedMessageAreaReachesTheScreen_data();
+    void clearedMessageAreaReachesTheScreen();
     void automaticAdvance();
     void stageClickRestartsAutomaticDelay();
     void stageClickSwitchingToManualLeavesTimerOff();
@@ -366,6 +368,46 @@ void TestForm1::clickOnNextAdvances()
     QVERIFY(m_test->modal.shown.isEmpty());
     QTest::mouseClick(&m_form->mainView(), Qt::LeftButton, {}, QPoint(300, 100));
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form2") });
+}
+
+void TestForm1::clearedMessageAreaReachesTheScreen_data()
+{
+    QTest::addColumn<QString>("between"); // a line run before the timed wait, if any
+
+    QTest::newRow("the advance's own clearing") << QString();
+    QTest::newRow("the clear-screen command") << QStringLiteral("A");
+}
+
+// The text surface is cleared off the screen by the window messages that run
+// after the clearing, not by a repaint of its own; once the reader waits, the
+// screen must show it blank.
+void TestForm1::clearedMessageAreaReachesTheScreen()
+{
+    QFETCH(QString, between);
+    QStringList lines { QStringLiteral("9,1,first,一行目の言葉です。"), QStringLiteral("8,1,second,ＡＢＣＤ,二行目") };
+    if (!between.isEmpty())
+        lines << between;
+    lines << QStringLiteral("0,2");
+    writeChapter(*m_test, 1, lines);
+    m_test->settings().CurrentChapter = 1;
+    startReading();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    SurfaceView &text = m_form->messageWindow().msg1();
+    auto shown = [&] {
+        const QPoint at = text.mapTo(m_form, QPoint(0, 0));
+        return m_form->screen()->grabWindow(m_form->winId(), at.x(), at.y(), text.width(), text.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QImage white(text.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QVERIFY(shown() != white); // the first message is on the screen
+
+    QTest::keyClick(m_form, Qt::Key_Return);
+
+    QCOMPARE(m_form->state(), Form1::State::TimedWait);
+    QCOMPARE(shown(), white);
+    QCOMPARE(m_form->messageWindow().msg0().text(), QString());
 }
 
 void TestForm1::automaticAdvance()
