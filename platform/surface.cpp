@@ -16,6 +16,31 @@ bool interchangeable(const QImage &a, const QImage &b)
         && a.colorSpace() == b.colorSpace();
 }
 
+// Frees the image that keeps a picture's pixels alive for an image that
+// borrows them (see sharedPixels).
+void releaseBorrowedPixels(void *owner)
+{
+    delete static_cast<QImage *>(owner);
+}
+
+// An image that shows pixels's pixels without copying them but carries the
+// resolution and colour space of like, so that it can stand in for like. It
+// only reads the pixels: the first drawing into it, or into any copy of it,
+// takes a copy of its own first, and the pixels stay alive for as long as any
+// copy of it still shows them.
+QImage sharedPixels(const QImage &pixels, const QImage &like)
+{
+    auto *owner = new QImage(pixels);
+    QImage borrowed(owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(), owner->format(),
+                    releaseBorrowedPixels, owner);
+    borrowed.setDotsPerMeterX(like.dotsPerMeterX());
+    borrowed.setDotsPerMeterY(like.dotsPerMeterY());
+    borrowed.setDevicePixelRatio(like.devicePixelRatio());
+    if (borrowed.colorSpace() != like.colorSpace())
+        borrowed.setColorSpace(like.colorSpace());
+    return borrowed;
+}
+
 } // namespace
 
 Surface::Surface(QSize size, QColor backColor)
@@ -40,6 +65,17 @@ void Surface::loadPicture(Picture picture)
     // character that the stage loads.
     if (m_picture.kind() == PictureKind::Bitmap && interchangeable(m_picture.image(), m_image)) {
         m_image = m_picture.image();
+        return;
+    }
+    // A picture of the same size and pixel format whose file gave it another
+    // resolution (a JPEG states its own, rounded to whole dots per inch)
+    // shows exactly the same pixels once drawn; the surface shows them
+    // without copying too, and keeps its own resolution, so that whole-frame
+    // copies from it still share rather than copy.
+    if (m_picture.kind() == PictureKind::Bitmap && m_picture.image().size() == m_image.size()
+        && m_picture.image().format() == m_image.format()
+        && m_picture.image().devicePixelRatio() == m_image.devicePixelRatio()) {
+        m_image = sharedPixels(m_picture.image(), m_image);
         return;
     }
     clear();
