@@ -11,12 +11,10 @@
 class DrawEffect;
 class SurfaceView;
 
-// The stage of the reading window with its off-screen buffers. Backgrounds
-// and event pictures are loaded or composed in the buffers and copied onto the
-// stage as whole frames; a character's column is composed on the stage's own
-// image, off the screen, and the frame reaches the screen only when the stage
-// is repainted. Each picture command gets the whole scenario line and takes
-// its argument from the third character on.
+// The stage of the reading window with its off-screen buffers. Pictures are
+// composed in the buffers and copied onto the stage as whole frames; only
+// clearing works on the stage directly. Each picture command gets the whole
+// scenario line and takes its argument from the third character on.
 class Stage {
 public:
     static constexpr int kWidth = 600;
