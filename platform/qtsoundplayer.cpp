@@ -1,12 +1,12 @@
 #include "platform/qtsoundplayer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
+#include "platform/audiomodule.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
+#include <QLibrary>
+#include <cstdio>
 #include <algorithm>
 #include <climits>
 
@@ -17,103 +17,70 @@ int timerInterval(qint64 milliseconds)
     return static_cast<int>(std::clamp<qint64>(milliseconds, 0, INT_MAX));
 }
 
-// Plays the parsed samples through QAudioSink, which pulls them from a
-// buffer. QSoundEffect is not used: it loads on its own schedule and, with
-// no device, may report that it is playing for ever.
-//
-// The end of a sound is not taken from the sink: with PulseAudio in Qt 6.4
-// it may never turn idle, and where it does, idle means that the last
-// sample has left for the device, not that it has been heard. The sound is
-// over once its own length and the device's buffer have played out.
-class AudioSinkOutput : public SoundOutput {
+// The audio device, reached through the audio module, which is loaded at
+// the first sound (see platform/audiomodule.h). Where the module cannot be
+// found or loaded, nothing plays, and the program says so once.
+class ModuleOutput : public SoundOutput {
 public:
-    // The device's buffer is counted up to this much; a larger one would
-    // stretch every Sync sound towards the player's own limit.
-    static constexpr qint64 MaxLatencyMs = 100;
-
-    AudioSinkOutput()
+    ~ModuleOutput() override
     {
-        m_drain.setSingleShot(true);
-        m_drain.setTimerType(Qt::PreciseTimer);
-        connect(&m_drain, &QTimer::timeout, this, [this] { finish(); });
+        if (m_functions && m_output)
+            m_functions->destroy(m_output);
     }
-
-    ~AudioSinkOutput() override { release(); }
 
     bool start(const WavFile &sound) override
     {
-        release();
-        // Asked at every sound, since a device may come or go while the
-        // program runs.
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        if (!load())
             return false;
-        QAudioFormat format;
-        format.setSampleRate(sound.sampleRate());
-        format.setChannelCount(sound.channels());
-        format.setChannelConfig(QAudioFormat::defaultChannelConfigForChannelCount(sound.channels()));
-        format.setSampleFormat(sound.bitsPerSample() == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            return false;
-
-        // Owned by hand rather than by parent, since release() decides
-        // when it may go; the buffer goes with it.
-        m_sink = new QAudioSink(device, format);
-        auto *buffer = new QBuffer(m_sink);
-        buffer->setData(sound.pcm());
-        buffer->open(QIODevice::ReadOnly);
-        connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) { onStateChanged(state); });
-        m_sink->start(buffer);
-        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-            release();
-            return false;
-        }
-        const qint64 latencyMs = format.durationForBytes(static_cast<qint32>(m_sink->bufferSize())) / 1000;
-        m_drain.start(timerInterval(sound.durationMs() + std::clamp<qint64>(latencyMs, 0, MaxLatencyMs)));
-        return true;
+        const QByteArray &pcm = sound.pcm();
+        return m_functions->start(m_output, pcm.constData(), static_cast<std::size_t>(pcm.size()), sound.sampleRate(),
+                                  sound.channels(), sound.bitsPerSample(), sound.durationMs())
+            != 0;
     }
 
-    void stop() override { release(); }
+    void stop() override
+    {
+        if (m_output)
+            m_functions->stop(m_output);
+    }
 
-    bool isActive() const override { return m_sink != nullptr; }
+    bool isActive() const override { return m_output && m_functions->isActive(m_output) != 0; }
 
 private:
-    void onStateChanged(QAudio::State state)
+    static void onFinished(void *context) { emit static_cast<ModuleOutput *>(context)->finished(); }
+
+    bool load()
     {
-        if (state == QAudio::StoppedState) {
-            // Stopped by the device (stops of our own are disconnected
-            // first). The sink is released from the timer, outside its own
-            // signal, so that it can be deleted at once.
-            m_drain.start(0);
+        if (m_output)
+            return true;
+        if (m_failed)
+            return false;
+        m_failed = true;
+        // Beside the program, or, for the test programs of a build tree,
+        // beside the reader in the app folder next to theirs.
+        const QString folder = QCoreApplication::applicationDirPath();
+        for (const QString &candidate : { folder, folder + QStringLiteral("/../app") }) {
+            m_library.setFileName(candidate + QLatin1Char('/') + QLatin1String(kVeldranaAudioModule));
+            if (!m_library.load())
+                continue;
+            using Entry = const VeldranaAudioFunctions *(*)();
+            const auto entry = reinterpret_cast<Entry>(m_library.resolve("veldrana_audio_functions"));
+            m_functions = entry ? entry() : nullptr;
+            if (m_functions) {
+                m_output = m_functions->create(&ModuleOutput::onFinished, this);
+                m_failed = m_output == nullptr;
+                return !m_failed;
+            }
         }
+        std::fprintf(stderr, "veldrana: no sound: the audio module could not be loaded (%s)\n",
+                     qPrintable(m_library.errorString()));
+        return false;
     }
 
-    void finish()
-    {
-        if (!m_sink)
-            return;
-        release();
-        emit finished();
-    }
-
-    void release()
-    {
-        m_drain.stop();
-        if (!m_sink)
-            return;
-        // Never called from inside a signal of the sink, so the sink can go
-        // at once. With Qt 6.4 and PulseAudio, deleting a sink whose
-        // deleteLater() was queued in a nested event loop crashes.
-        // Disconnecting first keeps its last state change from reaching
-        // this output.
-        m_sink->disconnect(this);
-        m_sink->stop();
-        delete m_sink;
-        m_sink = nullptr;
-    }
-
-    QAudioSink *m_sink { nullptr };
-    QTimer m_drain; // ends the sound once it has been heard out, or the device stopped it
+    QLibrary m_library;
+    const VeldranaAudioFunctions *m_functions { nullptr };
+    void *m_output { nullptr };
+    bool m_failed { false };
 };
 
 } // namespace
@@ -205,5 +172,5 @@ std::optional<WavFile> QtSoundPlayer::builtInChime()
 
 std::unique_ptr<SoundOutput> QtSoundPlayer::makeDeviceOutput()
 {
-    return std::make_unique<AudioSinkOutput>();
+    return std::make_unique<ModuleOutput>();
 }
