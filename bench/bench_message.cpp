@@ -7,6 +7,7 @@
 // unless QT_QPA_PLATFORM says otherwise, e.g. xcb under Xvfb), so that each
 // refresh is a real synchronous repaint and flush.
 
+#include "benchmain.h"
 #include "engine/form1.h"
 #include "platform/qtservices.h"
 #include "screencheck.h"
@@ -123,13 +124,5 @@ BENCHMARK(BM_TypewriterPacing)->ArgName("speed")->DenseRange(0, 2)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

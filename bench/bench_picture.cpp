@@ -6,6 +6,7 @@
 // The pictures are the demo story's own 600 x 400 backgrounds (BMP, JPEG,
 // GIF), the same BMP written as PNG, and the program's icon.
 
+#include "benchmain.h"
 #include "platform/picture.h"
 
 #include <QBuffer>
@@ -123,13 +124,5 @@ BENCHMARK(BM_QImageReaderAlone)->Apply(nameArguments)->Unit(benchmark::kMicrosec
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -7,6 +7,7 @@
 // The reading window is shown on the platform the program runs under
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
 
+#include "benchmain.h"
 #include "engine/form1.h"
 #include "platform/formwindow.h"
 #include "screencheck.h"
@@ -232,13 +233,5 @@ BENCHMARK(BM_StepPart)->ArgName("part")->DenseRange(0, 7)->UseManualTime()->Unit
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // bytes into lines without decoding them: the floor that the reader's
 // piecewise reading and its own double-byte table are held against.
 
+#include "benchmain.h"
 #include "platform/scenariofile.h"
 
 #include <QCoreApplication>
@@ -101,11 +102,5 @@ BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

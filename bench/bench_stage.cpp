@@ -5,6 +5,7 @@
 // The stage is built on a hidden view, so that its repaint costs nothing
 // and only the composing is measured.
 
+#include "benchmain.h"
 #include "platform/picture.h"
 #include "platform/surface.h"
 #include "platform/surfaceview.h"
@@ -224,16 +225,8 @@ BENCHMARK(BM_QImageReaderAlone)->ArgName("jpeg")->Arg(0)->Arg(1)->Unit(benchmark
 
 } // namespace
 
+// The stage needs a widget for its view, which is never shown.
 int main(int argc, char **argv)
 {
-    // The stage needs a widget for its view, which is never shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+// The main() of a benchmark program: an application object of the given
+// kind (a window system one on the offscreen platform unless another is
+// chosen), then Google Benchmark's own steps.
+template<typename Application>
+int runBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
