@@ -39,6 +39,20 @@ std::optional<ErrorKind> failureOf(const std::function<int16_t()> &call, int &re
     return std::nullopt;
 }
 
+// The call gives the expected value, or, where none is expected, overflows.
+void verifyValueOrOverflow(const std::function<int16_t()> &call, const std::optional<int> &expected)
+{
+    int value = 0;
+    const auto failure = failureOf(call, value);
+    if (expected) {
+        QVERIFY2(!failure, "unexpected overflow");
+        QCOMPARE(value, *expected);
+    } else {
+        QVERIFY2(failure, qPrintable(QStringLiteral("gave %1").arg(value)));
+        QCOMPARE(*failure, ErrorKind::Overflow);
+    }
+}
+
 } // namespace
 
 void TestInt16::fromTextAccepts_data()
@@ -165,15 +179,7 @@ void TestInt16::arithmetic()
     else
         call = [&] { return int16::add(a, b); };
 
-    int value = 0;
-    const auto failure = failureOf(call, value);
-    if (expected) {
-        QVERIFY2(!failure, "unexpected overflow");
-        QCOMPARE(value, *expected);
-    } else {
-        QVERIFY2(failure, qPrintable(QStringLiteral("gave %1").arg(value)));
-        QCOMPARE(*failure, ErrorKind::Overflow);
-    }
+    verifyValueOrOverflow(call, expected);
 }
 
 void TestInt16::fromDouble_data()
@@ -204,15 +210,7 @@ void TestInt16::fromDouble()
     QFETCH(double, input);
     QFETCH(std::optional<int>, expected);
 
-    int value = 0;
-    const auto failure = failureOf([&] { return int16::fromDouble(input); }, value);
-    if (expected) {
-        QVERIFY2(!failure, "unexpected overflow");
-        QCOMPARE(value, *expected);
-    } else {
-        QVERIFY2(failure, qPrintable(QStringLiteral("gave %1").arg(value)));
-        QCOMPARE(*failure, ErrorKind::Overflow);
-    }
+    verifyValueOrOverflow([&] { return int16::fromDouble(input); }, expected);
 }
 
 void TestInt16::twoDigits_data()
