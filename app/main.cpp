@@ -2,7 +2,7 @@
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
-#include "screens/form0.h"
+#include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
 
 int main(int argc, char **argv)
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     app.setErrorReporter(program.services.errors);
 
     // The title menu is the main window; its End button ends the program.
-    Form0 title(program);
+    TitleMenu title(program);
     title.load();
     title.show();
     return app.exec();

@@ -8,19 +8,19 @@
 // refresh is a real synchronous repaint and flush.
 
 #include "benchmain.h"
-#include "engine/form1.h"
 #include "platform/qtservices.h"
-#include "screencheck.h"
 #include "platform/surfaceview.h"
+#include "screencheck.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "support/testprogram.h"
 
-#include <QApplication>
-#include <QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -42,13 +42,13 @@ QString messageOfLines(int lines, int lastLength = 35)
 
 struct ReaderRig {
     TestProgram test;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<ReadingWindow> form;
 
     explicit ReaderRig(int16_t speed, bool shown = true)
     {
         ResetSettings(test.settings());
         test.settings().MessageSpeed = speed;
-        form = std::make_unique<Form1>(test.program);
+        form = std::make_unique<ReadingWindow>(test.program);
         if (shown) {
             form->show();
             if (!QTest::qWaitForWindowExposed(form.get()))
@@ -74,7 +74,8 @@ void BM_ShowMessageInstant(benchmark::State &state)
         rig.show(message);
     if (state.range(0) && !screencheck::matchesFullRepaint(rig.messages().msg1()))
         state.SkipWithError("the screen does not show the typed message");
-    state.counters["per_char"] = benchmark::Counter(4 * 35, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_char"]
+        = benchmark::Counter(4 * 35, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShowMessageInstant)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +119,12 @@ void BM_TypewriterPacing(benchmark::State &state)
     state.counters["nominal_s"] = nominal;
     state.counters["overrun_pct"] = (perRun - nominal) / nominal * 100.0;
 }
-BENCHMARK(BM_TypewriterPacing)->ArgName("speed")->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypewriterPacing)
+    ->ArgName("speed")
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

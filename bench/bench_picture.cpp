@@ -9,13 +9,13 @@
 #include "benchmain.h"
 #include "platform/picture.h"
 
+#include <benchmark/benchmark.h>
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -69,8 +69,12 @@ bool loaderMatchesQt()
     gapped.insert(54, "\x01\x02\x03\x04", 4);
 
     const QList<QByteArray> variants {
-        demo.readAll(), oddBytes, withField(oddBytes, 22, -37), withField(withField(oddBytes, 38, 0), 42, 1234),
-        gapped, oddBytes + QByteArray(100, '\x7F'),
+        demo.readAll(),
+        oddBytes,
+        withField(oddBytes, 22, -37),
+        withField(withField(oddBytes, 38, 0), 42, 1234),
+        gapped,
+        oddBytes + QByteArray(100, '\x7F'),
     };
     for (const QByteArray &bytes : variants) {
         QBuffer device;

@@ -8,16 +8,22 @@
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "benchmain.h"
-#include "engine/form1.h"
-#include "platform/formwindow.h"
-#include "screencheck.h"
 #include "platform/clickablelabel.h"
+#include "platform/formwindow.h"
 #include "platform/surfaceview.h"
+#include "screencheck.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 #include "support/readerfixture.h"
 
+#include <array>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,12 +32,6 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
-#include <array>
-#include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -52,7 +52,7 @@ QImage artwork(QSize size, int seed)
         for (int x = 0; x < size.width(); ++x) {
             const int grain = int(random.bounded(16));
             row[x] = qRgb((x * 255 / size.width() + grain) & 0xFF, (y * 255 / size.height() + grain) & 0xFF,
-                          (x + y + seed + grain) & 0xFF);
+                (x + y + seed + grain) & 0xFF);
         }
     }
     return image;
@@ -60,7 +60,7 @@ QImage artwork(QSize size, int seed)
 
 struct KeyRig {
     TestProgram test;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<ReadingWindow> form;
     QByteArray format;
     QStringList pictures; // the files of one step, background first
     std::optional<Clock::time_point> firstCharacter;
@@ -81,22 +81,24 @@ struct KeyRig {
 
         writePicture(QStringLiteral("img/back01"), artwork(QSize(Stage::kWidth, Stage::kHeight), 1));
         for (int id = 1; id <= 3; ++id)
-            writePicture(QStringLiteral("img/ed0%1").arg(id), artwork(QSize(Stage::kColumnWidth, Stage::kHeight), id + 1));
+            writePicture(
+                QStringLiteral("img/ed0%1").arg(id), artwork(QSize(Stage::kColumnWidth, Stage::kHeight), id + 1));
 
         QStringList lines { QStringLiteral("8,0,,はじめの言葉。") };
         for (int i = 0; i < kSteps; ++i) {
-            lines << QStringLiteral("3,1") << QStringLiteral("B,1,2,3") << QStringLiteral("5,1") << QStringLiteral("6,-2")
+            lines << QStringLiteral("3,1") << QStringLiteral("B,1,2,3") << QStringLiteral("5,1")
+                  << QStringLiteral("6,-2")
                   << QStringLiteral("8,2,カイル,失礼いたします、＠様。,北の森で、また影の獣が出たとの報せです。");
         }
         writeChapter(test, 0, lines);
 
-        form = std::make_unique<Form1>(test.program);
+        form = std::make_unique<ReadingWindow>(test.program);
         form->load();
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the reading window was never shown");
         form->tm_Start().fire();
-        if (form->state() != Form1::State::WaitingForReader)
+        if (form->state() != ReadingWindow::State::WaitingForReader)
             qFatal("the story did not stop at its first message");
     }
 
@@ -119,7 +121,7 @@ struct KeyRig {
         firstCharacter.reset();
         const auto start = Clock::now();
         QTest::keyClick(form.get(), Qt::Key_Return);
-        if (!firstCharacter || form->state() != Form1::State::WaitingForReader)
+        if (!firstCharacter || form->state() != ReadingWindow::State::WaitingForReader)
             qFatal("Enter did not lead to the next message");
         return std::chrono::duration<double>(*firstCharacter - start).count();
     }
@@ -157,14 +159,21 @@ void BM_KeyToFirstCharacter(benchmark::State &state)
         floors += rig.floorSeconds(from, to);
         state.ResumeTiming();
     }
-    if (!screencheck::matchesFullRepaint(rig.form->mainView()) || !screencheck::matchesFullRepaint(rig.form->messageWindow().msg1()))
+    if (!screencheck::matchesFullRepaint(rig.form->mainView())
+        || !screencheck::matchesFullRepaint(rig.form->messageWindow().msg1()))
         state.SkipWithError("the screen does not show the stage and the message as drawn");
     const double n = double(state.iterations());
     state.counters["answer_ms"] = answers / n * 1000.0;
     state.counters["floor_ms"] = floors / n * 1000.0;
     state.counters["ratio"] = answers / floors;
 }
-BENCHMARK(BM_KeyToFirstCharacter)->ArgName("jpeg")->Arg(0)->Arg(1)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToFirstCharacter)
+    ->ArgName("jpeg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(kSteps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The answer taken apart: the step's lines one at a time, straight into
 // ExecuteLine, and what the advance does before its first line. 0 the

@@ -6,11 +6,11 @@
 #include "benchmain.h"
 #include "platform/scenariofile.h"
 
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -9,10 +9,13 @@
 #include "platform/picture.h"
 #include "platform/surface.h"
 #include "platform/surfaceview.h"
-#include "settings/module1.h"
+#include "settings/programstate.h"
 #include "stage/draweffect.h"
 #include "stage/stage.h"
 
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,9 +24,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -42,7 +42,8 @@ QImage artwork(QSize size)
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             const int grain = int(random.bounded(16));
-            row[x] = qRgb((x * 255 / size.width() + grain) & 0xFF, (y * 255 / size.height() + grain) & 0xFF, (x + y + grain) & 0xFF);
+            row[x] = qRgb((x * 255 / size.width() + grain) & 0xFF, (y * 255 / size.height() + grain) & 0xFF,
+                (x + y + grain) & 0xFF);
         }
     }
     return image;
@@ -89,10 +90,10 @@ StoryFolder &story()
 }
 
 struct StageRig {
-    Module1 module1;
+    ProgramState programState;
     DrawEffect effect { kStageMaskColor };
     SurfaceView view { QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, nullptr };
-    Stage stage { module1, effect, story().dir.path(), view };
+    Stage stage { programState, effect, story().dir.path(), view };
 };
 
 void memcpyOf(benchmark::State &state, size_t bytes)

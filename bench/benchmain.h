@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 // The main() of a benchmark program: an application object of the given
 // kind (a window system one on the offscreen platform unless another is
 // chosen), then Google Benchmark's own steps.
-template<typename Application>
-int runBenchmarks(int argc, char **argv)
+template <typename Application> int runBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

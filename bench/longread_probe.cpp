@@ -8,18 +8,18 @@
 
 #include "probe.h"
 
-#include "engine/form1.h"
 #include "engine/program.h"
 #include "platform/formwindow.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/runtimeerror.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
@@ -55,34 +55,34 @@ public:
 // chapters fired as soon as they start. Returns the number of waits.
 int readStory(Program &program)
 {
-    ResetSettings(program.module1.settings);
-    Form1 form(program);
+    ResetSettings(program.programState.settings);
+    ReadingWindow form(program);
     form.load();
     form.show();
     int waits = 0;
     for (bool reading = true; reading;) {
         QCoreApplication::processEvents();
         switch (form.state()) {
-        case Form1::State::Starting:
+        case ReadingWindow::State::Starting:
             form.tm_Start().fire();
             break;
-        case Form1::State::WaitingForReader: {
+        case ReadingWindow::State::WaitingForReader: {
             int key = 13;
             form.keyDown(key, Qt::NoModifier);
             ++waits;
             break;
         }
-        case Form1::State::TimedWait:
+        case ReadingWindow::State::TimedWait:
             form.tm_Wait().fire();
             ++waits;
             break;
-        case Form1::State::BetweenChapters:
+        case ReadingWindow::State::BetweenChapters:
             form.tm_Next().fire();
             break;
-        case Form1::State::Running:
+        case ReadingWindow::State::Running:
             break;
-        case Form1::State::Finished:
-        case Form1::State::Closed:
+        case ReadingWindow::State::Finished:
+        case ReadingWindow::State::Closed:
             reading = false;
             break;
         }
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     program.services = makeProgramServices(arguments[1], &sound, &store);
     // The typewriter's pauses only stretch the reading out; what the memory
     // holds does not depend on them.
-    program.services.sleep = [](int) { };
+    program.services.sleep = [](int) {};
     program.services.modal = &modal;
     program.services.errors = &errors;
 
@@ -127,6 +127,6 @@ int main(int argc, char **argv)
     }
     const long lastPeak = probe::statusKb("VmHWM");
     std::printf("readings=%d waits=%d vmhwm_first_kb=%ld vmhwm_last_kb=%ld vmrss_last_kb=%ld\n", readings, waits,
-                firstPeak, lastPeak, probe::statusKb("VmRSS"));
+        firstPeak, lastPeak, probe::statusKb("VmRSS"));
     return 0;
 }

@@ -4,14 +4,14 @@
 // and an exit that follows a window's first paint. tools/perf.sh reads the
 // one line that a probe prints.
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 namespace probe {
 

@@ -8,7 +8,7 @@
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
-#include "screens/form0.h"
+#include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
 
 int main(int argc, char **argv)
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     program.services = makeProgramServices(QCoreApplication::applicationDirPath(), &sound, &store);
     app.setErrorReporter(program.services.errors);
 
-    Form0 title(program);
+    TitleMenu title(program);
     title.load();
     probe::ExitAfterFirstPaint exitAfterPaint(title);
     title.show();

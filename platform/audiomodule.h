@@ -18,8 +18,8 @@ struct VeldranaAudioFunctions {
     // returns 0 when nothing plays (no device, a format it refuses). The
     // finished callback runs, from the event loop, once the sound has been
     // heard to its end or the device stopped it.
-    int (*start)(void *output, const char *pcm, std::size_t bytes, int sampleRate, int channels,
-                 int bitsPerSample, long long durationMs);
+    int (*start)(void *output, const char *pcm, std::size_t bytes, int sampleRate, int channels, int bitsPerSample,
+        long long durationMs);
     void (*stop)(void *output);
     int (*isActive)(void *output);
 };

@@ -1,10 +1,10 @@
 #include "platform/fonts.h"
 
+#include <cmath>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QList>
 #include <QStringList>
-#include <cmath>
 
 namespace fonts {
 
@@ -13,9 +13,9 @@ QString familyFor(const QString &faceName)
     const bool proportional = faceName == kProportionalGothic;
     const QStringList candidates = proportional
         ? QStringList { QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
-                        QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic") }
-        : QStringList { QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("VL Gothic"),
-                        QStringLiteral("TakaoGothic") };
+              QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic") }
+        : QStringList { QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+              QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic") };
     const QStringList installed = QFontDatabase::families();
     for (const QString &family : candidates) {
         if (installed.contains(family, Qt::CaseInsensitive))

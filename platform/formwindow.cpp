@@ -89,7 +89,7 @@ void FormWindow::centreOnScreen()
     const QRect available = screen->availableGeometry();
     const QSize frame = frameGeometry().size().isValid() ? frameGeometry().size() : size();
     move(available.x() + (available.width() - frame.width()) / 2,
-         available.y() + (available.height() - frame.height()) / 2);
+        available.y() + (available.height() - frame.height()) / 2);
 }
 
 void FormWindow::installKeyPreview()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 // The program counts in 16-bit signed integers that trap on overflow, as the
 // stories and the store expect. Every conversion and product goes through here.
@@ -17,8 +17,8 @@ int16_t fromText(const QString &text);
 bool isNumber(const QString &text);
 
 int16_t multiply(int a, int b); // throws Overflow outside the 16-bit range
-int16_t negate(int value);      // -(-32768) is an overflow
-int16_t absolute(int value);    // |-32768| is an overflow
+int16_t negate(int value); // -(-32768) is an overflow
+int16_t absolute(int value); // |-32768| is an overflow
 int16_t add(int a, int b);
 
 // Converts a double to the nearest 16-bit integer (halves to even), trapping

@@ -2,14 +2,14 @@
 
 #include "platform/runtimeerror.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
 
 namespace {
 

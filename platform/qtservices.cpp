@@ -3,13 +3,13 @@
 #include "platform/formwindow.h"
 #include "platform/runtimeerror.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-#include <cstdio>
-#include <cstdlib>
 
 void QtModalRunner::showModal(FormWindow &window)
 {

@@ -2,13 +2,13 @@
 
 #include "platform/audiomodule.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
-#include <cstdio>
-#include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
             return false;
         const QByteArray &pcm = sound.pcm();
         return m_functions->start(m_output, pcm.constData(), static_cast<std::size_t>(pcm.size()), sound.sampleRate(),
-                                  sound.channels(), sound.bitsPerSample(), sound.durationMs())
+                   sound.channels(), sound.bitsPerSample(), sound.durationMs())
             != 0;
     }
 
@@ -73,7 +73,7 @@ private:
             }
         }
         std::fprintf(stderr, "veldrana: no sound: the audio module could not be loaded (%s)\n",
-                     qPrintable(m_library.errorString()));
+            qPrintable(m_library.errorString()));
         return false;
     }
 
@@ -85,8 +85,7 @@ private:
 
 } // namespace
 
-QtSoundPlayer::QtSoundPlayer(std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output,
-                             QObject *parent)
+QtSoundPlayer::QtSoundPlayer(std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output, QObject *parent)
     : QObject(parent)
     , m_defaultSound(std::move(defaultSound))
     , m_output(output ? std::move(output) : makeDeviceOutput())
@@ -139,9 +138,8 @@ void QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
     QTimer tick;
     tick.setSingleShot(true);
     tick.setTimerType(Qt::PreciseTimer);
-    const auto over = [&] {
-        return m_playNumber != playNumber || !m_output->isActive() || m_started.elapsed() >= limitMs;
-    };
+    const auto over
+        = [&] { return m_playNumber != playNumber || !m_output->isActive() || m_started.elapsed() >= limitMs; };
     const auto check = [&] {
         if (over())
             loop.quit();

@@ -3,11 +3,11 @@
 #include "platform/services.h"
 #include "platform/wavfile.h"
 
+#include <memory>
+#include <optional>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
-#include <memory>
-#include <optional>
 
 class QEventLoop;
 
@@ -42,8 +42,8 @@ public:
     // defaultSound plays in place of a file that cannot be found, read or
     // parsed; without one such a file plays nothing. Without an output the
     // player uses the system's default audio device.
-    explicit QtSoundPlayer(std::optional<WavFile> defaultSound,
-                           std::unique_ptr<SoundOutput> output = nullptr, QObject *parent = nullptr);
+    explicit QtSoundPlayer(
+        std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output = nullptr, QObject *parent = nullptr);
     ~QtSoundPlayer() override;
 
     // path is a file path and nothing else. Sync returns once the sound has
@@ -66,8 +66,8 @@ private:
 
     std::optional<WavFile> m_defaultSound;
     std::unique_ptr<SoundOutput> m_output;
-    QTimer m_limit;          // stops a sound that outlasts its length and the margin
+    QTimer m_limit; // stops a sound that outlasts its length and the margin
     QElapsedTimer m_started; // since the current sound started
-    quint64 m_playNumber { 0 };          // counts plays, so that a wait sees a later play
+    quint64 m_playNumber { 0 }; // counts plays, so that a wait sees a later play
     QEventLoop *m_waitLoop { nullptr }; // the loop of the Sync play now waiting, if any
 };

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QString>
 #include <exception>
+#include <QString>
 #include <string>
 
 // The kinds of run-time fault that end the program. Each one stands for the
 // fault the story or the store can cause; the report names it.
 enum class ErrorKind {
-    InvalidCall,         // invalid procedure call or argument
-    TypeMismatch,        // a text that is not a number
-    Overflow,            // a 16-bit value out of range
+    InvalidCall, // invalid procedure call or argument
+    TypeMismatch, // a text that is not a number
+    Overflow, // a 16-bit value out of range
     SubscriptOutOfRange, // an index past the end of a table
-    FileNotFound,        // a chapter or picture file that does not exist
-    InvalidPicture,      // a file that is not a readable picture
+    FileNotFound, // a chapter or picture file that does not exist
+    InvalidPicture, // a file that is not a readable picture
 };
 
 // The human-readable name of a fault kind, as the error report shows it.
@@ -20,7 +20,7 @@ QString errorKindText(ErrorKind kind);
 
 // Where a fault came from in the story, so that an author can find the line.
 struct ScenarioLocation {
-    QString file;      // the chapter file's path
+    QString file; // the chapter file's path
     int lineNumber { 0 }; // 1-based
     QString lineText;
     bool isSet() const { return lineNumber > 0; }

@@ -2,10 +2,10 @@
 
 #include "platform/runtimeerror.h"
 
+#include <array>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <array>
 
 namespace {
 
@@ -58,10 +58,7 @@ public:
         }
     }
 
-    char16_t lookUp(unsigned char lead, unsigned char trail) const
-    {
-        return m_codes[index(lead, trail)];
-    }
+    char16_t lookUp(unsigned char lead, unsigned char trail) const { return m_codes[index(lead, trail)]; }
 
 private:
     static std::size_t index(int lead, int trail)
@@ -178,8 +175,7 @@ void ScenarioFile::open(const QString &path)
     m_eof = false;
 
     // The mark must be seen whole even if the first read were to return less.
-    while (m_buffer.size() < 3 && fill()) {
-    }
+    while (m_buffer.size() < 3 && fill()) { }
     if (m_buffer.startsWith("\xEF\xBB\xBF")) {
         m_utf8 = true;
         m_position = 3;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <memory>
 
 // A scenario file opened for reading text lines. Lines are CP932
 // (Windows-31J) and end at CR LF or a lone CR, or, for stories written on

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 // A scenario line is a command key, one skipped character and the argument.
 namespace scenario {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <functional>
+#include <QString>
 
 class FormWindow;
 class RuntimeError;
@@ -37,11 +37,11 @@ public:
 // The platform services that the windows use, each replaceable in tests so
 // that no test sleeps for real, plays sound or touches the user's settings.
 struct Services {
-    QString programFolder;                       // holds dat/, img/ and snd/
+    QString programFolder; // holds dat/, img/ and snd/
     std::function<void(int milliseconds)> sleep; // blocks the thread
-    std::function<void()> doEvents;              // lets pending window messages run
+    std::function<void()> doEvents; // lets pending window messages run
     std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
-    std::function<void()> endProgram;            // ends the program at once, with every window
+    std::function<void()> endProgram; // ends the program at once, with every window
     SoundPlayer *sound { nullptr };
     SettingsStore *store { nullptr };
     ModalRunner *modal { nullptr };

@@ -1,8 +1,8 @@
 #include "platform/surface.h"
 
+#include <cstring>
 #include <QColorSpace>
 #include <QPainter>
-#include <cstring>
 
 namespace {
 
@@ -32,7 +32,7 @@ QImage sharedPixels(const QImage &pixels, const QImage &like)
 {
     auto *owner = new QImage(pixels);
     QImage borrowed(owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(), owner->format(),
-                    releaseBorrowedPixels, owner);
+        releaseBorrowedPixels, owner);
     borrowed.setDotsPerMeterX(like.dotsPerMeterX());
     borrowed.setDotsPerMeterY(like.dotsPerMeterY());
     borrowed.setDevicePixelRatio(like.devicePixelRatio());

@@ -1,12 +1,12 @@
 #include "platform/wavfile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 
 namespace {
 
@@ -88,8 +88,8 @@ std::optional<WavFile> WavFile::parse(const QByteArray &bytes, Error *error)
 
     if (!haveFormat)
         return fail(error, Error::NoFormat);
-    if (!tagIsPcm || (channels != 1 && channels != 2) || (bits != 8 && bits != 16)
-        || rate < MinSampleRate || rate > MaxSampleRate)
+    if (!tagIsPcm || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < MinSampleRate
+        || rate > MaxSampleRate)
         return fail(error, Error::UnsupportedFormat);
     if (dataOffset < 0)
         return fail(error, Error::NoData);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
-#include <optional>
 
 class QIODevice;
 
@@ -14,11 +14,11 @@ public:
     // Why a file was refused; the player treats each the same, tests tell them apart.
     enum class Error {
         None,
-        Unreadable,        // missing, not a regular file, unreadable or too large
-        NotWave,           // no RIFF/WAVE header
-        NoFormat,          // no "fmt " chunk, or one cut short
+        Unreadable, // missing, not a regular file, unreadable or too large
+        NotWave, // no RIFF/WAVE header
+        NoFormat, // no "fmt " chunk, or one cut short
         UnsupportedFormat, // compressed, or channels, bits or rate outside what is played
-        NoData,            // no "data" chunk
+        NoData, // no "data" chunk
     };
 
     // Larger files are refused before they are read: a sound effect is

@@ -67,10 +67,13 @@ void ArrowScrollBar::paintArrowButton(QPainter &painter, const QRect &area, bool
     const int top = centre.y() - tall / 2 + 1;
     QPolygon triangle;
     if (pointsUp)
-        triangle << QPoint(centre.x(), top) << QPoint(centre.x() - half, top + tall - 1) << QPoint(centre.x() + half, top + tall - 1);
+        triangle << QPoint(centre.x(), top) << QPoint(centre.x() - half, top + tall - 1)
+                 << QPoint(centre.x() + half, top + tall - 1);
     else
-        triangle << QPoint(centre.x() - half, top) << QPoint(centre.x() + half, top) << QPoint(centre.x(), top + tall - 1);
-    const QColor arrow = isEnabled() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Disabled, QPalette::ButtonText);
+        triangle << QPoint(centre.x() - half, top) << QPoint(centre.x() + half, top)
+                 << QPoint(centre.x(), top + tall - 1);
+    const QColor arrow = isEnabled() ? palette().color(QPalette::ButtonText)
+                                     : palette().color(QPalette::Disabled, QPalette::ButtonText);
     painter.setPen(arrow);
     painter.setBrush(arrow);
     painter.drawPolygon(triangle);

@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 HoverButton::HoverButton(QWidget &parent, const QString &name, const QRect &geometry, const QString &normalPicture,
-                         const QString &hoverPicture)
+    const QString &hoverPicture)
     : QObject(&parent)
 {
     setObjectName(name);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <QObject>
 #include <QRect>
 #include <QString>
-#include <array>
 
 class ClickableLabel;
 class QWidget;
@@ -25,7 +25,7 @@ public:
     // The elements are named "<name>_0" and "<name>_1". A picture that cannot
     // be loaded leaves its element blank; the button still works.
     HoverButton(QWidget &parent, const QString &name, const QRect &geometry, const QString &normalPicture,
-                const QString &hoverPicture);
+        const QString &hoverPicture);
 
     ClickableLabel &element(int index) { return *m_elements.at(static_cast<std::size_t>(index)); }
     const ClickableLabel &element(int index) const { return *m_elements.at(static_cast<std::size_t>(index)); }

@@ -29,8 +29,8 @@ void reportIgnored(const QString &key, const QString &stored, int16_t used)
 // Stopping the program at every start for it would lock the reader out, so
 // it is read as the key's default instead; the next write of the key
 // replaces it.
-int16_t readSetting(const SettingsStore &store, const QString &key, int16_t defaultValue, int16_t lowest,
-                    int16_t highest)
+int16_t readSetting(
+    const SettingsStore &store, const QString &key, int16_t defaultValue, int16_t lowest, int16_t highest)
 {
     const QString text = store.read(key, QString::number(defaultValue));
     if (int16::isNumber(text)) {

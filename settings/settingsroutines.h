@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/module1.h"
+#include "settings/programstate.h"
 
 #include <cstdint>
 

@@ -2,20 +2,20 @@
 
 #include "platform/scenariofile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <QDateTime>
 #include <QDir>
-#include <QStringDecoder>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QStringList>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -63,8 +63,8 @@ bool isBareWord(const QString &value)
         return false;
     for (QChar c : value) {
         const char16_t u = c.unicode();
-        const bool plain = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
-            || u == u'_' || u == u'-' || u == u'+' || u == u'.';
+        const bool plain = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_'
+            || u == u'-' || u == u'+' || u == u'.';
         if (!plain)
             return false;
     }
@@ -149,11 +149,21 @@ QString decodeValue(QStringView raw)
         const QChar e = raw[i + 1];
         i += 2;
         switch (e.unicode()) {
-        case u'\\': out += u'\\'; break;
-        case u'"': out += u'"'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u't': out += u'\t'; break;
+        case u'\\':
+            out += u'\\';
+            break;
+        case u'"':
+            out += u'"';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u't':
+            out += u'\t';
+            break;
         case u'u':
             if (const auto code = parseHex4(raw.mid(i, 4))) {
                 out += QChar(*code);

@@ -3,10 +3,10 @@
 #include "platform/picture.h"
 #include "platform/surface.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,37 +21,37 @@ struct PaletteColour {
 // part on this desktop. Windows distinguishes more shades of a button's edge
 // and a caption than a QPalette has; those take the nearest role.
 constexpr PaletteColour kSystemColours[] = {
-    { QPalette::Active, QPalette::Button },            // scroll bar
-    { QPalette::Active, QPalette::Window },            // desktop
-    { QPalette::Active, QPalette::Highlight },         // active caption
-    { QPalette::Inactive, QPalette::Highlight },       // inactive caption
-    { QPalette::Active, QPalette::Window },            // menu
-    { QPalette::Active, QPalette::Base },              // window
-    { QPalette::Active, QPalette::Shadow },            // window frame
-    { QPalette::Active, QPalette::WindowText },        // menu text
-    { QPalette::Active, QPalette::Text },              // window text
-    { QPalette::Active, QPalette::HighlightedText },   // caption text
-    { QPalette::Active, QPalette::Button },            // active border
-    { QPalette::Inactive, QPalette::Button },          // inactive border
-    { QPalette::Active, QPalette::Dark },              // application workspace
-    { QPalette::Active, QPalette::Highlight },         // highlight
-    { QPalette::Active, QPalette::HighlightedText },   // highlighted text
-    { QPalette::Active, QPalette::Button },            // button face
-    { QPalette::Active, QPalette::Dark },              // button shadow
-    { QPalette::Disabled, QPalette::Text },            // grey text
-    { QPalette::Active, QPalette::ButtonText },        // button text
+    { QPalette::Active, QPalette::Button }, // scroll bar
+    { QPalette::Active, QPalette::Window }, // desktop
+    { QPalette::Active, QPalette::Highlight }, // active caption
+    { QPalette::Inactive, QPalette::Highlight }, // inactive caption
+    { QPalette::Active, QPalette::Window }, // menu
+    { QPalette::Active, QPalette::Base }, // window
+    { QPalette::Active, QPalette::Shadow }, // window frame
+    { QPalette::Active, QPalette::WindowText }, // menu text
+    { QPalette::Active, QPalette::Text }, // window text
+    { QPalette::Active, QPalette::HighlightedText }, // caption text
+    { QPalette::Active, QPalette::Button }, // active border
+    { QPalette::Inactive, QPalette::Button }, // inactive border
+    { QPalette::Active, QPalette::Dark }, // application workspace
+    { QPalette::Active, QPalette::Highlight }, // highlight
+    { QPalette::Active, QPalette::HighlightedText }, // highlighted text
+    { QPalette::Active, QPalette::Button }, // button face
+    { QPalette::Active, QPalette::Dark }, // button shadow
+    { QPalette::Disabled, QPalette::Text }, // grey text
+    { QPalette::Active, QPalette::ButtonText }, // button text
     { QPalette::Inactive, QPalette::HighlightedText }, // inactive caption text
-    { QPalette::Active, QPalette::Light },             // button highlight
-    { QPalette::Active, QPalette::Shadow },            // 3D dark shadow
-    { QPalette::Active, QPalette::Midlight },          // 3D light
-    { QPalette::Active, QPalette::ToolTipText },       // tooltip text
-    { QPalette::Active, QPalette::ToolTipBase },       // tooltip background
-    { QPalette::Active, QPalette::Window },            // (unassigned index)
-    { QPalette::Active, QPalette::Link },              // hot-tracked item
-    { QPalette::Active, QPalette::Highlight },         // active caption gradient
-    { QPalette::Inactive, QPalette::Highlight },       // inactive caption gradient
-    { QPalette::Active, QPalette::Highlight },         // highlighted menu item
-    { QPalette::Active, QPalette::Window },            // menu bar
+    { QPalette::Active, QPalette::Light }, // button highlight
+    { QPalette::Active, QPalette::Shadow }, // 3D dark shadow
+    { QPalette::Active, QPalette::Midlight }, // 3D light
+    { QPalette::Active, QPalette::ToolTipText }, // tooltip text
+    { QPalette::Active, QPalette::ToolTipBase }, // tooltip background
+    { QPalette::Active, QPalette::Window }, // (unassigned index)
+    { QPalette::Active, QPalette::Link }, // hot-tracked item
+    { QPalette::Active, QPalette::Highlight }, // active caption gradient
+    { QPalette::Inactive, QPalette::Highlight }, // inactive caption gradient
+    { QPalette::Active, QPalette::Highlight }, // highlighted menu item
+    { QPalette::Active, QPalette::Window }, // menu bar
 };
 
 // The key colour as a pixel value without its alpha byte (0x00RRGGBB).
@@ -83,7 +83,7 @@ QRgb keyColourOf(uint32_t oleColour)
 struct Visible {
     int left { 0 };
     int top { 0 };
-    int right { 0 };  // exclusive
+    int right { 0 }; // exclusive
     int bottom { 0 }; // exclusive
     bool isEmpty() const { return left >= right || top >= bottom; }
 };
@@ -133,7 +133,8 @@ void drawBitmap(QImage &destination, int x, int y, int width, int height, const 
 {
     if (picture.isNull())
         return;
-    const QImage source = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage source
+        = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     const int naturalWidth = source.width();
     const int naturalHeight = source.height();
 
@@ -217,7 +218,8 @@ void drawIcon(QImage &destination, int x, int y, int width, int height, const QI
 
 } // namespace
 
-void DrawEffect::DrawTransparent(Surface &destination, int x, int y, int width, int height, const Picture &picture) const
+void DrawEffect::DrawTransparent(
+    Surface &destination, int x, int y, int width, int height, const Picture &picture) const
 {
     // The destination's background and text colours are not involved: the
     // surface's image is written directly.

@@ -7,10 +7,10 @@
 #include "platform/scenariofile.h"
 #include "platform/surfaceview.h"
 
+#include <algorithm>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
-#include <algorithm>
 
 namespace {
 
@@ -41,14 +41,22 @@ QLabel *makeLabel(QWidget &parent, const QRect &geometry, const QFont &font, QCo
 QChar bestFitCp932(QChar character)
 {
     switch (character.unicode()) {
-    case 0x301C: return QChar(0xFF5E); // wave dash
-    case 0x2212: return QChar(0xFF0D); // minus sign
-    case 0x2016: return QChar(0x2225); // double vertical line
-    case 0x2014: return QChar(0x2015); // em dash
-    case 0x00A2: return QChar(0xFFE0); // cent sign
-    case 0x00A3: return QChar(0xFFE1); // pound sign
-    case 0x00AC: return QChar(0xFFE2); // not sign
-    default: return character;
+    case 0x301C:
+        return QChar(0xFF5E); // wave dash
+    case 0x2212:
+        return QChar(0xFF0D); // minus sign
+    case 0x2016:
+        return QChar(0x2225); // double vertical line
+    case 0x2014:
+        return QChar(0x2015); // em dash
+    case 0x00A2:
+        return QChar(0xFFE0); // cent sign
+    case 0x00A3:
+        return QChar(0xFFE1); // pound sign
+    case 0x00AC:
+        return QChar(0xFFE2); // not sign
+    default:
+        return character;
     }
 }
 
@@ -79,7 +87,8 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
     m_label2->setLineWidth(1);
     m_label2->lower();
 
-    m_msg0 = makeLabel(form, QRect(8, 408, 169, 25), fonts::named(fonts::kProportionalGothic, 14.25, true), Qt::black, white);
+    m_msg0 = makeLabel(
+        form, QRect(8, 408, 169, 25), fonts::named(fonts::kProportionalGothic, 14.25, true), Qt::black, white);
     m_msg0->setObjectName(QStringLiteral("msg0"));
 
     m_msg1 = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form);
@@ -108,11 +117,13 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
     QPalette endPalette = m_picEnd->palette();
     endPalette.setColor(QPalette::Window, white);
     m_picEnd->setPalette(endPalette);
-    QLabel *fin = makeLabel(*m_picEnd, QRect(72, 0, 35, 21), fonts::named(fonts::kProportionalGothic, 15.75, true), Qt::black, white);
+    QLabel *fin = makeLabel(
+        *m_picEnd, QRect(72, 0, 35, 21), fonts::named(fonts::kProportionalGothic, 15.75, true), Qt::black, white);
     fin->setObjectName(QStringLiteral("Label3"));
     fin->setText(QStringLiteral("Fin."));
     fin->setFont(fonts::fittedToWidth(fin->font(), fin->text(), fin->width()));
-    QLabel *thanks = makeLabel(*m_picEnd, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
+    QLabel *thanks
+        = makeLabel(*m_picEnd, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
     thanks->setObjectName(QStringLiteral("Label1"));
     thanks->setText(QStringLiteral("Thank you for your playing."));
     thanks->setFont(fonts::fittedToWidth(thanks->font(), thanks->text(), thanks->width()));
@@ -155,7 +166,7 @@ void MessageWindow::clearText()
 
 void MessageWindow::ShowMessage(const QString &text, const std::function<void()> &yield)
 {
-    const ReaderSettings &settings = m_program.module1.settings;
+    const ReaderSettings &settings = m_program.programState.settings;
 
     const int16_t slot = int16::fromText(text.left(1));
     const QString body = text.mid(2);
@@ -218,7 +229,8 @@ QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
     const QRect box(x, y, metrics.horizontalAdvance(character), metrics.height());
     painter.fillRect(box, surface.backColor());
     painter.setPen(surface.textColor());
-    painter.drawText(QRect(x, y, kClipRight - x, kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
+    painter.drawText(
+        QRect(x, y, kClipRight - x, kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
     // The glyph's ink stands on the baseline and may reach past its box; a
     // pixel of margin all round takes in the edges of antialiasing.
     const QRect ink = metrics.boundingRect(character).translated(x, y + metrics.ascent());

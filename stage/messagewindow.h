@@ -2,10 +2,10 @@
 
 #include "engine/program.h"
 
+#include <functional>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <functional>
 
 class ClickableLabel;
 class QLabel;

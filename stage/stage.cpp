@@ -15,8 +15,8 @@ const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
 
 } // namespace
 
-Stage::Stage(Module1 &module1, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main)
-    : m_module1(module1)
+Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main)
+    : m_programState(programState)
     , m_drawEffect(drawEffect)
     , m_programFolder(std::move(programFolder))
     , m_main(main)
@@ -95,7 +95,7 @@ void Stage::character(const QString &line)
 
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
-    const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_module1, id)).picture() : nullptr;
+    const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_programState, id)).picture() : nullptr;
     // The frame is composed in work from what the stage shows, so that the
     // other two columns keep the characters placed there before, and work
     // holds the last composed frame. The whole-frame copies share pixels, so
@@ -117,14 +117,14 @@ void Stage::characterTable(const QString &line)
     // An empty argument is a list of no items; otherwise every "," starts a
     // new item, empty ones included.
     const QStringList items = argument.isEmpty() ? QStringList() : argument.split(u',', Qt::KeepEmptyParts);
-    m_module1.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
+    m_programState.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
 
-    for (int i = 0; i <= m_module1.CharaCount; ++i) {
-        if (i >= int(m_module1.CharaIds.size()))
+    for (int i = 0; i <= m_programState.CharaCount; ++i) {
+        if (i >= int(m_programState.CharaIds.size()))
             throw RuntimeError(ErrorKind::SubscriptOutOfRange,
-                QStringLiteral("the character table holds %1 ids").arg(m_module1.CharaIds.size()));
+                QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
         const int16_t id = int16::absolute(int16::fromText(items.at(i)));
-        m_module1.CharaIds[size_t(i)] = id;
+        m_programState.CharaIds[size_t(i)] = id;
         m_chara[size_t(i)]->loadPicture(loadPictureFile(imagePath(CharaImageName(id))));
     }
 }
@@ -157,15 +157,15 @@ QString CharaImageName(int16_t id)
     return QStringLiteral("oh") + int16::twoDigits(id - 300);
 }
 
-int16_t CharaSlotOf(const Module1 &module1, int16_t id)
+int16_t CharaSlotOf(const ProgramState &programState, int16_t id)
 {
-    for (int i = 0; i <= module1.CharaCount; ++i) {
+    for (int i = 0; i <= programState.CharaCount; ++i) {
         // Only a failed table command can leave a count past the table, and
         // that ends the program; the bound keeps a lookup from reading on.
-        if (i >= int(module1.CharaIds.size()))
+        if (i >= int(programState.CharaIds.size()))
             throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("character slot %1").arg(i));
-        if (module1.CharaIds[size_t(i)] == id)
+        if (programState.CharaIds[size_t(i)] == id)
             return int16_t(i);
     }
-    return int16::add(module1.CharaCount, 1);
+    return int16::add(programState.CharaCount, 1);
 }

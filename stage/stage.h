@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/surface.h"
-#include "settings/module1.h"
+#include "settings/programstate.h"
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <QString>
 
 class DrawEffect;
 class SurfaceView;
@@ -23,7 +23,7 @@ public:
     static constexpr int kCharaBuffers = 23;
 
     // main is the stage's picture box (its surface is the 600 x 400 frame).
-    Stage(Module1 &module1, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main);
+    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main);
 
     Surface &main();
     Surface &back() { return m_back; }
@@ -51,7 +51,7 @@ private:
     // chara(slot), with a slot past the buffers a subscript fault.
     Surface &charaSlot(int slot);
 
-    Module1 &m_module1;
+    ProgramState &m_programState;
     const DrawEffect &m_drawEffect;
     QString m_programFolder;
     SurfaceView &m_main;
@@ -66,4 +66,4 @@ private:
 QString CharaImageName(int16_t id);
 // The slot of an id in the character table; the first slot after the list
 // when the id is not in it.
-int16_t CharaSlotOf(const Module1 &module1, int16_t id);
+int16_t CharaSlotOf(const ProgramState &programState, int16_t id);

@@ -1,5 +1,5 @@
-#include "engine/form1.h"
 #include "platform/picture.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/testprogram.h"
 
@@ -31,7 +31,7 @@ void TestAssets::pictureFormatsAndSizes_data()
         const char *name;
         QSize size;
     } buttons[] = { { "btn_new", { 59, 21 } }, { "btn_load", { 43, 28 } }, { "btn_end", { 43, 22 } },
-                    { "btn_info", { 72, 20 } }, { "btn_about", { 72, 19 } } };
+        { "btn_info", { 72, 20 } }, { "btn_about", { 72, 19 } } };
     for (const auto &button : buttons) {
         QTest::newRow(button.name) << QString::fromLatin1(button.name) + QStringLiteral(".gif") << button.size;
         QTest::newRow(qPrintable(QString::fromLatin1(button.name) + QStringLiteral(" hover")))
@@ -104,14 +104,14 @@ void TestAssets::demoStoryReadsWithoutError()
     test.settings().CurrentChapter = static_cast<int16_t>(chapter);
     test.settings().ReplayMode = 1;
     test.store->write(QStringLiteral("Chapter_no"), QStringLiteral("5"));
-    Form1 form(test.program);
+    ReadingWindow form(test.program);
     form.load();
     form.tm_Start().fire();
     int stops = 0;
     while (test.errors.errors.empty() && stops < 1000) {
-        if (form.state() == Form1::State::WaitingForReader)
+        if (form.state() == ReadingWindow::State::WaitingForReader)
             form.AdvanceScript();
-        else if (form.state() == Form1::State::TimedWait)
+        else if (form.state() == ReadingWindow::State::TimedWait)
             form.tm_Wait().fire();
         else
             break;
@@ -123,7 +123,7 @@ void TestAssets::demoStoryReadsWithoutError()
     QVERIFY(stops > 0);
     // Each chapter ends properly: the epilogue with the closing panel, any
     // other (replayed below the progress) by closing the reading window.
-    QCOMPARE(form.state(), chapter == 5 ? Form1::State::Finished : Form1::State::Closed);
+    QCOMPARE(form.state(), chapter == 5 ? ReadingWindow::State::Finished : ReadingWindow::State::Closed);
 }
 
 QTEST_MAIN(TestAssets)

@@ -1,5 +1,5 @@
-#include "engine/form1.h"
-#include "screens/form2.h"
+#include "screens/readersettingsdialog.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/readerfixture.h"
 #include "tools/check/storychecker.h"
@@ -167,8 +167,8 @@ void TestChecker::findings_data()
                                 << QStringList { "dat/r00:1: warning: the message has 5 lines" };
     QTest::newRow("seven lines") << one({ "9,2,n,a,b,c,d,e,f,g" }) << false
                                  << QStringList { "dat/r00:1: warning: the message has 7 lines|the rest nothing" };
-    QTest::newRow("balloon slot 0 of a speaker") << one({ "9,0,Kai,hello" }) << false
-                                                 << QStringList { "dat/r00:1: warning: balloon slot 0" };
+    QTest::newRow("balloon slot 0 of a speaker")
+        << one({ "9,0,Kai,hello" }) << false << QStringList { "dat/r00:1: warning: balloon slot 0" };
     QTest::newRow("balloon slot 0 of narration") << one({ "9,0,,narration" }) << false << QStringList {};
     QTest::newRow("balloon slot 4") << one({ "8,4,n,x" }) << false
                                     << QStringList { "dat/r00:1: warning: balloon slot 4" };
@@ -316,19 +316,19 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     ResetSettings(m_test->settings());
     m_test->settings().MessageSpeed = 3;
     m_test->modal.handler = [](FormWindow &window) {
-        if (auto *form2 = qobject_cast<Form2 *>(&window))
-            form2->Command1_Click();
+        if (auto *settingsDialog = qobject_cast<ReaderSettingsDialog *>(&window))
+            settingsDialog->Command1_Click();
     };
-    Form1 reader(m_test->program);
+    ReadingWindow reader(m_test->program);
     reader.load();
     reader.show();
     reader.tm_Start().fire();
     for (int step = 0; step < 100 && m_test->errors.errors.empty(); ++step) {
-        if (reader.state() == Form1::State::WaitingForReader)
+        if (reader.state() == ReadingWindow::State::WaitingForReader)
             QTest::keyClick(&reader, Qt::Key_Return);
-        else if (reader.state() == Form1::State::TimedWait)
+        else if (reader.state() == ReadingWindow::State::TimedWait)
             reader.tm_Wait().fire();
-        else if (reader.state() == Form1::State::BetweenChapters)
+        else if (reader.state() == ReadingWindow::State::BetweenChapters)
             reader.tm_Next().fire();
         else
             break;

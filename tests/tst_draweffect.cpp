@@ -2,10 +2,10 @@
 #include "platform/surface.h"
 #include "stage/draweffect.h"
 
+#include <climits>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QtTest>
-#include <climits>
 
 namespace {
 
@@ -174,8 +174,11 @@ void TestDrawEffect::naturalSizeRowsPixelByPixel()
                 expected = source == kKey ? kGround : source;
             }
             if (surface.image().pixel(column, row) != expected)
-                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4").arg(column).arg(row)
-                                     .arg(surface.image().pixel(column, row), 8, 16).arg(expected, 8, 16)));
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                     .arg(column)
+                                     .arg(row)
+                                     .arg(surface.image().pixel(column, row), 8, 16)
+                                     .arg(expected, 8, 16)));
         }
     }
 }
@@ -213,9 +216,7 @@ void TestDrawEffect::stretchSamplesNearestPixels()
     const QRect drawn(QPoint(1, 2), output);
     verifyGroundOutside(surface, drawn);
     // The source indices that output index i of n covers on a source m long.
-    auto footprint = [](int i, int n, int m) {
-        return std::pair { i * m / n, ((i + 1) * m + n - 1) / n - 1 };
-    };
+    auto footprint = [](int i, int n, int m) { return std::pair { i * m / n, ((i + 1) * m + n - 1) / n - 1 }; };
     for (int y = 0; y < output.height(); ++y) {
         for (int x = 0; x < output.width(); ++x) {
             const QRgb pixel = surface.image().pixel(drawn.left() + x, drawn.top() + y);
@@ -229,7 +230,8 @@ void TestDrawEffect::stretchSamplesNearestPixels()
             }
             const int sourceX = qRed(pixel) - 40;
             const int sourceY = qGreen(pixel) - 100;
-            QVERIFY2(qBlue(pixel) == 200 && image.rect().contains(sourceX, sourceY) && image.pixel(sourceX, sourceY) == pixel,
+            QVERIFY2(qBlue(pixel) == 200 && image.rect().contains(sourceX, sourceY)
+                    && image.pixel(sourceX, sourceY) == pixel,
                 qPrintable(where + QStringLiteral(" has a blended colour")));
             QVERIFY2(sourceX >= left && sourceX <= right && sourceY >= top && sourceY <= bottom,
                 qPrintable(where + QStringLiteral(" comes from (%1, %2)").arg(sourceX).arg(sourceY)));

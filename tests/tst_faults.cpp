@@ -1,8 +1,8 @@
-#include "engine/form1.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/surfaceview.h"
-#include "screens/form2.h"
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
+#include "screens/readersettingsdialog.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/messagewindow.h"
@@ -192,7 +192,7 @@ private:
     QStringList readToChapterEnd(int maxStops);
 
     TestProgram *m_test { nullptr };
-    Form1 *m_form { nullptr };
+    ReadingWindow *m_form { nullptr };
 };
 
 void TestFaults::initTestCase()
@@ -205,7 +205,7 @@ void TestFaults::init()
     m_test = new TestProgram;
     ResetSettings(m_test->settings());
     m_test->settings().MessageSpeed = 3;
-    m_form = new Form1(m_test->program);
+    m_form = new ReadingWindow(m_test->program);
 }
 
 void TestFaults::cleanup()
@@ -226,7 +226,7 @@ void TestFaults::startReading()
 QStringList TestFaults::readToChapterEnd(int maxStops)
 {
     QStringList speakers;
-    while (m_form->state() == Form1::State::WaitingForReader && speakers.size() < maxStops) {
+    while (m_form->state() == ReadingWindow::State::WaitingForReader && speakers.size() < maxStops) {
         speakers << m_form->messageWindow().msg0().text();
         QTest::keyClick(m_form, Qt::Key_Return);
     }
@@ -262,10 +262,10 @@ void TestFaults::unwritableStoreAtChapterEnd()
 
     // The reader presses OK in both dialogs, so that they write as well.
     m_test->modal.handler = [](FormWindow &window) {
-        if (auto *name = qobject_cast<Form3 *>(&window)) {
+        if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
             name->Text1().setText(QStringLiteral("Aki"));
             name->Command2_Click();
-        } else if (auto *settings = qobject_cast<Form2 *>(&window)) {
+        } else if (auto *settings = qobject_cast<ReaderSettingsDialog *>(&window)) {
             settings->Command1_Click();
         }
     };
@@ -289,29 +289,30 @@ void TestFaults::unwritableStoreAtChapterEnd()
 
     StderrCapture capture;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     QTest::keyClick(m_form, Qt::Key_Return);
-    const Form1::State afterEnd = m_form->state();
-    if (afterEnd == Form1::State::BetweenChapters)
+    const ReadingWindow::State afterEnd = m_form->state();
+    if (afterEnd == ReadingWindow::State::BetweenChapters)
         m_form->tm_Next().fire();
     const QString report = capture.finish();
     limit.reset();
 
     QVERIFY(m_test->errors.errors.empty());
     if (chapter == 5) {
-        QCOMPARE(afterEnd, Form1::State::Finished);
+        QCOMPARE(afterEnd, ReadingWindow::State::Finished);
         QVERIFY(!m_form->messageWindow().pic_end().isHidden());
     } else {
         // The reader goes on as if the write had worked.
-        QCOMPARE(afterEnd, Form1::State::BetweenChapters);
+        QCOMPARE(afterEnd, ReadingWindow::State::BetweenChapters);
         QCOMPARE(m_test->settings().CurrentChapter, int16_t(chapter + 1));
-        QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+        QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
         QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("next"));
     }
     if (prologue) {
         // The name typed in is used although it could not be kept.
         QCOMPARE(m_test->settings().HeroName, QStringLiteral("Aki"));
-        QCOMPARE(m_test->modal.shown, (QStringList { QStringLiteral("Form3"), QStringLiteral("Form2") }));
+        QCOMPARE(m_test->modal.shown,
+            (QStringList { QStringLiteral("HeroNameDialog"), QStringLiteral("ReaderSettingsDialog") }));
     }
 
     // Every failed write is told, none is passed off as saved, and the
@@ -362,7 +363,7 @@ void TestFaults::chapterFileChangedWhileRead()
     const qint64 size = QFileInfo(path).size();
 
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     switch (change) {
     case ChapterChange::Deleted:
         QVERIFY(QFile::remove(path));
@@ -391,7 +392,7 @@ void TestFaults::chapterFileChangedWhileRead()
 
     const QStringList seen = readToChapterEnd(100);
     QVERIFY(m_test->errors.errors.empty());
-    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
     if (change != ChapterChange::OverwrittenInPlace)
         QCOMPARE(seen, speakers);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
@@ -464,7 +465,7 @@ void TestFaults::readingGoesOnWhenTheDeviceVanishes()
     QElapsedTimer clock;
     clock.start();
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("after"));
     QVERIFY(m_test->errors.errors.empty());
     // At most the first sound's own length is waited for.
@@ -528,7 +529,7 @@ void TestFaults::pictureChangedBetweenCommands()
         before + QStringList { QStringLiteral("8,1,look,at the stage"), after, QStringLiteral("8,1,then,more") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     const QImage shown = m_form->stage().main().image().copy();
 
     const QString path = m_test->storyDir.filePath(file);

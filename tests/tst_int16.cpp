@@ -1,11 +1,11 @@
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
 
-#include <QtTest>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <QtTest>
 
 // The 16-bit arithmetic that every number of a story and of the store goes
 // through: which texts are numbers, where the range ends, and rounding.

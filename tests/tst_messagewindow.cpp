@@ -1,6 +1,6 @@
-#include "engine/form1.h"
 #include "platform/clickablelabel.h"
 #include "platform/surfaceview.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "support/readerfixture.h"
@@ -42,7 +42,7 @@ private:
     void show(const QString &line) { QCOMPARE(m_form->ExecuteLine(line), false); }
 
     TestProgram *m_test { nullptr };
-    Form1 *m_form { nullptr };
+    ReadingWindow *m_form { nullptr };
 };
 
 void TestMessageWindow::init()
@@ -50,7 +50,7 @@ void TestMessageWindow::init()
     m_test = new TestProgram;
     ResetSettings(m_test->settings());
     m_test->settings().MessageSpeed = 3;
-    m_form = new Form1(m_test->program);
+    m_form = new ReadingWindow(m_test->program);
     m_form->load();
     m_form->tm_Start().setEnabled(false);
     m_form->show();
@@ -221,7 +221,8 @@ void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
     QWidget &panel = m_form->messageWindow().pic_end();
     for (QLabel *label : panel.findChildren<QLabel *>()) {
         QVERIFY(!label->text().isEmpty());
-        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+        QVERIFY2(
+            QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     }
     m_test->settings().CurrentChapter = 5;
     show(QStringLiteral("D"));

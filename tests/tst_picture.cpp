@@ -26,8 +26,8 @@ QByteArray encode(const QImage &image, const char *format)
 QImage sixColours()
 {
     QImage image(3, 2, QImage::Format_RGB32);
-    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
-        qRgb(255, 0, 128), qRgb(10, 20, 30), qRgb(255, 255, 255) };
+    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 128), qRgb(10, 20, 30),
+        qRgb(255, 255, 255) };
     for (int i = 0; i < 6; ++i)
         image.setPixel(i % 3, i / 3, colours[i]);
     return image;
@@ -55,7 +55,10 @@ QByteArray gifOf(int width, int height, const QList<QList<int>> &frames)
     gif.append(char(0x81)); // a global table of 4 colours
     gif.append('\0');
     gif.append('\0');
-    gif.append(QByteArray::fromHex("ff0000" "00ff00" "0000ff" "ff0080"));
+    gif.append(QByteArray::fromHex("ff0000"
+                                   "00ff00"
+                                   "0000ff"
+                                   "ff0080"));
     for (const QList<int> &frame : frames) {
         gif.append(QByteArray::fromHex("21f9040000000000")); // no transparency
         gif.append(',');
@@ -143,14 +146,14 @@ QByteArray tiff()
         u32(1);
         u32(value);
     };
-    entry(256, 3, 1);   // width
-    entry(257, 3, 1);   // height
-    entry(258, 3, 8);   // bits per sample
-    entry(259, 3, 1);   // no compression
-    entry(262, 3, 1);   // black is zero
+    entry(256, 3, 1); // width
+    entry(257, 3, 1); // height
+    entry(258, 3, 8); // bits per sample
+    entry(259, 3, 1); // no compression
+    entry(262, 3, 1); // black is zero
     entry(273, 4, pixelOffset);
-    entry(278, 3, 1);   // rows per strip
-    entry(279, 4, 1);   // strip byte count
+    entry(278, 3, 1); // rows per strip
+    entry(279, 4, 1); // strip byte count
     u32(0);
     t.append(char(0x80));
     return t;
@@ -195,11 +198,13 @@ void TestPicture::loadsByContent_data()
 
     const int bitmap = int(PictureKind::Bitmap);
     QTest::newRow("bmp") << encode(sixColours(), "bmp") << bitmap << QSize(3, 2);
-    QTest::newRow("jpeg") << encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg") << bitmap << QSize(17, 9);
-    QTest::newRow("jpeg with bytes after its end")
-        << encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg") + QByteArray(300, '\x55') << bitmap << QSize(17, 9);
+    QTest::newRow("jpeg") << encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg") << bitmap
+                          << QSize(17, 9);
+    QTest::newRow("jpeg with bytes after its end") << encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg")
+            + QByteArray(300, '\x55') << bitmap << QSize(17, 9);
     QTest::newRow("jpeg with an end marker in its metadata")
-        << withEmbeddedEndMarker(encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg")) << bitmap << QSize(17, 9);
+        << withEmbeddedEndMarker(encode(solid(QSize(17, 9), Qt::red, QImage::Format_RGB32), "jpeg")) << bitmap
+        << QSize(17, 9);
     QTest::newRow("png") << encode(solid(QSize(5, 7), Qt::blue), "png") << bitmap << QSize(5, 7);
     QTest::newRow("gif") << gifOf(2, 1, { { 0, 1 } }) << bitmap << QSize(2, 1);
     QTest::newRow("ico") << encode(solid(QSize(16, 16), Qt::green), "ico") << int(PictureKind::Icon) << QSize(16, 16);
@@ -222,7 +227,8 @@ void TestPicture::loadsByContent()
     for (const Picture &picture : { loadPictureFile(path), loadPictureData(bytes) }) {
         QCOMPARE(int(picture.kind()), kind);
         QCOMPARE(picture.naturalSize(), size);
-        const QImage::Format format = kind == int(PictureKind::Icon) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        const QImage::Format format
+            = kind == int(PictureKind::Icon) ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         QCOMPARE(picture.image().format(), format);
     }
 }
@@ -236,7 +242,8 @@ void TestPicture::bitmapKeepsPixelsExactly()
             QCOMPARE(picture.image().pixel(x, y), expected.pixel(x, y));
     }
     // JPEG is lossy, but a solid colour survives closely.
-    const Picture jpeg = loadPictureData(encode(solid(QSize(16, 16), QColor(200, 40, 90), QImage::Format_RGB32), "jpeg"));
+    const Picture jpeg
+        = loadPictureData(encode(solid(QSize(16, 16), QColor(200, 40, 90), QImage::Format_RGB32), "jpeg"));
     const QColor centre = jpeg.image().pixelColor(8, 8);
     QVERIFY2(qAbs(centre.red() - 200) < 6 && qAbs(centre.green() - 40) < 6 && qAbs(centre.blue() - 90) < 6,
         qPrintable(centre.name()));

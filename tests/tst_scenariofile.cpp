@@ -123,7 +123,9 @@ void TestScenarioFile::lines_data()
     // 0x5C is the second byte of many CP932 characters; it must not be
     // taken for anything on its own.
     QTest::newRow("CP932 trail 0x5C") << QByteArray("\x83\x5c\x95\x5c\r\n") << QStringList { "ソ表" };
-    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "8 あ\r\n～") << QStringList { "8 あ", "～" };
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                              "8 あ\r\n～")
+                                << QStringList { "8 あ", "～" };
     QTest::newRow("UTF-8 mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList();
     QTest::newRow("UTF-8 mark and an empty line") << QByteArray("\xEF\xBB\xBF\n") << QStringList { "" };
     // Only the very first bytes select UTF-8; later the same bytes are
@@ -314,7 +316,8 @@ void TestScenarioFile::pairsOutsideTheTableAreReplaced()
                 expected += u'あ';
                 const QString decoded = decodeCp932(pair + "\x82\xa0");
                 if (decoded != expected)
-                    QFAIL(qPrintable(QStringLiteral("%1 decoded to \"%2\"").arg(QString::fromLatin1(pair.toHex()), decoded)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 decoded to \"%2\"").arg(QString::fromLatin1(pair.toHex()), decoded)));
             }
         }
     }
@@ -329,9 +332,13 @@ void TestScenarioFile::brokenBytes_data()
     QTest::newRow("ASCII controls as themselves") << QByteArray("\x1a\x1c\x7f") << QStringLiteral("\x1a\x1c\x7f");
     QTest::newRow("backslash and tilde") << QByteArray("\\~") << QStringLiteral("\\~");
     QTest::newRow("lead byte at the end") << QByteArray("A\x82") << QStringLiteral("A\uFFFD");
-    QTest::newRow("lead byte before ASCII") << QByteArray("\x82" "A\x82\xa0") << QStringLiteral("\uFFFDAあ");
+    QTest::newRow("lead byte before ASCII") << QByteArray("\x82"
+                                                          "A\x82\xa0")
+                                            << QStringLiteral("\uFFFDAあ");
     QTest::newRow("lead byte before 0xFF") << QByteArray("\x82\xff\x82\xa0") << QStringLiteral("\uFFFD\uFFFDあ");
-    QTest::newRow("no-character bytes") << QByteArray("\x80\xa0\xfd\xfe\xff" "a") << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDa");
+    QTest::newRow("no-character bytes") << QByteArray("\x80\xa0\xfd\xfe\xff"
+                                                      "a")
+                                        << QStringLiteral("\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDa");
     QTest::newRow("unassigned row") << QByteArray("\x85\x9f\x82\xa0") << QStringLiteral("\uFFFDあ");
     QTest::newRow("lone NUL kept") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3);
 }
@@ -380,7 +387,9 @@ void TestScenarioFile::encodingRoundTrips()
         const QString text = text32(code);
         const QByteArray encoded = encodeCp932(text);
         if (decodeCp932(encoded) != text)
-            QFAIL(qPrintable(QStringLiteral("U+%1 encoded to %2").arg(uint(code), 4, 16, QChar(u'0')).arg(QString::fromLatin1(encoded.toHex()))));
+            QFAIL(qPrintable(QStringLiteral("U+%1 encoded to %2")
+                                 .arg(uint(code), 4, 16, QChar(u'0'))
+                                 .arg(QString::fromLatin1(encoded.toHex()))));
     }
 }
 

@@ -128,8 +128,8 @@ void TestSettingsRoutines::loadFromAnEmptyStoreGivesTheDefaults()
 void TestSettingsRoutines::loadReadsStoredTexts_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QByteArray>("line");     // the value as it stands in the file
-    QTest::addColumn<QString>("stored");      // the text that the store gives for it
+    QTest::addColumn<QByteArray>("line"); // the value as it stands in the file
+    QTest::addColumn<QString>("stored"); // the text that the store gives for it
     QTest::addColumn<int>("expected");
     QTest::addColumn<bool>("ignored");
 
@@ -224,8 +224,8 @@ void TestSettingsRoutines::saveWritesEachKeyInOrderAndNotTheProgress()
     SaveSettings(s, *m_store);
     // Each key is its own write, so a new file lists them in the order written.
     QCOMPARE(fileText(),
-             QStringLiteral("[setting]\nChara_nm=\"ルシファー\"\nMessage_speed=3\nMessage_type=1\n"
-                            "Message_timer=10\nSound_use=0\n"));
+        QStringLiteral("[setting]\nChara_nm=\"ルシファー\"\nMessage_speed=3\nMessage_type=1\n"
+                       "Message_timer=10\nSound_use=0\n"));
 
     // A stored progress stays what it was.
     writeProgress(*m_store, 5);

@@ -217,21 +217,20 @@ void TestSettingsStore::handEditedFileIsRead_data()
         << QByteArray("[setting]\nChara_nm=a, b, c\n") << QStringLiteral("a, b, c");
     QTest::newRow("blanks around key and value")
         << QByteArray("[setting]\n  Chara_nm  =  Lucy  \n") << QStringLiteral("Lucy");
-    QTest::newRow("quoted keeps blanks")
-        << QByteArray("[setting]\nChara_nm=\"  Lucy  \"\n") << QStringLiteral("  Lucy  ");
+    QTest::newRow("quoted keeps blanks") << QByteArray("[setting]\nChara_nm=\"  Lucy  \"\n")
+                                         << QStringLiteral("  Lucy  ");
     QTest::newRow("text after closing quote")
         << QByteArray("[setting]\nChara_nm=\"Lucy\" ; note\n") << QStringLiteral("Lucy");
-    QTest::newRow("unterminated quote")
-        << QByteArray("[setting]\nChara_nm=\"Lucy\n") << QStringLiteral("Lucy");
+    QTest::newRow("unterminated quote") << QByteArray("[setting]\nChara_nm=\"Lucy\n") << QStringLiteral("Lucy");
     QTest::newRow("unquoted backslashes")
         << QByteArray("[setting]\nChara_nm=C:\\dir\\x\n") << QStringLiteral("C:\\dir\\x");
     QTest::newRow("empty value") << QByteArray("[setting]\nChara_nm=\n") << QString();
     QTest::newRow("key in other case") << QByteArray("[Setting]\nchara_NM=Lucy\n") << QStringLiteral("Lucy");
-    QTest::newRow("last duplicate wins")
-        << QByteArray("[setting]\nChara_nm=first\n[other]\nChara_nm=no\n[setting]\nChara_nm=last\n")
-        << QStringLiteral("last");
-    QTest::newRow("crlf and bom")
-        << QByteArray("\xEF\xBB\xBF[setting]\r\nChara_nm=\xE3\x83\xAB\xE3\x82\xB7\r\n") << QStringLiteral("ルシ");
+    QTest::newRow("last duplicate wins") << QByteArray(
+        "[setting]\nChara_nm=first\n[other]\nChara_nm=no\n[setting]\nChara_nm=last\n")
+                                         << QStringLiteral("last");
+    QTest::newRow("crlf and bom") << QByteArray("\xEF\xBB\xBF[setting]\r\nChara_nm=\xE3\x83\xAB\xE3\x82\xB7\r\n")
+                                  << QStringLiteral("ルシ");
     QTest::newRow("no final newline") << QByteArray("[setting]\nChara_nm=Lucy") << QStringLiteral("Lucy");
 }
 
@@ -255,8 +254,8 @@ void TestSettingsStore::writeCreatesTheFolderAndStoresNumbersPlainly()
     SettingsStore store(m_path);
     QVERIFY(store.write(settingskeys::kMessageTimer, QStringLiteral("10")));
     QVERIFY(store.write(settingskeys::kCharaName, QStringLiteral("ルシファー")));
-    QCOMPARE(QString::fromUtf8(readBytes(m_path)),
-             QStringLiteral("[setting]\nMessage_timer=10\nChara_nm=\"ルシファー\"\n"));
+    QCOMPARE(
+        QString::fromUtf8(readBytes(m_path)), QStringLiteral("[setting]\nMessage_timer=10\nChara_nm=\"ルシファー\"\n"));
 }
 
 void TestSettingsStore::writeKeepsEverythingElseInTheFile()
@@ -389,13 +388,13 @@ QString TestSettingsStore::startWriter(QProcess &process, int rounds, const QStr
 void TestSettingsStore::twoProcessesWritingAtOnceKeepEachOthersKeys()
 {
     using namespace settingskeys;
-    const QStringList firstKeys { kChapterNo, QStringLiteral("1"), QStringLiteral("5"),
-                                  kMessageSpeed, QStringLiteral("0"), QStringLiteral("3") };
+    const QStringList firstKeys { kChapterNo, QStringLiteral("1"), QStringLiteral("5"), kMessageSpeed,
+        QStringLiteral("0"), QStringLiteral("3") };
     // The second copy writes a long name without pause, so that the first
     // one's writes all fall while it is between reading and replacing the
     // file: without the lock it would put back what it read.
-    const QStringList secondKeys { kCharaName, QStringLiteral("ルシファー"), awkwardLongName(),
-                                   kSoundUse, QStringLiteral("1"), QStringLiteral("0") };
+    const QStringList secondKeys { kCharaName, QStringLiteral("ルシファー"), awkwardLongName(), kSoundUse,
+        QStringLiteral("1"), QStringLiteral("0") };
     QProcess second;
     QCOMPARE(startWriter(second, 0, secondKeys), QString());
     QVERIFY(second.waitForReadyRead(10000));
@@ -424,9 +423,8 @@ void TestSettingsStore::killedWriterLeavesEveryKeyOldOrNew()
 {
     using namespace settingskeys;
     // A long name makes each write take long enough to be cut in the middle.
-    const QStringList keyValues { kChapterNo, QStringLiteral("1"), QStringLiteral("5"),
-                                  kCharaName, QStringLiteral("ルシファー"), awkwardLongName(),
-                                  kMessageSpeed, QStringLiteral("0"), QStringLiteral("3") };
+    const QStringList keyValues { kChapterNo, QStringLiteral("1"), QStringLiteral("5"), kCharaName,
+        QStringLiteral("ルシファー"), awkwardLongName(), kMessageSpeed, QStringLiteral("0"), QStringLiteral("3") };
     const QStringList writerKeys { kChapterNo, kCharaName, kMessageSpeed };
 
     writeBytes(m_path, "; kept by hand\n[setting]\nMessage_timer=10\n\n[other]\nChara_nm=not ours\n");
@@ -474,7 +472,7 @@ void TestSettingsStore::killedWriterLeavesEveryKeyOldOrNew()
         for (qsizetype i = 0; i < keyValues.size(); i += 3) {
             const QString value = reader.read(keyValues[i], QStringLiteral("missing"));
             QVERIFY2(value == keyValues[i + 1] || value == keyValues[i + 2],
-                     qPrintable(QStringLiteral("run %1: %2 = %3").arg(run).arg(keyValues[i], value.left(40))));
+                qPrintable(QStringLiteral("run %1: %2 = %3").arg(run).arg(keyValues[i], value.left(40))));
         }
         QCOMPARE(reader.read(kMessageTimer, QString()), QStringLiteral("10"));
         namesSeen << reader.read(kCharaName, QString());

@@ -1,9 +1,9 @@
-#include "engine/form1.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/scenariofile.h"
 #include "platform/scenarioline.h"
-#include "screens/form2.h"
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
+#include "screens/readersettingsdialog.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "support/testprogram.h"
@@ -152,18 +152,18 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
 
     Footprint footprint;
     {
-        Form1 form(test.program);
+        ReadingWindow form(test.program);
         form.load();
         form.show();
         form.tm_Start().fire();
         int chapter = -1;
         // The longest chapter has well under a thousand stops; a reader
         // that never reaches the end is caught here instead of spinning.
-        for (int guard = 0; guard < 10000 && form.state() != Form1::State::Finished; ++guard) {
+        for (int guard = 0; guard < 10000 && form.state() != ReadingWindow::State::Finished; ++guard) {
             if (!test.errors.errors.empty())
                 break;
             switch (form.state()) {
-            case Form1::State::WaitingForReader:
+            case ReadingWindow::State::WaitingForReader:
                 if (test.settings().CurrentChapter != chapter) {
                     chapter = test.settings().CurrentChapter;
                     if (chapter > 0)
@@ -171,10 +171,10 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
                 }
                 QTest::keyClick(&form, Qt::Key_Return);
                 break;
-            case Form1::State::TimedWait:
+            case ReadingWindow::State::TimedWait:
                 form.tm_Wait().fire();
                 break;
-            case Form1::State::BetweenChapters:
+            case ReadingWindow::State::BetweenChapters:
                 form.tm_Next().fire();
                 break;
             default:
@@ -185,7 +185,7 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         }
         for (const RuntimeError &error : test.errors.errors)
             qWarning("round %d: %s", round, qPrintable(error.report()));
-        if (!test.errors.errors.empty() || form.state() != Form1::State::Finished
+        if (!test.errors.errors.empty() || form.state() != ReadingWindow::State::Finished
             || form.messageWindow().pic_end().isHidden())
             return std::nullopt;
         form.close();
@@ -220,11 +220,11 @@ void TestSoak::demoStoryReadManyTimes()
     // they show, as a real reader's answer would.
     int nameDialogs = 0;
     test.modal.handler = [&](FormWindow &window) {
-        if (auto *name = qobject_cast<Form3 *>(&window)) {
+        if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
             ++nameDialogs;
             name->Text1().setText(QStringLiteral("アキ"));
             name->Command2_Click();
-        } else if (auto *settings = qobject_cast<Form2 *>(&window)) {
+        } else if (auto *settings = qobject_cast<ReaderSettingsDialog *>(&window)) {
             settings->Command1_Click();
         }
     };
@@ -235,7 +235,7 @@ void TestSoak::demoStoryReadManyTimes()
         test.modal.shown.clear();
         const std::optional<Footprint> footprint = readStoryOnce(test, round);
         QVERIFY2(footprint, qPrintable(QStringLiteral("round %1 did not reach the closing panel").arg(round)));
-        QVERIFY2(test.modal.shown.contains(QStringLiteral("Form2")),
+        QVERIFY2(test.modal.shown.contains(QStringLiteral("ReaderSettingsDialog")),
             "the settings dialog did not come at the prologue's end");
         QCOMPARE(test.store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
         footprints.push_back(*footprint);

@@ -1,16 +1,16 @@
 #include "platform/qtsoundplayer.h"
 #include "platform/wavfile.h"
 
+#include <optional>
+#include <QAudioDevice>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
-#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -108,7 +108,7 @@ public:
     bool isActive() const override { return m_active; }
 
     std::vector<WavFile> started;
-    int cutOff { 0 };      // sounds stopped while still playing
+    int cutOff { 0 }; // sounds stopped while still playing
     int endAfterMs { -1 };
     bool accepts { true }; // false: behaves as if there were no device
 
@@ -194,9 +194,10 @@ void TestSound::parse_data()
         << riff(chunk("fmt ", fmtBody(1, 2, 11025, 8)) + chunk("data", samples(2))) << ok << 2 << 8 << 11025
         << qint64(1) << samples(2);
     QTest::newRow("16-bit mono after an odd-sized chunk")
-        << riff(chunk("fmt ", fmtBody(1, 1, 22050, 16)) + chunk("LIST", "INFOabc") + chunk("data", samples(44)))
-        << ok << 1 << 16 << 22050 << qint64(1) << samples(44);
-    QTest::newRow("extensible PCM") << riff(chunk("fmt ", extensibleFmtBody(2, 48000, 16, 1)) + chunk("data", samples(192)))
+        << riff(chunk("fmt ", fmtBody(1, 1, 22050, 16)) + chunk("LIST", "INFOabc") + chunk("data", samples(44))) << ok
+        << 1 << 16 << 22050 << qint64(1) << samples(44);
+    QTest::newRow("extensible PCM") << riff(
+        chunk("fmt ", extensibleFmtBody(2, 48000, 16, 1)) + chunk("data", samples(192)))
                                     << ok << 2 << 16 << 48000 << qint64(1) << samples(192);
     QTest::newRow("format after data") << riff(chunk("data", samples(16)) + fmt8) << ok << 1 << 8 << 8000 << qint64(2)
                                        << samples(16);
@@ -204,8 +205,8 @@ void TestSound::parse_data()
                                       << QByteArray();
     QTest::newRow("data cut short keeps whole frames")
         << riff(fmt16s + chunk("data", samples(10), 4000)) << ok << 2 << 16 << 44100 << qint64(1) << samples(8);
-    QTest::newRow("data of streaming size") << riff(fmt8 + chunk("data", samples(8), 0xFFFFFFFF)) << ok << 1 << 8
-                                            << 8000 << qint64(1) << samples(8);
+    QTest::newRow("data of streaming size")
+        << riff(fmt8 + chunk("data", samples(8), 0xFFFFFFFF)) << ok << 1 << 8 << 8000 << qint64(1) << samples(8);
 
     const auto refused = [](const char *name, const QByteArray &bytes, WavFile::Error error) {
         QTest::newRow(name) << bytes << int(error) << 0 << 0 << 0 << qint64(0) << QByteArray();
@@ -215,27 +216,28 @@ void TestSound::parse_data()
     refused("RIFF of another kind", "RIFF" + le32(4) + "AVI " + fmt8, WavFile::Error::NotWave);
     refused("header alone, cut short", "RIFF" + le32(100), WavFile::Error::NotWave);
     refused("no chunks", riff({}), WavFile::Error::NoFormat);
-    refused("format chunk cut short", riff(chunk("fmt ", fmtBody(1, 1, 8000, 8).left(10), 16)),
-            WavFile::Error::NoFormat);
+    refused(
+        "format chunk cut short", riff(chunk("fmt ", fmtBody(1, 1, 8000, 8).left(10), 16)), WavFile::Error::NoFormat);
     refused("huge chunk hides the rest", riff(chunk("junk", "xx", 0xFFFFFFF0) + fmt8 + chunk("data", samples(8))),
-            WavFile::Error::NoFormat);
+        WavFile::Error::NoFormat);
     refused("no data", riff(fmt8), WavFile::Error::NoData);
     refused("compressed ADPCM", riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + chunk("data", samples(8))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
     refused("float", riff(chunk("fmt ", fmtBody(3, 1, 8000, 32)) + chunk("data", samples(8))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
     refused("extensible float", riff(chunk("fmt ", extensibleFmtBody(1, 8000, 32, 3)) + chunk("data", samples(8))),
-            WavFile::Error::UnsupportedFormat);
-    refused("extensible cut short", riff(chunk("fmt ", extensibleFmtBody(1, 8000, 16, 1).left(24)) + chunk("data", samples(8))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
+    refused("extensible cut short",
+        riff(chunk("fmt ", extensibleFmtBody(1, 8000, 16, 1).left(24)) + chunk("data", samples(8))),
+        WavFile::Error::UnsupportedFormat);
     refused("24-bit", riff(chunk("fmt ", fmtBody(1, 1, 8000, 24)) + chunk("data", samples(9))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
     refused("three channels", riff(chunk("fmt ", fmtBody(1, 3, 8000, 8)) + chunk("data", samples(9))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
     refused("zero rate", riff(chunk("fmt ", fmtBody(1, 1, 0, 8)) + chunk("data", samples(8))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
     refused("no channels", riff(chunk("fmt ", fmtBody(1, 0, 8000, 8)) + chunk("data", samples(8))),
-            WavFile::Error::UnsupportedFormat);
+        WavFile::Error::UnsupportedFormat);
 }
 
 void TestSound::parse()
@@ -266,8 +268,8 @@ void TestSound::parse()
 
 void TestSound::parseSurvivesDamagedBytes()
 {
-    const QByteArray valid = riff(chunk("fmt ", extensibleFmtBody(2, 22050, 16, 1)) + chunk("LIST", "INFOabc")
-                                  + chunk("data", samples(64)));
+    const QByteArray valid = riff(
+        chunk("fmt ", extensibleFmtBody(2, 22050, 16, 1)) + chunk("LIST", "INFOabc") + chunk("data", samples(64)));
     const auto check = [](const QByteArray &bytes) {
         const std::optional<WavFile> wav = WavFile::parse(bytes);
         if (wav) {
@@ -354,8 +356,8 @@ void TestSound::unplayableFilePlaysTheDefault_data()
     QTest::newRow("readable file plays itself") << "ok.wav" << wav8k(10) << false;
     QTest::newRow("missing file") << "" << QByteArray() << true;
     QTest::newRow("garbage") << "garbage.wav" << QByteArray("MZ\x90\0garbage") << true;
-    QTest::newRow("compressed") << "adpcm.wav" << riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + chunk("data", samples(8)))
-                                << true;
+    QTest::newRow("compressed") << "adpcm.wav"
+                                << riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + chunk("data", samples(8))) << true;
     QTest::newRow("truncated header") << "cut.wav" << wav8k(10).left(20) << true;
 }
 
@@ -384,8 +386,8 @@ void TestSound::withoutDefaultUnplayableFileIsSilent()
     QtSoundPlayer player(std::nullopt, std::move(output));
 
     player.play(m_dir->filePath("missing.wav"), SoundMode::Sync);
-    player.play(writeFile("empty.wav", riff(chunk("fmt ", fmtBody(1, 1, 8000, 8)) + chunk("data", {}))),
-                SoundMode::Sync);
+    player.play(
+        writeFile("empty.wav", riff(chunk("fmt ", fmtBody(1, 1, 8000, 8)) + chunk("data", {}))), SoundMode::Sync);
     QVERIFY(fake->started.empty());
     QVERIFY(!player.isPlaying());
 }

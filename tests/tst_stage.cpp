@@ -3,10 +3,10 @@
 #include "stage/stage.h"
 #include "support/testprogram.h"
 
+#include <memory>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -67,7 +67,7 @@ struct StageFixture {
     TestProgram program;
     SurfaceView view { QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, nullptr };
     DrawEffect effect { kStageMaskColor };
-    Stage stage { program.program.module1, effect, program.storyPath(), view };
+    Stage stage { program.program.programState, effect, program.storyPath(), view };
 
     StageFixture()
     {
@@ -97,7 +97,7 @@ struct StageFixture {
         program.writeStoryFile(QStringLiteral("img/") + name, bmp(image));
     }
 
-    Module1 &module1() { return program.program.module1; }
+    ProgramState &programState() { return program.program.programState; }
     QRgb stageAt(int x, int y) { return stage.main().image().pixel(x, y); }
 
     // Runs scenario lines in order; the key picks the command.
@@ -335,10 +335,10 @@ void TestStage::failedLookupLeavesTheStage()
 void TestStage::characterTableLoadsEveryListedPicture()
 {
     f->run({ QStringLiteral("3 7"), QStringLiteral("B 3,-45,120") });
-    QCOMPARE(f->module1().CharaCount, int16_t(2));
-    QCOMPARE(f->module1().CharaIds[0], int16_t(3));
-    QCOMPARE(f->module1().CharaIds[1], int16_t(45));
-    QCOMPARE(f->module1().CharaIds[2], int16_t(120));
+    QCOMPARE(f->programState().CharaCount, int16_t(2));
+    QCOMPARE(f->programState().CharaIds[0], int16_t(3));
+    QCOMPARE(f->programState().CharaIds[1], int16_t(45));
+    QCOMPARE(f->programState().CharaIds[2], int16_t(120));
     const int ids[] = { 3, 45, 120 };
     for (int slot = 0; slot < 3; ++slot)
         QCOMPARE(f->stage.chara(slot).image().pixel(kFigureLeft, 150), StageFixture::figureOf(ids[slot]));
@@ -352,10 +352,10 @@ void TestStage::characterTableLoadsEveryListedPicture()
 void TestStage::slotLookupAfterAShorterList()
 {
     f->run({ QStringLiteral("3 7"), QStringLiteral("B 1,2,3,4"), QStringLiteral("B 5,6") });
-    QCOMPARE(f->module1().CharaCount, int16_t(1));
-    QCOMPARE(CharaSlotOf(f->module1(), 6), int16_t(1));
-    QCOMPARE(CharaSlotOf(f->module1(), 3), int16_t(2));
-    QCOMPARE(CharaSlotOf(f->module1(), 9), int16_t(2));
+    QCOMPARE(f->programState().CharaCount, int16_t(1));
+    QCOMPARE(CharaSlotOf(f->programState(), 6), int16_t(1));
+    QCOMPARE(CharaSlotOf(f->programState(), 3), int16_t(2));
+    QCOMPARE(CharaSlotOf(f->programState(), 9), int16_t(2));
     f->run({ QStringLiteral("5 9") });
     f->verifyColumn(0, kBack07, StageFixture::figureOf(3), false);
 
@@ -367,15 +367,15 @@ void TestStage::slotLookupAfterAShorterList()
 
     // The first of two equal ids wins.
     fresh.run({ QStringLiteral("B 4,4") });
-    QCOMPARE(CharaSlotOf(fresh.module1(), 4), int16_t(0));
+    QCOMPARE(CharaSlotOf(fresh.programState(), 4), int16_t(0));
 }
 
 void TestStage::emptyList()
 {
     f->run({ QStringLiteral("B 1,2"), QStringLiteral("B,") });
-    QCOMPARE(f->module1().CharaCount, int16_t(-1));
-    QCOMPARE(CharaSlotOf(f->module1(), 1), int16_t(0));
-    QCOMPARE(CharaSlotOf(f->module1(), 2), int16_t(0));
+    QCOMPARE(f->programState().CharaCount, int16_t(-1));
+    QCOMPARE(CharaSlotOf(f->programState(), 1), int16_t(0));
+    QCOMPARE(CharaSlotOf(f->programState(), 2), int16_t(0));
 }
 
 void TestStage::fullTableEndsAfter21Loads()
@@ -389,8 +389,8 @@ void TestStage::fullTableEndsAfter21Loads()
     } catch (const RuntimeError &error) {
         QCOMPARE(error.kind(), ErrorKind::SubscriptOutOfRange);
     }
-    QCOMPARE(f->module1().CharaCount, int16_t(21));
-    QCOMPARE(f->module1().CharaIds[20], int16_t(1));
+    QCOMPARE(f->programState().CharaCount, int16_t(21));
+    QCOMPARE(f->programState().CharaIds[20], int16_t(1));
     QCOMPARE(f->stage.chara(20).picture().kind(), PictureKind::Bitmap);
     QVERIFY(f->stage.chara(21).picture().isEmpty());
 }
@@ -452,7 +452,7 @@ void TestStage::faults()
     QCOMPARE(f->stageAt(0, 0), kBack07);
     QCOMPARE(f->stage.back().image().pixel(0, 0), kBack07);
     if (line == QStringLiteral("B 1,7")) {
-        QCOMPARE(f->module1().CharaCount, int16_t(1));
+        QCOMPARE(f->programState().CharaCount, int16_t(1));
         QCOMPARE(f->stage.chara(0).image().pixel(kFigureLeft, 150), StageFixture::figureOf(1));
     }
 }

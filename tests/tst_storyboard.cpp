@@ -1,5 +1,5 @@
-#include "engine/form1.h"
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/readerfixture.h"
 #include "tools/storyboard/storyboard.h"
@@ -127,12 +127,12 @@ void TestStoryboard::picturesAreTheReadingWindow()
     reference.program.drawEffect.MaskColor = kStageMaskColor;
     ResetSettings(reference.settings());
     reference.modal.handler = [](FormWindow &window) {
-        if (auto *nameDialog = qobject_cast<Form3 *>(&window)) {
+        if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {
             nameDialog->Text1().setText(kName);
             nameDialog->Command2_Click();
         }
     };
-    Form1 reader(reference.program);
+    ReadingWindow reader(reference.program);
     reader.load();
     reader.show();
     reader.tm_Start().fire();
@@ -143,20 +143,20 @@ void TestStoryboard::picturesAreTheReadingWindow()
         QVERIFY(reference.errors.errors.empty());
         frames << reader.grab().toImage().convertToFormat(QImage::Format_RGB32);
         switch (reader.state()) {
-        case Form1::State::WaitingForReader:
+        case ReadingWindow::State::WaitingForReader:
             QTest::keyClick(&reader, Qt::Key_Return);
             break;
-        case Form1::State::TimedWait:
+        case ReadingWindow::State::TimedWait:
             reader.tm_Wait().fire();
             break;
-        case Form1::State::BetweenChapters:
+        case ReadingWindow::State::BetweenChapters:
             reader.tm_Next().fire();
             break;
         default:
             finished = true;
         }
     }
-    QCOMPARE(reader.state(), Form1::State::Finished);
+    QCOMPARE(reader.state(), ReadingWindow::State::Finished);
     QCOMPARE(frames.size(), qsizetype(m_result.stops.size()));
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const QImage written(QDir(m_out.path()).filePath(m_result.stops[size_t(i)].image));

@@ -58,22 +58,35 @@ void TestStoryPath::resolves_data()
     QTest::addColumn<QString>("expected"); // under the program folder
     QTest::addColumn<bool>("folded");
 
-    QTest::newRow("exact") << "dat/r00" << "dat/r00" << false;
-    QTest::newRow("backslashes") << "dat\\r00" << "dat/r00" << false;
-    QTest::newRow("doubled separators") << "dat\\\\r00" << "dat/r00" << false;
-    QTest::newRow("folder and file folded") << "DAT/R00" << "dat/r00" << true;
-    QTest::newRow("folder folded") << "img\\Back01" << "IMG/Back01" << true;
-    QTest::newRow("file folded") << "snd/se01.WAV" << "snd/SE01.wav" << true;
+    QTest::newRow("exact") << "dat/r00"
+                           << "dat/r00" << false;
+    QTest::newRow("backslashes") << "dat\\r00"
+                                 << "dat/r00" << false;
+    QTest::newRow("doubled separators") << "dat\\\\r00"
+                                        << "dat/r00" << false;
+    QTest::newRow("folder and file folded") << "DAT/R00"
+                                            << "dat/r00" << true;
+    QTest::newRow("folder folded") << "img\\Back01"
+                                   << "IMG/Back01" << true;
+    QTest::newRow("file folded") << "snd/se01.WAV"
+                                 << "snd/SE01.wav" << true;
     // Nothing found returns the name as the story wrote it, also when an
     // earlier folder had to be folded, so that the report names the file
     // the story asked for.
-    QTest::newRow("missing file") << "snd/se02.wav" << "snd/se02.wav" << false;
-    QTest::newRow("missing after a folded folder") << "img\\back02" << "img/back02" << false;
-    QTest::newRow("missing folder") << "voice/v01" << "voice/v01" << false;
-    QTest::newRow("exact beats folded") << "twins/Pic" << "twins/Pic" << false;
-    QTest::newRow("several matches take the first in order") << "twins/pic" << "twins/PIC" << true;
-    QTest::newRow("prefix is no match") << "twins/pic2" << "twins/pic2" << false;
-    QTest::newRow("current folder skipped") << "./dat/./r00" << "dat/r00" << false;
+    QTest::newRow("missing file") << "snd/se02.wav"
+                                  << "snd/se02.wav" << false;
+    QTest::newRow("missing after a folded folder") << "img\\back02"
+                                                   << "img/back02" << false;
+    QTest::newRow("missing folder") << "voice/v01"
+                                    << "voice/v01" << false;
+    QTest::newRow("exact beats folded") << "twins/Pic"
+                                        << "twins/Pic" << false;
+    QTest::newRow("several matches take the first in order") << "twins/pic"
+                                                             << "twins/PIC" << true;
+    QTest::newRow("prefix is no match") << "twins/pic2"
+                                        << "twins/pic2" << false;
+    QTest::newRow("current folder skipped") << "./dat/./r00"
+                                            << "dat/r00" << false;
 }
 
 void TestStoryPath::resolves()

@@ -3,6 +3,8 @@
 
 #include "platform/audiomodule.h"
 
+#include <algorithm>
+#include <climits>
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -10,8 +12,6 @@
 #include <QMediaDevices>
 #include <QObject>
 #include <QTimer>
-#include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -129,7 +129,7 @@ const VeldranaAudioFunctions kFunctions {
     [](VeldranaAudioFinished finished, void *context) -> void * { return new AudioSinkOutput(finished, context); },
     [](void *handle) { delete output(handle); },
     [](void *handle, const char *pcm, std::size_t bytes, int sampleRate, int channels, int bitsPerSample,
-       long long durationMs) -> int {
+        long long durationMs) -> int {
         const QByteArray samples(pcm, static_cast<qsizetype>(bytes));
         return output(handle)->start(samples, sampleRate, channels, bitsPerSample, durationMs) ? 1 : 0;
     },

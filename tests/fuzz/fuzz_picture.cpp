@@ -5,16 +5,17 @@
 #include "platform/surface.h"
 #include "stage/draweffect.h"
 
-#include <QByteArray>
 #include <cstdint>
 #include <cstdlib>
+#include <QByteArray>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::ensureApplication();
     if (size > 1 << 20)
         return 0;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     Picture picture;
     try {
         picture = loadPictureData(bytes);

@@ -1,14 +1,14 @@
 // Scenario bytes through the line reader and the interpreter of a hidden
 // reading window: only run-time errors may come out.
-#include "engine/form1.h"
 #include "fuzzsupport.h"
 #include "platform/scenariofile.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 
-#include <QFile>
-#include <QTemporaryFile>
 #include <cstdint>
 #include <cstdlib>
+#include <QFile>
+#include <QTemporaryFile>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.close();
 
     fuzz::SilentProgram silent;
-    ResetSettings(silent.program.module1.settings);
+    ResetSettings(silent.program.programState.settings);
     // The first byte picks the reader settings, so that every speed and
     // both sound choices are reached.
     if (size > 0) {
-        silent.program.module1.settings.MessageSpeed = static_cast<int16_t>(data[0] % 4);
-        silent.program.module1.settings.SoundUse = static_cast<int16_t>((data[0] >> 2) & 1);
-        silent.program.module1.settings.MessageType = static_cast<int16_t>((data[0] >> 3) & 1);
+        silent.program.programState.settings.MessageSpeed = static_cast<int16_t>(data[0] % 4);
+        silent.program.programState.settings.SoundUse = static_cast<int16_t>((data[0] >> 2) & 1);
+        silent.program.programState.settings.MessageType = static_cast<int16_t>((data[0] >> 3) & 1);
     }
-    Form1 form(silent.program);
+    ReadingWindow form(silent.program);
     form.load();
     form.tm_Start().setEnabled(false);
 

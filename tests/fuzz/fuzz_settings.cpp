@@ -5,11 +5,11 @@
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -87,10 +87,10 @@ SilentProgram::SilentProgram()
     store = std::make_unique<SettingsStore>(settings.filePath(QStringLiteral("mirvane/mirvane.ini")));
     Services &s = program.services;
     s.programFolder = fixtureStoryFolder();
-    s.sleep = [](int) { };
+    s.sleep = [](int) {};
     s.doEvents = [] { QCoreApplication::processEvents(); };
-    s.messageBox = [](QWidget *, const QString &, const QString &) { };
-    s.endProgram = [] { };
+    s.messageBox = [](QWidget *, const QString &, const QString &) {};
+    s.endProgram = [] {};
     s.sound = &sound;
     s.store = store.get();
     s.modal = &modal;

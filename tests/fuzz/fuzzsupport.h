@@ -3,8 +3,8 @@
 #include "engine/program.h"
 #include "platform/runtimeerror.h"
 
-#include <QString>
 #include <memory>
+#include <QString>
 
 class SettingsStore;
 

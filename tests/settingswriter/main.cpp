@@ -9,9 +9,9 @@
 
 #include "settings/settingsstore.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QStringList>
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {

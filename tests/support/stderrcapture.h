@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdio>
 #include <QByteArray>
 #include <QString>
-#include <cstdio>
 #include <unistd.h>
 
 // Collects what the code under test prints on standard error, from its

@@ -5,11 +5,11 @@
 #include "platform/runtimeerror.h"
 #include "settings/settingsstore.h"
 
-#include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <vector>
 
 // Runs a handler for each window shown modally instead of a modal loop. The
@@ -36,14 +36,14 @@ public:
     RecordingSoundPlayer sound;
     RecordingErrorReporter errors;
     ScriptedModalRunner modal;
-    std::vector<int> sleeps;            // every sleep asked for, in ms
-    std::function<void()> onSleep;      // runs at every sleep, if set
+    std::vector<int> sleeps; // every sleep asked for, in ms
+    std::function<void()> onSleep; // runs at every sleep, if set
     int doEventsCalls { 0 };
-    std::function<void()> onDoEvents;   // runs at every yield, if set
-    QStringList messageBoxes;           // "title|text" of each message box
+    std::function<void()> onDoEvents; // runs at every yield, if set
+    QStringList messageBoxes; // "title|text" of each message box
     bool programEnded { false };
 
-    ReaderSettings &settings() { return program.module1.settings; }
+    ReaderSettings &settings() { return program.programState.settings; }
     QString storyPath() const { return storyDir.path(); }
 
     // Copies tests/data/<name> into the story folder.

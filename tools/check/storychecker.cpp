@@ -1,12 +1,12 @@
 #include "tools/check/storychecker.h"
 
-#include "engine/form1.h"
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
 #include "platform/scenarioline.h"
 #include "platform/storypath.h"
 #include "platform/wavfile.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
@@ -53,7 +53,7 @@ public:
         // Whole lines at once: the typewriter's pace changes nothing that can fail.
         settings.MessageSpeed = 3;
         settings.SoundUse = sound == StoryChecker::Sound::On ? 1 : 0;
-        m_form = std::make_unique<Form1>(m_tool.program);
+        m_form = std::make_unique<ReadingWindow>(m_tool.program);
     }
 
     void checkChapter(int chapter);
@@ -81,7 +81,7 @@ private:
     void checkMessage(const Place &place);
 
     ToolProgram m_tool;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<ReadingWindow> m_form;
 };
 
 void Run::checkChapter(int chapter)
@@ -155,10 +155,10 @@ void Run::reportError(const Place &place, const RuntimeError &error)
     // state the line left. A character list that broke off past the table's
     // end keeps the slots it filled, so that later lookups stay in the table
     // instead of repeating this error at every character line.
-    Module1 &module1 = m_tool.program.module1;
-    const int lastSlot = int(module1.CharaIds.size()) - 1;
-    if (key == u'B' && module1.CharaCount > lastSlot)
-        module1.CharaCount = int16_t(lastSlot);
+    ProgramState &programState = m_tool.program.programState;
+    const int lastSlot = int(programState.CharaIds.size()) - 1;
+    if (key == u'B' && programState.CharaCount > lastSlot)
+        programState.CharaCount = int16_t(lastSlot);
 }
 
 // The line has run without fault; what remains are things the reader does
@@ -248,15 +248,15 @@ void Run::checkCharacterColumn(const Place &place)
     const int16_t id = int16::absolute(scenario::numberOf(place.text));
     if (id == 0)
         return;
-    const Module1 &module1 = m_tool.program.module1;
-    const int16_t slot = CharaSlotOf(module1, id);
-    if (slot <= module1.CharaCount)
+    const ProgramState &programState = m_tool.program.programState;
+    const int16_t slot = CharaSlotOf(programState, id);
+    if (slot <= programState.CharaCount)
         return;
     // The lookup falls through to the first slot after the list, which may
     // still hold a picture from an earlier, longer list.
     QString shows = QStringLiteral("the column shows only the background");
-    if (slot < int(module1.CharaIds.size()) && !m_form->stage().chara(slot).picture().isEmpty()) {
-        const int16_t left = module1.CharaIds[size_t(slot)];
+    if (slot < int(programState.CharaIds.size()) && !m_form->stage().chara(slot).picture().isEmpty()) {
+        const int16_t left = programState.CharaIds[size_t(slot)];
         shows = left == id
             ? QStringLiteral("the column shows it only because slot %1 still holds it from an earlier list").arg(slot)
             : QStringLiteral("the column shows character %1, left in slot %2 by an earlier list").arg(left).arg(slot);

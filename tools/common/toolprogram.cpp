@@ -1,7 +1,7 @@
 #include "tools/common/toolprogram.h"
 
 #include "platform/formwindow.h"
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,7 @@ void AnsweringModalRunner::showModal(FormWindow &window)
     window.load();
     if (window.isUnloaded())
         return;
-    if (auto *nameDialog = qobject_cast<Form3 *>(&window)) {
+    if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {
         nameDialog->Text1().setText(heroName);
         nameDialog->Command2_Click();
     }

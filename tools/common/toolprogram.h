@@ -33,7 +33,7 @@ public:
     ToolProgram(const ToolProgram &) = delete;
     ToolProgram &operator=(const ToolProgram &) = delete;
 
-    ReaderSettings &settings() { return program.module1.settings; }
+    ReaderSettings &settings() { return program.programState.settings; }
     // A path under the story folder as the reports show it.
     QString relativePath(const QString &path) const;
 

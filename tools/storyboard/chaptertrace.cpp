@@ -1,9 +1,9 @@
 #include "tools/storyboard/chaptertrace.h"
 
-#include "engine/form1.h"
 #include "platform/int16.h"
 #include "platform/storypath.h"
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
+#include "screens/readingwindow.h"
 
 #include <QDir>
 
@@ -18,7 +18,7 @@ bool isStageCommand(QChar key)
 
 } // namespace
 
-ChapterTrace::ChapterTrace(Form1 &pauseProbe, QString heroName, QString answer)
+ChapterTrace::ChapterTrace(ReadingWindow &pauseProbe, QString heroName, QString answer)
     : m_pauseProbe(pauseProbe)
     , m_heroName(std::move(heroName))
     , m_answer(std::move(answer))
@@ -85,7 +85,7 @@ void ChapterTrace::follow(const QString &line)
     if (key == u'A') {
         m_shown.clear();
     } else if (key == u'C') {
-        m_heroName = Form3::nameFor(m_answer);
+        m_heroName = HeroNameDialog::nameFor(m_answer);
     } else if (key == u'8' || key == u'9') {
         // A message is drawn over what the surface holds, from the top-left,
         // cell by cell: a shorter line leaves the end of a longer one.

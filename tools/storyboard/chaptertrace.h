@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class Form1;
+class ReadingWindow;
 
 // Follows the reading window through a chapter file, a second reader of the
 // same file with the same line reader. The window says that it stopped; the
@@ -19,7 +19,7 @@ public:
     // pauseProbe is a reading window that is never shown; only pause lines
     // are run in it. heroName is the name the messages show until a name
     // question; answer is the name given to every question.
-    ChapterTrace(Form1 &pauseProbe, QString heroName, QString answer);
+    ChapterTrace(ReadingWindow &pauseProbe, QString heroName, QString answer);
     ~ChapterTrace();
 
     // Opens the chapter's file as the reading window opens it.
@@ -40,7 +40,7 @@ public:
 private:
     void follow(const QString &line);
 
-    Form1 &m_pauseProbe;
+    ReadingWindow &m_pauseProbe;
     QString m_heroName;
     QString m_answer;
     std::unique_ptr<ScenarioFile> m_scenario;

@@ -1,8 +1,8 @@
 #include "tools/storyboard/storyboard.h"
 
-#include "engine/form1.h"
 #include "platform/clickablelabel.h"
 #include "platform/surfaceview.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "tools/common/toolprogram.h"
@@ -23,7 +23,7 @@ constexpr int kEnterKey = 13;
 
 // The balloon's slot from where the window shows it: its left is
 // (slot - 1) * 200 + 10 inside the stage's frame.
-std::optional<int> balloonSlot(Form1 &form)
+std::optional<int> balloonSlot(ReadingWindow &form)
 {
     QWidget &huki = form.messageWindow().huki();
     if (huki.isHidden())
@@ -42,7 +42,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // stop the way a reader drives it, and the trace that names each stop's line.
 class Run {
 public:
-    Run(const StoryboardOptions &options, std::function<void(const StoryStop &, Form1 &)> onStop)
+    Run(const StoryboardOptions &options, std::function<void(const StoryStop &, ReadingWindow &)> onStop)
         : m_options(options)
         , m_onStop(std::move(onStop))
         , m_tool(options.storyFolder, ToolProgram::Events::Processed)
@@ -56,8 +56,8 @@ public:
             settings.CurrentChapter = int16_t(*options.chapter);
             settings.ReplayMode = *options.chapter > 0 ? 1 : 0;
         }
-        m_form = std::make_unique<Form1>(m_tool.program);
-        m_pauseProbe = std::make_unique<Form1>(m_tool.program);
+        m_form = std::make_unique<ReadingWindow>(m_tool.program);
+        m_pauseProbe = std::make_unique<ReadingWindow>(m_tool.program);
         m_trace = std::make_unique<ChapterTrace>(*m_pauseProbe, settings.HeroName, options.heroName);
     }
 
@@ -69,10 +69,10 @@ private:
     bool failed() const { return !m_result.failure.isEmpty() || m_result.error; }
 
     const StoryboardOptions &m_options;
-    std::function<void(const StoryStop &, Form1 &)> m_onStop;
+    std::function<void(const StoryStop &, ReadingWindow &)> m_onStop;
     ToolProgram m_tool;
-    std::unique_ptr<Form1> m_form;
-    std::unique_ptr<Form1> m_pauseProbe;
+    std::unique_ptr<ReadingWindow> m_form;
+    std::unique_ptr<ReadingWindow> m_pauseProbe;
     std::unique_ptr<ChapterTrace> m_trace;
     std::unique_ptr<QFile> m_transcript;
     size_t m_soundsSeen { 0 };
@@ -95,7 +95,7 @@ StoryboardResult Run::play()
         return m_result;
     }
 
-    Form1 &form = *m_form;
+    ReadingWindow &form = *m_form;
     const QString storyFolder = m_tool.program.services.programFolder;
     form.load();
     form.show();
@@ -109,7 +109,7 @@ StoryboardResult Run::play()
             break;
         }
         switch (form.state()) {
-        case Form1::State::WaitingForReader: {
+        case ReadingWindow::State::WaitingForReader: {
             goingOn = stop(StoryStop::Kind::Message);
             // The reader's Enter, through the window's own key routine.
             int key = kEnterKey;
@@ -117,19 +117,19 @@ StoryboardResult Run::play()
                 form.keyDown(key, Qt::NoModifier);
             break;
         }
-        case Form1::State::TimedWait:
+        case ReadingWindow::State::TimedWait:
             goingOn = stop(StoryStop::Kind::Pause);
             if (goingOn)
                 form.tm_Wait().fire();
             break;
-        case Form1::State::BetweenChapters:
+        case ReadingWindow::State::BetweenChapters:
             goingOn = stop(StoryStop::Kind::ChapterEnd) && !m_options.chapter;
             if (goingOn) {
                 m_trace->open(storyFolder, m_tool.settings().CurrentChapter);
                 form.tm_Next().fire();
             }
             break;
-        case Form1::State::Finished:
+        case ReadingWindow::State::Finished:
             stop(StoryStop::Kind::ClosingPanel);
             goingOn = false;
             break;
@@ -163,7 +163,7 @@ StoryboardResult Run::play()
 
 bool Run::stop(StoryStop::Kind kind)
 {
-    Form1 &form = *m_form;
+    ReadingWindow &form = *m_form;
     if (!m_trace->readAdvance(kind)) {
         m_result.failure
             = QStringLiteral("lost the place in %1 after line %2").arg(m_trace->file()).arg(m_trace->line());

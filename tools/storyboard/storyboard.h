@@ -2,7 +2,7 @@
 
 #include "platform/runtimeerror.h"
 #include "platform/services.h"
-#include "settings/module1.h"
+#include "settings/programstate.h"
 
 #include <functional>
 #include <optional>
@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <vector>
 
-class Form1;
+class ReadingWindow;
 
 // What a storyboard run is asked for.
 struct StoryboardOptions {
@@ -64,7 +64,7 @@ public:
 
     // Called at every stop once its picture has been written, while the
     // window still shows it.
-    std::function<void(const StoryStop &, Form1 &)> onStop;
+    std::function<void(const StoryStop &, ReadingWindow &)> onStop;
 
 private:
     StoryboardOptions m_options;

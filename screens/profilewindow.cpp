@@ -1,4 +1,4 @@
-#include "screens/form5.h"
+#include "screens/profilewindow.h"
 
 #include "platform/fonts.h"
 #include "screens/profiletext.h"
@@ -21,11 +21,26 @@ struct LabelPlace {
 };
 
 constexpr std::array<LabelPlace, 21> kLabelPlaces { {
-    { 0, 224, 48, 160 },  { 1, 224, 64, 160 },  { 19, 224, 80, 160 }, { 20, 208, 96, 176 },
-    { 16, 216, 112, 167 }, { 2, 216, 144, 168 }, { 17, 216, 160, 168 }, { 21, 216, 176, 168 },
-    { 7, 232, 208, 152 },  { 6, 232, 224, 152 }, { 5, 232, 240, 152 },  { 9, 224, 256, 160 },
-    { 10, 224, 272, 160 }, { 12, 240, 288, 144 }, { 14, 240, 320, 144 }, { 15, 248, 336, 136 },
-    { 11, 216, 336, 168 }, { 3, 256, 352, 127 }, { 13, 208, 384, 176 }, { 18, 160, 400, 224 },
+    { 0, 224, 48, 160 },
+    { 1, 224, 64, 160 },
+    { 19, 224, 80, 160 },
+    { 20, 208, 96, 176 },
+    { 16, 216, 112, 167 },
+    { 2, 216, 144, 168 },
+    { 17, 216, 160, 168 },
+    { 21, 216, 176, 168 },
+    { 7, 232, 208, 152 },
+    { 6, 232, 224, 152 },
+    { 5, 232, 240, 152 },
+    { 9, 224, 256, 160 },
+    { 10, 224, 272, 160 },
+    { 12, 240, 288, 144 },
+    { 14, 240, 320, 144 },
+    { 15, 248, 336, 136 },
+    { 11, 216, 336, 168 },
+    { 3, 256, 352, 127 },
+    { 13, 208, 384, 176 },
+    { 18, 160, 400, 224 },
     { 4, 41, 432, 343 },
 } };
 
@@ -36,12 +51,12 @@ constexpr int kEmptyElement = 11;
 
 } // namespace
 
-Form5::Form5(Program &program, QWidget *parent)
+ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     : FormWindow(parent)
     , m_program(program)
     , m_background(QStringLiteral(":/assets/profile.gif"))
 {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("ProfileWindow"));
     // A dialog owned by its opener: no title bar, and no task-bar button of
     // its own.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -72,14 +87,14 @@ Form5::Form5(Program &program, QWidget *parent)
     connect(m_command1, &QPushButton::clicked, this, &FormWindow::unload);
 }
 
-QLabel *Form5::Label1(int element) const
+QLabel *ProfileWindow::Label1(int element) const
 {
     if (element < 0 || element >= static_cast<int>(m_label1.size()))
         return nullptr;
     return m_label1[static_cast<std::size_t>(element)];
 }
 
-void Form5::formLoad()
+void ProfileWindow::formLoad()
 {
     centreOnScreen();
     const ProfileText text = ProfileText::load(m_program.services.programFolder);
@@ -89,7 +104,7 @@ void Form5::formLoad()
     }
 }
 
-void Form5::paintEvent(QPaintEvent *)
+void ProfileWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_background.isNull())

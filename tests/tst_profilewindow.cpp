@@ -1,14 +1,14 @@
 // The character profile window and the content file its lines come from.
 
-#include "screens/form5.h"
 #include "screens/profiletext.h"
+#include "screens/profilewindow.h"
 #include "support/testprogram.h"
 
+#include <memory>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -17,7 +17,7 @@ const QList<int> kElements { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 
 
 } // namespace
 
-class TestForm5 : public QObject {
+class TestProfileWindow : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -31,26 +31,26 @@ private slots:
     void closeUnloads();
 
 private:
-    Form5 &openProfile();
+    ProfileWindow &openProfile();
 
     std::unique_ptr<TestProgram> m_test;
-    std::unique_ptr<Form5> m_form;
+    std::unique_ptr<ProfileWindow> m_form;
 };
 
-void TestForm5::init()
+void TestProfileWindow::init()
 {
     m_test = std::make_unique<TestProgram>();
 }
 
-void TestForm5::cleanup()
+void TestProfileWindow::cleanup()
 {
     m_form.reset();
     m_test.reset();
 }
 
-Form5 &TestForm5::openProfile()
+ProfileWindow &TestProfileWindow::openProfile()
 {
-    m_form = std::make_unique<Form5>(m_test->program);
+    m_form = std::make_unique<ProfileWindow>(m_test->program);
     m_form->load();
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -58,9 +58,9 @@ Form5 &TestForm5::openProfile()
     return *m_form;
 }
 
-void TestForm5::labelsEndOnTheirRightEdges()
+void TestProfileWindow::labelsEndOnTheirRightEdges()
 {
-    Form5 &form = openProfile();
+    ProfileWindow &form = openProfile();
 
     QVERIFY(!form.findChild<QLabel *>(QStringLiteral("Label1_8")));
     QCOMPARE(form.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^Label1_"))).size(), kElements.size());
@@ -76,14 +76,14 @@ void TestForm5::labelsEndOnTheirRightEdges()
     }
 }
 
-void TestForm5::linesComeFromReplacedContentFile()
+void TestProfileWindow::linesComeFromReplacedContentFile()
 {
     QByteArray content;
     for (int element : kElements)
         content += QStringLiteral("%1=行%1\n").arg(element).toUtf8();
     m_test->writeStoryFile(QStringLiteral("profile.txt"), content);
 
-    Form5 &form = openProfile();
+    ProfileWindow &form = openProfile();
 
     for (int element : kElements) {
         const QString expected = element == 11 ? QString() : QStringLiteral("行%1").arg(element);
@@ -93,14 +93,14 @@ void TestForm5::linesComeFromReplacedContentFile()
     QVERIFY(form.Label1(15)->isVisible());
 }
 
-void TestForm5::builtInContentWithoutReplacement()
+void TestProfileWindow::builtInContentWithoutReplacement()
 {
     QFile builtIn(QStringLiteral(":/assets/profile.txt"));
     if (!builtIn.open(QIODevice::ReadOnly))
         QSKIP("the program carries no profile text yet");
     const ProfileText expected = ProfileText::parse(builtIn.readAll());
 
-    Form5 &form = openProfile();
+    ProfileWindow &form = openProfile();
 
     QVERIFY(expected.lineCount() > 0);
     QCOMPARE(form.Label1(0)->text(), expected.line(0));
@@ -108,15 +108,16 @@ void TestForm5::builtInContentWithoutReplacement()
     QCOMPARE(form.Label1(11)->text(), QString());
 }
 
-void TestForm5::parse_data()
+void TestProfileWindow::parse_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("element");
     QTest::addColumn<QString>("line");
 
     QTest::newRow("plain") << QByteArray("0=一行目\n1=二行目\n") << 1 << QStringLiteral("二行目");
-    QTest::newRow("byte-order mark before the first line")
-        << QByteArray("\xEF\xBB\xBF" "0=始め\n") << 0 << QStringLiteral("始め");
+    QTest::newRow("byte-order mark before the first line") << QByteArray("\xEF\xBB\xBF"
+                                                                         "0=始め\n")
+                                                           << 0 << QStringLiteral("始め");
     QTest::newRow("CRLF line ends") << QByteArray("0=a\r\n2=b\r\n") << 2 << QStringLiteral("b");
     QTest::newRow("no line end at the end") << QByteArray("5=last") << 5 << QStringLiteral("last");
     QTest::newRow("an equals sign in the text") << QByteArray("3=a=b\n") << 3 << QStringLiteral("a=b");
@@ -127,7 +128,7 @@ void TestForm5::parse_data()
     QTest::newRow("missing element") << QByteArray("0=a\n") << 9 << QString();
 }
 
-void TestForm5::parse()
+void TestProfileWindow::parse()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, element);
@@ -135,9 +136,9 @@ void TestForm5::parse()
     QCOMPARE(ProfileText::parse(content).line(element), line);
 }
 
-void TestForm5::closeUnloads()
+void TestProfileWindow::closeUnloads()
 {
-    Form5 &form = openProfile();
+    ProfileWindow &form = openProfile();
     auto *close = form.findChild<QPushButton *>(QStringLiteral("Command1"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("CLOSE"));
@@ -149,5 +150,5 @@ void TestForm5::closeUnloads()
     QVERIFY(form.isHidden());
 }
 
-QTEST_MAIN(TestForm5)
-#include "tst_form5.moc"
+QTEST_MAIN(TestProfileWindow)
+#include "tst_profilewindow.moc"

@@ -1,4 +1,4 @@
-#include "engine/form1.h"
+#include "screens/readingwindow.h"
 
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
@@ -8,8 +8,8 @@
 #include "platform/scenarioline.h"
 #include "platform/storypath.h"
 #include "platform/surfaceview.h"
-#include "screens/form2.h"
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
+#include "screens/readersettingsdialog.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/messagewindow.h"
@@ -21,31 +21,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-Form1::Form1(Program &program, QWidget *parent)
+ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
     : FormWindow(parent)
     , m_program(program)
-    , m_settings(program.module1.settings)
+    , m_settings(program.programState.settings)
     , m_scenario(std::make_unique<ScenarioFile>())
 {
     buildLayout();
 
-    connect(&m_tmStart, &OneShotTimer::timeout, this, [this] {
-        eventRoutine([this] { OpenChapter(m_settings.CurrentChapter); });
-    });
-    connect(&m_tmNext, &OneShotTimer::timeout, this, [this] {
-        eventRoutine([this] { OpenChapter(m_settings.CurrentChapter); });
-    });
+    connect(&m_tmStart, &OneShotTimer::timeout, this,
+        [this] { eventRoutine([this] { OpenChapter(m_settings.CurrentChapter); }); });
+    connect(&m_tmNext, &OneShotTimer::timeout, this,
+        [this] { eventRoutine([this] { OpenChapter(m_settings.CurrentChapter); }); });
     connect(&m_tmAuto, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { AdvanceScript(); }); });
     connect(&m_tmWait, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { AdvanceScript(); }); });
     connect(&m_messageWindow->lbl_Next(), &ClickableLabel::clicked, this, [this] {
         if (!m_messageWindow->lbl_Next().isHidden())
             eventRoutine([this] { AdvanceScript(); });
     });
-    connect(m_main, &SurfaceView::clicked, this, &Form1::stageClick);
+    connect(m_main, &SurfaceView::clicked, this, &ReadingWindow::stageClick);
     connect(m_command1, &QPushButton::clicked, this, [this] { eventRoutine([this] { AdvanceScript(); }); });
 }
 
-Form1::~Form1()
+ReadingWindow::~ReadingWindow()
 {
     // The timers end with the window; none may fire into a half-destroyed one.
     m_tmStart.setEnabled(false);
@@ -54,9 +52,9 @@ Form1::~Form1()
     m_tmWait.setEnabled(false);
 }
 
-void Form1::buildLayout()
+void ReadingWindow::buildLayout()
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("ReadingWindow"));
     setWindowTitle(QStringLiteral("Veldrana"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
     // A fixed single frame with a close box and neither minimise nor maximise.
@@ -76,7 +74,8 @@ void Form1::buildLayout()
     m_command1->setGeometry(112, 304, 73, 25);
     m_command1->hide();
 
-    m_stage = std::make_unique<Stage>(m_program.module1, m_program.drawEffect, m_program.services.programFolder, *m_main);
+    m_stage = std::make_unique<Stage>(
+        m_program.programState, m_program.drawEffect, m_program.services.programFolder, *m_main);
     m_messageWindow = std::make_unique<MessageWindow>(m_program, *this, *m_main);
     m_main->raise();
     m_messageWindow->msg0().raise();
@@ -84,8 +83,7 @@ void Form1::buildLayout()
     m_messageWindow->pic_end().raise();
 }
 
-template<typename Work>
-void Form1::eventRoutine(Work &&work)
+template <typename Work> void ReadingWindow::eventRoutine(Work &&work)
 {
     if (m_state == State::Closed)
         return;
@@ -99,14 +97,14 @@ void Form1::eventRoutine(Work &&work)
     }
 }
 
-void Form1::formLoad()
+void ReadingWindow::formLoad()
 {
     centreOnScreen();
     m_tmStart.setEnabled(true);
     eventRoutine([this] { setAutoInterval(); });
 }
 
-void Form1::formUnload()
+void ReadingWindow::formUnload()
 {
     m_state = State::Closed;
     m_tmStart.setEnabled(false);
@@ -117,29 +115,31 @@ void Form1::formUnload()
     m_scenario->close();
 }
 
-void Form1::setAutoInterval()
+void ReadingWindow::setAutoInterval()
 {
     const int16_t interval = int16::multiply(m_settings.MessageTimer, 1000);
     if (interval < 0)
-        throw RuntimeError(ErrorKind::InvalidCall, QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.MessageTimer));
+        throw RuntimeError(ErrorKind::InvalidCall,
+            QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.MessageTimer));
     m_tmAuto.setInterval(interval);
 }
 
-void Form1::yieldToEvents()
+void ReadingWindow::yieldToEvents()
 {
     m_program.services.doEvents();
     if (m_state == State::Closed)
         throw Closed {};
 }
 
-void Form1::OpenChapter(int16_t chapter)
+void ReadingWindow::OpenChapter(int16_t chapter)
 {
-    const QString path = resolveStoryPath(m_program.services.programFolder, QStringLiteral("dat/r") + int16::twoDigits(chapter));
+    const QString path
+        = resolveStoryPath(m_program.services.programFolder, QStringLiteral("dat/r") + int16::twoDigits(chapter));
     m_scenario->open(path);
     AdvanceScript();
 }
 
-void Form1::AdvanceScript()
+void ReadingWindow::AdvanceScript()
 {
     m_state = State::Running;
     m_tmAuto.setEnabled(false);
@@ -177,7 +177,7 @@ void Form1::AdvanceScript()
     }
 }
 
-void Form1::chapterEnd()
+void ReadingWindow::chapterEnd()
 {
     SettingsStore &store = *m_program.services.store;
     if (m_settings.CurrentChapter == 5) {
@@ -192,7 +192,7 @@ void Form1::chapterEnd()
         return;
     }
     if (m_settings.CurrentChapter == 0) {
-        Form2 settingsDialog(m_program, this);
+        ReaderSettingsDialog settingsDialog(m_program, this);
         m_program.services.modal->showModal(settingsDialog);
         if (m_state == State::Closed)
             throw Closed {};
@@ -204,7 +204,7 @@ void Form1::chapterEnd()
     m_tmNext.setEnabled(true);
 }
 
-bool Form1::ExecuteLine(const QString &line)
+bool ReadingWindow::ExecuteLine(const QString &line)
 {
     if (line.isEmpty())
         return false;
@@ -273,7 +273,7 @@ bool Form1::ExecuteLine(const QString &line)
     }
 }
 
-void Form1::playSound(const QString &line, SoundMode mode)
+void ReadingWindow::playSound(const QString &line, SoundMode mode)
 {
     if (m_settings.SoundUse != 1)
         return;
@@ -285,9 +285,9 @@ void Form1::playSound(const QString &line, SoundMode mode)
         throw Closed {};
 }
 
-void Form1::askHeroName()
+void ReadingWindow::askHeroName()
 {
-    Form3 nameDialog(m_program, this);
+    HeroNameDialog nameDialog(m_program, this);
     nameDialog.Label4().setText(QStringLiteral("彼の名前を入力してください"));
     nameDialog.Text1().setText(kDefaultHeroName);
     nameDialog.placeOver(frameGeometry().topLeft());
@@ -296,7 +296,7 @@ void Form1::askHeroName()
         throw Closed {};
 }
 
-void Form1::showChapterCaption()
+void ReadingWindow::showChapterCaption()
 {
     const int16_t chapter = m_settings.CurrentChapter;
     ClickableLabel &caption = m_messageWindow->lbl_Chapter();
@@ -306,7 +306,7 @@ void Form1::showChapterCaption()
     caption.show();
 }
 
-void Form1::keyDown(int &keyCode, Qt::KeyboardModifiers)
+void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers)
 {
     if (!m_messageWindow->lbl_Next().isHidden()) {
         if (keyCode == 13 || keyCode == 32)
@@ -316,14 +316,14 @@ void Form1::keyDown(int &keyCode, Qt::KeyboardModifiers)
     keyCode = 0;
 }
 
-void Form1::stageClick()
+void ReadingWindow::stageClick()
 {
     eventRoutine([this] {
         const bool autoWasRunning = m_tmAuto.isEnabled();
         if (autoWasRunning)
             m_tmAuto.setEnabled(false);
         {
-            Form2 settingsDialog(m_program, this);
+            ReaderSettingsDialog settingsDialog(m_program, this);
             m_program.services.modal->showModal(settingsDialog);
         }
         if (m_state == State::Closed)

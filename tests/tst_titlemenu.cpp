@@ -1,38 +1,39 @@
 // The title menu: which entries the stored progress unlocks, the hover
 // images, and what each button opens.
 
-#include "engine/form1.h"
 #include "platform/clickablelabel.h"
-#include "screens/form0.h"
-#include "screens/form4.h"
-#include "screens/form5.h"
+#include "screens/chapterselect.h"
 #include "screens/hoverbutton.h"
+#include "screens/profilewindow.h"
+#include "screens/readingwindow.h"
+#include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
 #include "stage/draweffect.h"
 #include "support/testprogram.h"
 
+#include <memory>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
-#include <memory>
 
 namespace {
 
 // Which buttons show their hover image, in the order of the buttons.
-QStringList litButtons(Form0 &form)
+QStringList litButtons(TitleMenu &form)
 {
     QStringList lit;
-    for (HoverButton *button : { &form.pic_new(), &form.pic_load(), &form.pic_end(), &form.pic_info(), &form.pic_aboutnn() }) {
+    for (HoverButton *button :
+        { &form.pic_new(), &form.pic_load(), &form.pic_end(), &form.pic_info(), &form.pic_aboutnn() }) {
         if (button->isHoverShown())
             lit << button->objectName();
     }
     return lit;
 }
 
-HoverButton &buttonNamed(Form0 &form, const QString &name)
+HoverButton &buttonNamed(TitleMenu &form, const QString &name)
 {
     auto *button = form.findChild<HoverButton *>(name);
     if (!button)
@@ -49,8 +50,11 @@ QPoint centreOf(HoverButton &button)
 QImage pictureOf(const QString &button, int element)
 {
     static const QHash<QString, QString> stems {
-        { "pic_new", "btn_new" }, { "pic_load", "btn_load" }, { "pic_end", "btn_end" },
-        { "pic_info", "btn_info" }, { "pic_aboutnn", "btn_about" },
+        { "pic_new", "btn_new" },
+        { "pic_load", "btn_load" },
+        { "pic_end", "btn_end" },
+        { "pic_info", "btn_info" },
+        { "pic_aboutnn", "btn_about" },
     };
     const QString file = QStringLiteral(":/assets/") + stems.value(button) + (element == 1 ? "_hover.gif" : ".gif");
     return QPixmap(file).toImage();
@@ -65,7 +69,7 @@ QImage shownPicture(HoverButton &button, int element)
 
 } // namespace
 
-class TestForm0 : public QObject {
+class TestTitleMenu : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -95,30 +99,30 @@ private slots:
 
 private:
     // Loads and shows a fresh title menu over the current store.
-    Form0 &openTitleMenu();
+    TitleMenu &openTitleMenu();
     void moveTo(const QString &target);
 
     std::unique_ptr<TestProgram> m_test;
-    std::unique_ptr<Form0> m_form;
+    std::unique_ptr<TitleMenu> m_form;
     // Another top-level window, standing for the desktop beside the menu.
     std::unique_ptr<QWidget> m_elsewhere;
 };
 
-void TestForm0::init()
+void TestTitleMenu::init()
 {
     m_test = std::make_unique<TestProgram>();
 }
 
-void TestForm0::cleanup()
+void TestTitleMenu::cleanup()
 {
     m_elsewhere.reset();
     m_form.reset();
     m_test.reset();
 }
 
-Form0 &TestForm0::openTitleMenu()
+TitleMenu &TestTitleMenu::openTitleMenu()
 {
-    m_form = std::make_unique<Form0>(m_test->program);
+    m_form = std::make_unique<TitleMenu>(m_test->program);
     m_form->load();
     m_form->move(100, 100);
     m_form->show();
@@ -133,7 +137,7 @@ Form0 &TestForm0::openTitleMenu()
 // Moves the pointer as the window system does, so that the event reaches
 // whatever visible widget lies under it: a button's name, "bare" for a spot
 // of the background, or "elsewhere" for another window.
-void TestForm0::moveTo(const QString &target)
+void TestTitleMenu::moveTo(const QString &target)
 {
     if (target == QLatin1String("elsewhere")) {
         if (!m_elsewhere) {
@@ -149,7 +153,7 @@ void TestForm0::moveTo(const QString &target)
     QTest::mouseMove(m_form->windowHandle(), at);
 }
 
-void TestForm0::entriesFollowStoredProgress_data()
+void TestTitleMenu::entriesFollowStoredProgress_data()
 {
     QTest::addColumn<QString>("stored"); // a null text leaves the key missing
     QTest::addColumn<int>("chapter");
@@ -166,7 +170,7 @@ void TestForm0::entriesFollowStoredProgress_data()
     QTest::newRow("not a number") << QStringLiteral("abc") << 0 << false << false;
 }
 
-void TestForm0::entriesFollowStoredProgress()
+void TestTitleMenu::entriesFollowStoredProgress()
 {
     QFETCH(QString, stored);
     QFETCH(int, chapter);
@@ -175,7 +179,7 @@ void TestForm0::entriesFollowStoredProgress()
     if (!stored.isNull())
         m_test->store->write(settingskeys::kChapterNo, stored);
 
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
 
     QCOMPARE(m_test->settings().CurrentChapter, chapter);
     QVERIFY(form.pic_new().isNormalShown());
@@ -187,7 +191,7 @@ void TestForm0::entriesFollowStoredProgress()
     QVERIFY(m_test->errors.errors.empty());
 }
 
-void TestForm0::loadSetsKeyColourAndReadsSettings()
+void TestTitleMenu::loadSetsKeyColourAndReadsSettings()
 {
     m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
     m_test->store->write(settingskeys::kMessageTimer, QStringLiteral("10"));
@@ -203,7 +207,7 @@ void TestForm0::loadSetsKeyColourAndReadsSettings()
     QCOMPARE(m_test->settings().ReplayMode, 0);
 }
 
-void TestForm0::hoverImages_data()
+void TestTitleMenu::hoverImages_data()
 {
     QTest::addColumn<QString>("progress");
     QTest::addColumn<QStringList>("moves");
@@ -213,9 +217,8 @@ void TestForm0::hoverImages_data()
     QTest::newRow("over one button") << all << QStringList { "pic_new" } << QStringList { "pic_new" };
     QTest::newRow("twice over the same button, now over its hover image")
         << all << QStringList { "pic_info", "pic_info" } << QStringList { "pic_info" };
-    QTest::newRow("button to button keeps both")
-        << all << QStringList { "pic_aboutnn", "pic_new", "pic_end" }
-        << QStringList { "pic_new", "pic_end", "pic_aboutnn" };
+    QTest::newRow("button to button keeps both") << all << QStringList { "pic_aboutnn", "pic_new", "pic_end" }
+                                                 << QStringList { "pic_new", "pic_end", "pic_aboutnn" };
     QTest::newRow("out of the window keeps it")
         << all << QStringList { "pic_load", "elsewhere" } << QStringList { "pic_load" };
     QTest::newRow("bare background hides them all")
@@ -226,13 +229,13 @@ void TestForm0::hoverImages_data()
         << QStringLiteral("0") << QStringList { "pic_new", "pic_load" } << QStringList();
 }
 
-void TestForm0::hoverImages()
+void TestTitleMenu::hoverImages()
 {
     QFETCH(QString, progress);
     QFETCH(QStringList, moves);
     QFETCH(QStringList, lit);
     m_test->store->write(settingskeys::kChapterNo, progress);
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
 
     for (const QString &target : moves)
         moveTo(target);
@@ -240,28 +243,28 @@ void TestForm0::hoverImages()
     QCOMPARE(litButtons(form), lit);
 }
 
-void TestForm0::clickHidesHoverImagesBeforeOpening_data()
+void TestTitleMenu::clickHidesHoverImagesBeforeOpening_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("opens"); // the window shown modally, if any
     QTest::addColumn<bool>("hidesHover");
     QTest::addColumn<bool>("ends");
 
-    QTest::newRow("New") << QStringLiteral("pic_new") << QStringLiteral("Form1") << true << false;
-    QTest::newRow("Load") << QStringLiteral("pic_load") << QStringLiteral("Form4") << true << false;
+    QTest::newRow("New") << QStringLiteral("pic_new") << QStringLiteral("ReadingWindow") << true << false;
+    QTest::newRow("Load") << QStringLiteral("pic_load") << QStringLiteral("ChapterSelect") << true << false;
     QTest::newRow("Version info") << QStringLiteral("pic_info") << QString() << true << false;
-    QTest::newRow("profile") << QStringLiteral("pic_aboutnn") << QStringLiteral("Form5") << true << false;
+    QTest::newRow("profile") << QStringLiteral("pic_aboutnn") << QStringLiteral("ProfileWindow") << true << false;
     QTest::newRow("End") << QStringLiteral("pic_end") << QString() << false << true;
 }
 
-void TestForm0::clickHidesHoverImagesBeforeOpening()
+void TestTitleMenu::clickHidesHoverImagesBeforeOpening()
 {
     QFETCH(QString, button);
     QFETCH(QString, opens);
     QFETCH(bool, hidesHover);
     QFETCH(bool, ends);
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
     const QStringList everyButton { "pic_new", "pic_load", "pic_end", "pic_info", "pic_aboutnn" };
     for (const QString &name : everyButton)
         moveTo(name);
@@ -270,9 +273,8 @@ void TestForm0::clickHidesHoverImagesBeforeOpening()
     // What was lit at the moment the next thing appeared on screen.
     std::optional<QStringList> litWhenOpened;
     m_test->modal.handler = [&](FormWindow &) { litWhenOpened = litButtons(form); };
-    m_test->program.services.messageBox = [&](QWidget *, const QString &, const QString &) {
-        litWhenOpened = litButtons(form);
-    };
+    m_test->program.services.messageBox
+        = [&](QWidget *, const QString &, const QString &) { litWhenOpened = litButtons(form); };
 
     HoverButton &clicked = buttonNamed(form, button);
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(clicked));
@@ -288,9 +290,9 @@ void TestForm0::clickHidesHoverImagesBeforeOpening()
     }
 }
 
-void TestForm0::hiddenButtonCannotBeClicked()
+void TestTitleMenu::hiddenButtonCannotBeClicked()
 {
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
 
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_load()));
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_aboutnn()));
@@ -298,10 +300,10 @@ void TestForm0::hiddenButtonCannotBeClicked()
     QCOMPARE(m_test->modal.shown, QStringList());
 }
 
-void TestForm0::visibleElementsShowTheirPictures()
+void TestTitleMenu::visibleElementsShowTheirPictures()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
     const QStringList everyButton { "pic_new", "pic_load", "pic_end", "pic_info", "pic_aboutnn" };
 
     for (const QString &name : everyButton) {
@@ -334,11 +336,11 @@ void TestForm0::visibleElementsShowTheirPictures()
     }
 }
 
-void TestForm0::entryUnlockedLaterShowsItsPicture()
+void TestTitleMenu::entryUnlockedLaterShowsItsPicture()
 {
     // Nothing is unlocked when the menu opens; the prologue's end unlocks the
     // chapter select, and the epilogue the profile, while the menu is shown.
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
     QVERIFY(!form.pic_load().isNormalShown());
     m_test->modal.handler = [&](FormWindow &) { m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5")); };
 
@@ -353,7 +355,7 @@ void TestForm0::entryUnlockedLaterShowsItsPicture()
     QCOMPARE(shownPicture(form.pic_aboutnn(), 1), pictureOf("pic_aboutnn", 1));
 }
 
-void TestForm0::versionText_data()
+void TestTitleMenu::versionText_data()
 {
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
@@ -365,7 +367,7 @@ void TestForm0::versionText_data()
     QTest::newRow("no padding") << 1 << 10 << 0 << QStringLiteral("Veldrana Ver.1.100");
 }
 
-void TestForm0::versionText()
+void TestTitleMenu::versionText()
 {
     QFETCH(int, major);
     QFETCH(int, minor);
@@ -374,9 +376,9 @@ void TestForm0::versionText()
     QCOMPARE(versionBoxText(major, minor, revision), text);
 }
 
-void TestForm0::versionBoxShowsBuildVersion()
+void TestTitleMenu::versionBoxShowsBuildVersion()
 {
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
 
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_info()));
 
@@ -384,16 +386,16 @@ void TestForm0::versionBoxShowsBuildVersion()
     QVERIFY(!m_test->programEnded);
 }
 
-void TestForm0::windowManagerCloseEndsProgram()
+void TestTitleMenu::windowManagerCloseEndsProgram()
 {
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
 
     form.close();
 
     QVERIFY(m_test->programEnded);
 }
 
-void TestForm0::newGameResetsAndRevealsAfterwards_data()
+void TestTitleMenu::newGameResetsAndRevealsAfterwards_data()
 {
     QTest::addColumn<QString>("before"); // a null text leaves the key missing
     QTest::addColumn<QString>("written"); // what the game stores, if anything
@@ -407,7 +409,7 @@ void TestForm0::newGameResetsAndRevealsAfterwards_data()
     QTest::newRow("progress lowered hides nothing") << QStringLiteral("5") << QStringLiteral("1") << 1 << true << true;
 }
 
-void TestForm0::newGameResetsAndRevealsAfterwards()
+void TestTitleMenu::newGameResetsAndRevealsAfterwards()
 {
     QFETCH(QString, before);
     QFETCH(QString, written);
@@ -418,14 +420,14 @@ void TestForm0::newGameResetsAndRevealsAfterwards()
         m_test->store->write(settingskeys::kChapterNo, before);
     m_test->store->write(settingskeys::kMessageSpeed, QStringLiteral("3"));
     m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
     // A replay left its marks in memory before the new game.
     m_test->settings().ReplayMode = 1;
     m_test->settings().SoundUse = 0;
 
     std::optional<ReaderSettings> inGame;
     m_test->modal.handler = [&](FormWindow &window) {
-        QVERIFY(qobject_cast<Form1 *>(&window));
+        QVERIFY(qobject_cast<ReadingWindow *>(&window));
         inGame = m_test->settings();
         if (!written.isNull())
             m_test->store->write(settingskeys::kChapterNo, written);
@@ -433,7 +435,7 @@ void TestForm0::newGameResetsAndRevealsAfterwards()
 
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_new()));
 
-    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form1") });
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     QVERIFY(inGame.has_value());
     QCOMPARE(inGame->CurrentChapter, 0);
     QCOMPARE(inGame->ReplayMode, 0);
@@ -450,7 +452,7 @@ void TestForm0::newGameResetsAndRevealsAfterwards()
     QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
 }
 
-void TestForm0::chapterSelectRereadsProgress_data()
+void TestTitleMenu::chapterSelectRereadsProgress_data()
 {
     QTest::addColumn<QString>("written"); // what a replay stores, if anything
     QTest::addColumn<int>("chapter");
@@ -461,15 +463,15 @@ void TestForm0::chapterSelectRereadsProgress_data()
     QTest::newRow("ran on into the epilogue") << QStringLiteral("5") << 5 << true;
 }
 
-void TestForm0::chapterSelectRereadsProgress()
+void TestTitleMenu::chapterSelectRereadsProgress()
 {
     QFETCH(QString, written);
     QFETCH(int, chapter);
     QFETCH(bool, profileShown);
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
-    Form0 &form = openTitleMenu();
+    TitleMenu &form = openTitleMenu();
     m_test->modal.handler = [&](FormWindow &window) {
-        QVERIFY(qobject_cast<Form4 *>(&window));
+        QVERIFY(qobject_cast<ChapterSelect *>(&window));
         // The chapter select leaves the chapter it last started behind.
         m_test->settings().CurrentChapter = 2;
         if (!written.isNull())
@@ -478,11 +480,11 @@ void TestForm0::chapterSelectRereadsProgress()
 
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_load()));
 
-    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form4") });
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ChapterSelect") });
     QCOMPARE(m_test->settings().CurrentChapter, chapter);
     QVERIFY(form.pic_load().isNormalShown());
     QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
 }
 
-QTEST_MAIN(TestForm0)
-#include "tst_form0.moc"
+QTEST_MAIN(TestTitleMenu)
+#include "tst_titlemenu.moc"

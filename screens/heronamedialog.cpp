@@ -1,4 +1,4 @@
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
 
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -26,16 +26,16 @@ void whiteAndBlack(QWidget &widget, QPalette::ColorRole back, QPalette::ColorRol
 
 } // namespace
 
-Form3::Form3(Program &program, QWidget *parent)
+HeroNameDialog::HeroNameDialog(Program &program, QWidget *parent)
     : FormWindow(parent)
     , m_program(program)
 {
     buildLayout();
 }
 
-void Form3::buildLayout()
+void HeroNameDialog::buildLayout()
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("HeroNameDialog"));
     // No border, no title bar and no place in the task bar: a tool window
     // without a frame.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -62,7 +62,7 @@ void Form3::buildLayout()
     m_text1->setMaxLength(std::numeric_limits<int>::max());
     // Japanese names are typed through the desktop's input method.
     m_text1->setAttribute(Qt::WA_InputMethodEnabled, true);
-    connect(m_text1, &QLineEdit::returnPressed, this, &Form3::Command2_Click);
+    connect(m_text1, &QLineEdit::returnPressed, this, &HeroNameDialog::Command2_Click);
 
     m_command2 = new QPushButton(QStringLiteral("OK"), this);
     m_command2->setObjectName(QStringLiteral("Command2"));
@@ -70,24 +70,23 @@ void Form3::buildLayout()
     m_command2->setFont(font);
     // Enter presses the button while it has the focus, as a command button does.
     m_command2->setAutoDefault(true);
-    connect(m_command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    connect(m_command2, &QPushButton::clicked, this, &HeroNameDialog::Command2_Click);
 }
 
-void Form3::placeOver(const QPoint &readingWindowFrameTopLeft)
+void HeroNameDialog::placeOver(const QPoint &readingWindowFrameTopLeft)
 {
     move(readingWindowFrameTopLeft + QPoint(1600 / kTwipsPerPixel, 6500 / kTwipsPerPixel));
 }
 
-QString Form3::nameFor(const QString &typed)
+QString HeroNameDialog::nameFor(const QString &typed)
 {
     // Only the ordinary and the full-width space count as blank: a name of
     // tabs or other marks is still a name.
-    const bool blank = std::all_of(typed.cbegin(), typed.cend(),
-                                   [](QChar c) { return c == u' ' || c == u'\u3000'; });
+    const bool blank = std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c == u' ' || c == u'\u3000'; });
     return blank ? kDefaultHeroName : typed;
 }
 
-void Form3::formLoad()
+void HeroNameDialog::formLoad()
 {
     // The reader types at once; the offered name is selected so that typing
     // replaces it and Enter keeps it.
@@ -95,19 +94,19 @@ void Form3::formLoad()
     m_text1->selectAll();
 }
 
-bool Form3::queryUnload()
+bool HeroNameDialog::queryUnload()
 {
     // There is no cancel: OK is the only way out, and it unloads directly.
     return false;
 }
 
-void Form3::Command2_Click()
+void HeroNameDialog::Command2_Click()
 {
     if (isUnloaded())
         return;
     runGuarded(m_program.services, [this] {
         const QString name = nameFor(m_text1->text());
-        m_program.module1.settings.HeroName = name;
+        m_program.programState.settings.HeroName = name;
         // The name reaches the store at once, whatever becomes of the other
         // settings later.
         if (m_program.services.store)

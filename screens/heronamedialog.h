@@ -7,13 +7,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Form3: the hero name dialog, a borderless strip over the message area in
+// HeroNameDialog: the hero name dialog, a borderless strip over the message area in
 // which the reader types the hero's name. The caller fills the prompt and the
 // text box and places it; OK stores the name and is the only way out.
-class Form3 : public FormWindow {
+class HeroNameDialog : public FormWindow {
     Q_OBJECT
 public:
-    explicit Form3(Program &program, QWidget *parent = nullptr);
+    explicit HeroNameDialog(Program &program, QWidget *parent = nullptr);
 
     QLabel &Label4() const { return *m_label4; }
     QLineEdit &Text1() const { return *m_text1; }

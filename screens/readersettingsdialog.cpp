@@ -1,4 +1,4 @@
-#include "screens/form2.h"
+#include "screens/readersettingsdialog.h"
 
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -68,20 +68,20 @@ QLabel *makeHeading(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-const QString Form2::kDemoText = QStringLiteral("メッセージはこのように表示されます");
-const QString Form2::kWholeText = QStringLiteral("メッセージを一度に全部表示します");
+const QString ReaderSettingsDialog::kDemoText = QStringLiteral("メッセージはこのように表示されます");
+const QString ReaderSettingsDialog::kWholeText = QStringLiteral("メッセージを一度に全部表示します");
 
-Form2::Form2(Program &program, QWidget *parent)
+ReaderSettingsDialog::ReaderSettingsDialog(Program &program, QWidget *parent)
     : FormWindow(parent)
     , m_program(program)
-    , m_settings(program.module1.settings)
+    , m_settings(program.programState.settings)
 {
     buildLayout();
 }
 
-void Form2::buildLayout()
+void ReaderSettingsDialog::buildLayout()
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("ReaderSettingsDialog"));
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -112,7 +112,8 @@ void Form2::buildLayout()
     m_frame2->setGeometry(24, 80, 257, 17);
     paintFrameBack(*m_frame2);
     m_modeGroup = new QButtonGroup(this);
-    m_option2[0] = makeOption(m_frame2, QStringLiteral("Option2_0"), QStringLiteral("マニュアル"), QRect(0, 0, 105, 17));
+    m_option2[0]
+        = makeOption(m_frame2, QStringLiteral("Option2_0"), QStringLiteral("マニュアル"), QRect(0, 0, 105, 17));
     m_option2[1] = makeOption(m_frame2, QStringLiteral("Option2_1"), QStringLiteral("オート"), QRect(128, 0, 65, 17));
     m_modeGroup->addButton(m_option2[0], 0);
     m_modeGroup->addButton(m_option2[1], 1);
@@ -142,9 +143,8 @@ void Form2::buildLayout()
     m_vScroll1->setSingleStep(1);
     m_vScroll1->setPageStep(1);
     m_vScroll1->setValue(3);
-    connect(m_vScroll1, &QScrollBar::valueChanged, this, [this](int value) {
-        m_lblInterval->setText(QString::number(value));
-    });
+    connect(m_vScroll1, &QScrollBar::valueChanged, this,
+        [this](int value) { m_lblInterval->setText(QString::number(value)); });
 
     m_frame1 = new QWidget(this);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
@@ -187,10 +187,11 @@ void Form2::buildLayout()
     m_command1->setGeometry(8, 264, 281, 25);
     m_command1->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     m_command1->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
-    connect(m_command1, &PictureButton::clicked, this, &Form2::Command1_Click);
+    connect(m_command1, &PictureButton::clicked, this, &ReaderSettingsDialog::Command1_Click);
 }
 
-QRadioButton *Form2::makeOption(QWidget *container, const QString &name, const QString &caption, const QRect &geometry)
+QRadioButton *ReaderSettingsDialog::makeOption(
+    QWidget *container, const QString &name, const QString &caption, const QRect &geometry)
 {
     auto *option = new QRadioButton(caption, container);
     option->setObjectName(name);
@@ -202,7 +203,7 @@ QRadioButton *Form2::makeOption(QWidget *container, const QString &name, const Q
     return option;
 }
 
-void Form2::formLoad()
+void ReaderSettingsDialog::formLoad()
 {
     centreOnScreen();
     // Selecting an option from here is no click: the stored speed shows
@@ -210,16 +211,16 @@ void Form2::formLoad()
     const auto select = [](QButtonGroup &group, int index) {
         QAbstractButton *button = group.button(index);
         if (!button)
-            throw RuntimeError(ErrorKind::SubscriptOutOfRange,
-                               QStringLiteral("there is no option %1 to select").arg(index));
+            throw RuntimeError(
+                ErrorKind::SubscriptOutOfRange, QStringLiteral("there is no option %1 to select").arg(index));
         button->setChecked(true);
     };
     select(*m_speedGroup, m_settings.MessageSpeed);
     select(*m_modeGroup, m_settings.MessageType);
     m_lblInterval->setText(QString::number(m_settings.MessageTimer));
     if (m_settings.MessageTimer < m_vScroll1->minimum() || m_settings.MessageTimer > m_vScroll1->maximum())
-        throw RuntimeError(ErrorKind::InvalidCall,
-                           QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.MessageTimer));
+        throw RuntimeError(
+            ErrorKind::InvalidCall, QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.MessageTimer));
     m_vScroll1->setValue(m_settings.MessageTimer);
     m_option3[m_settings.SoundUse != 0 ? 0 : 1]->setChecked(true);
 
@@ -238,13 +239,13 @@ void Form2::formLoad()
     m_speedGroup->checkedButton()->setFocus(Qt::OtherFocusReason);
 }
 
-bool Form2::queryUnload()
+bool ReaderSettingsDialog::queryUnload()
 {
     // There is no cancel: OK is the only way out, and it unloads directly.
     return false;
 }
 
-void Form2::setLabel4(const QString &caption)
+void ReaderSettingsDialog::setLabel4(const QString &caption)
 {
     m_label4Caption = caption;
     // A label draws a carriage return as a character of its own; the line
@@ -254,7 +255,7 @@ void Form2::setLabel4(const QString &caption)
     m_label4->setText(shown);
 }
 
-void Form2::Option1_Click(int index)
+void ReaderSettingsDialog::Option1_Click(int index)
 {
     if (m_demoBusy == 1)
         return;
@@ -277,7 +278,7 @@ void Form2::Option1_Click(int index)
     }
 }
 
-bool Form2::eventFilter(QObject *watched, QEvent *event)
+bool ReaderSettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove) {
         if (watched == m_option2[0])
@@ -292,7 +293,7 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     return FormWindow::eventFilter(watched, event);
 }
 
-void Form2::Command1_Click()
+void ReaderSettingsDialog::Command1_Click()
 {
     if (isUnloaded())
         return;
@@ -314,7 +315,7 @@ void Form2::Command1_Click()
     });
 }
 
-void Form2::paintEvent(QPaintEvent *)
+void ReaderSettingsDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_ground.isNull())

@@ -3,18 +3,18 @@
 #include "engine/program.h"
 #include "platform/formwindow.h"
 
-#include <QPixmap>
 #include <array>
+#include <QPixmap>
 
 class PictureButton;
 
-// Form4: the chapter select. It offers every chapter that the stored progress
+// ChapterSelect: the chapter select. It offers every chapter that the stored progress
 // has unlocked for a replay in the reading window, and "BACK" to the title
 // menu. It keeps no state of its own.
-class Form4 : public FormWindow {
+class ChapterSelect : public FormWindow {
     Q_OBJECT
 public:
-    explicit Form4(Program &program, QWidget *parent = nullptr);
+    explicit ChapterSelect(Program &program, QWidget *parent = nullptr);
 
     // Makes the buttons of the unlocked chapters visible; hides none.
     void ShowUnlockedChapters();

@@ -8,14 +8,14 @@
 
 class HoverButton;
 
-// Form0: the title menu, the window the program opens and its main window. Its
+// TitleMenu: the title menu, the window the program opens and its main window. Its
 // five picture buttons start a new game, open the chapter select, show the
 // version box, end the program and open the character profile.
-class Form0 : public FormWindow {
+class TitleMenu : public FormWindow {
     Q_OBJECT
 public:
-    explicit Form0(Program &program, QWidget *parent = nullptr);
-    ~Form0() override;
+    explicit TitleMenu(Program &program, QWidget *parent = nullptr);
+    ~TitleMenu() override;
 
     // Hides the hover image of every button, in the order of the buttons.
     void HideHoverImages();

@@ -1,21 +1,21 @@
-#include "engine/form1.h"
 #include "platform/clickablelabel.h"
 #include "platform/surfaceview.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/messagewindow.h"
 #include "support/readerfixture.h"
 
+#include <optional>
 #include <QLabel>
 #include <QtTest>
-#include <optional>
 
 Q_DECLARE_METATYPE(std::optional<ErrorKind>)
 
 // The reading window: the interpreter's dispatch and faults, the chapter
 // runner's life from the first chapter to the closing panel, the reader's
 // keys and timers, and a window closed in the middle of any yield.
-class TestForm1 : public QObject {
+class TestReadingWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,23 +53,23 @@ private slots:
 private:
     void startReading();
     TestProgram *m_test { nullptr };
-    Form1 *m_form { nullptr };
+    ReadingWindow *m_form { nullptr };
 };
 
-void TestForm1::initTestCase()
+void TestReadingWindow::initTestCase()
 {
     FormWindow::installKeyPreview();
 }
 
-void TestForm1::init()
+void TestReadingWindow::init()
 {
     m_test = new TestProgram;
     ResetSettings(m_test->settings());
     m_test->settings().MessageSpeed = 3;
-    m_form = new Form1(m_test->program);
+    m_form = new ReadingWindow(m_test->program);
 }
 
-void TestForm1::cleanup()
+void TestReadingWindow::cleanup()
 {
     delete m_form;
     m_form = nullptr;
@@ -77,7 +77,7 @@ void TestForm1::cleanup()
     m_test = nullptr;
 }
 
-void TestForm1::startReading()
+void TestReadingWindow::startReading()
 {
     m_form->load();
     m_form->show();
@@ -86,7 +86,7 @@ void TestForm1::startReading()
     m_form->tm_Start().fire();
 }
 
-void TestForm1::dispatch_data()
+void TestReadingWindow::dispatch_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("soundUse");
@@ -130,7 +130,7 @@ void TestForm1::dispatch_data()
     QTest::newRow("character list of text") << "B,x" << 1 << false << std::optional(ErrorKind::TypeMismatch);
 }
 
-void TestForm1::dispatch()
+void TestReadingWindow::dispatch()
 {
     QFETCH(QString, line);
     QFETCH(int, soundUse);
@@ -161,7 +161,7 @@ void TestForm1::dispatch()
     QVERIFY(m_test->sound.played.empty());
 }
 
-void TestForm1::soundCommands()
+void TestReadingWindow::soundCommands()
 {
     m_form->load();
     m_test->settings().SoundUse = 1;
@@ -178,7 +178,7 @@ void TestForm1::soundCommands()
     QCOMPARE(m_test->sound.played.size(), size_t(2));
 }
 
-void TestForm1::chapterCaption()
+void TestReadingWindow::chapterCaption()
 {
     m_form->load();
     m_form->show();
@@ -197,9 +197,10 @@ void TestForm1::chapterCaption()
     }
 }
 
-void TestForm1::faultReportNamesTheLine()
+void TestReadingWindow::faultReportNamesTheLine()
 {
-    writeChapter(*m_test, 0, { QStringLiteral("' a comment"), QStringLiteral("3,abc"), QStringLiteral("9,1,never,shown") });
+    writeChapter(
+        *m_test, 0, { QStringLiteral("' a comment"), QStringLiteral("3,abc"), QStringLiteral("9,1,never,shown") });
     startReading();
     QCOMPARE(m_test->errors.errors.size(), size_t(1));
     const RuntimeError &error = m_test->errors.errors.front();
@@ -211,17 +212,17 @@ void TestForm1::faultReportNamesTheLine()
     QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
 }
 
-void TestForm1::pauseZeroContinues()
+void TestReadingWindow::pauseZeroContinues()
 {
     writeChapter(*m_test, 1, { QStringLiteral("0,0"), QStringLiteral("0,-5"), QStringLiteral("8,1,after,the pause") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("after"));
     QVERIFY(!m_form->tm_Wait().isEnabled());
 }
 
-void TestForm1::prologueEndShowsSettingsAndWritesProgress()
+void TestReadingWindow::prologueEndShowsSettingsAndWritesProgress()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
     writeChapter(*m_test, 0, { QStringLiteral("9,1,a,b") });
@@ -231,22 +232,22 @@ void TestForm1::prologueEndShowsSettingsAndWritesProgress()
         window.unload();
     };
     startReading();
-    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form2") });
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
     QCOMPARE(progressWhenDialogShown, QStringList { QStringLiteral("3") });
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("1"));
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
     QCOMPARE(m_test->settings().CurrentChapter, int16_t(1));
-    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
     QVERIFY(m_form->tm_Next().isEnabled());
     QCOMPARE(m_form->tm_Next().interval(), 1000);
 
     writeChapter(*m_test, 1, { QStringLiteral("8,2,chapter,one") });
     m_form->tm_Next().fire();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("chapter"));
 }
 
-void TestForm1::replayBelowProgressClosesWithoutWriting()
+void TestReadingWindow::replayBelowProgressClosesWithoutWriting()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
     writeChapter(*m_test, 2, { QStringLiteral("9,1,a,b") });
@@ -254,35 +255,36 @@ void TestForm1::replayBelowProgressClosesWithoutWriting()
     m_test->settings().CurrentChapter = 2;
     m_test->settings().MessageSpeed = 0; // would be written by a save
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::Closed);
+    QCOMPARE(m_form->state(), ReadingWindow::State::Closed);
     QVERIFY(m_form->isUnloaded());
     QVERIFY(m_test->modal.shown.isEmpty());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
-    QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
+    QCOMPARE(
+        m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
 }
 
-void TestForm1::replayAtProgressGoesOn()
+void TestReadingWindow::replayAtProgressGoesOn()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
     writeChapter(*m_test, 3, {});
     m_test->settings().ReplayMode = 1;
     m_test->settings().CurrentChapter = 3;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("4"));
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), kDefaultHeroName);
 }
 
-void TestForm1::epilogueShowsClosingPanel()
+void TestReadingWindow::epilogueShowsClosingPanel()
 {
     writeChapter(*m_test, 5, { QStringLiteral("8,1,last,words") });
     m_test->settings().CurrentChapter = 5;
     m_test->settings().ReplayMode = 1;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     QVERIFY(m_form->messageWindow().pic_end().isHidden());
     QTest::keyClick(m_form, Qt::Key_Return);
-    QCOMPARE(m_form->state(), Form1::State::Finished);
+    QCOMPARE(m_form->state(), ReadingWindow::State::Finished);
     QVERIFY(!m_form->messageWindow().pic_end().isHidden());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
@@ -291,29 +293,29 @@ void TestForm1::epilogueShowsClosingPanel()
     QVERIFY(!m_form->tm_Wait().isEnabled());
 }
 
-void TestForm1::emptyChapterEndsAtOnce()
+void TestReadingWindow::emptyChapterEndsAtOnce()
 {
     writeChapter(*m_test, 1, {});
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
 }
 
-void TestForm1::chapterEndComesWithTheNextAdvance()
+void TestReadingWindow::chapterEndComesWithTheNextAdvance()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,b") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, QStringLiteral("none")), QStringLiteral("none"));
     QTest::keyClick(m_form, Qt::Key_Space);
-    QCOMPARE(m_form->state(), Form1::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
     QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
 }
 
-void TestForm1::missingChapterIsFileNotFound()
+void TestReadingWindow::missingChapterIsFileNotFound()
 {
     m_test->settings().CurrentChapter = 4;
     startReading();
@@ -321,7 +323,7 @@ void TestForm1::missingChapterIsFileNotFound()
     QCOMPARE(m_test->errors.errors.front().kind(), ErrorKind::FileNotFound);
 }
 
-void TestForm1::readerKeys_data()
+void TestReadingWindow::readerKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -335,27 +337,28 @@ void TestForm1::readerKeys_data()
     QTest::newRow("letter") << int(Qt::Key_X) << int(Qt::NoModifier) << false;
 }
 
-void TestForm1::readerKeys()
+void TestReadingWindow::readerKeys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, advances);
-    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("0,2"), QStringLiteral("8,1,second,two") });
+    writeChapter(
+        *m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("0,2"), QStringLiteral("8,1,second,two") });
     m_test->settings().CurrentChapter = 1;
     startReading();
     QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->state(), advances ? Form1::State::TimedWait : Form1::State::WaitingForReader);
+    QCOMPARE(m_form->state(), advances ? ReadingWindow::State::TimedWait : ReadingWindow::State::WaitingForReader);
     if (!advances)
         return;
     // During the timed wait "▼" is hidden and the keys do nothing.
     QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->state(), Form1::State::TimedWait);
+    QCOMPARE(m_form->state(), ReadingWindow::State::TimedWait);
     QCOMPARE(m_form->tm_Wait().interval(), 2000);
     m_form->tm_Wait().fire();
     QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
 }
 
-void TestForm1::clickOnNextAdvances()
+void TestReadingWindow::clickOnNextAdvances()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two") });
     m_test->settings().CurrentChapter = 1;
@@ -367,10 +370,10 @@ void TestForm1::clickOnNextAdvances()
     QTest::mouseClick(&m_form->messageWindow().huki(), Qt::LeftButton);
     QVERIFY(m_test->modal.shown.isEmpty());
     QTest::mouseClick(&m_form->mainView(), Qt::LeftButton, {}, QPoint(300, 100));
-    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form2") });
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
 }
 
-void TestForm1::clearedMessageAreaReachesTheScreen_data()
+void TestReadingWindow::clearedMessageAreaReachesTheScreen_data()
 {
     QTest::addColumn<QString>("between"); // a line run before the timed wait, if any
 
@@ -381,7 +384,7 @@ void TestForm1::clearedMessageAreaReachesTheScreen_data()
 // The text surface is cleared off the screen by the window messages that run
 // after the clearing, not by a repaint of its own; once the reader waits, the
 // screen must show it blank.
-void TestForm1::clearedMessageAreaReachesTheScreen()
+void TestReadingWindow::clearedMessageAreaReachesTheScreen()
 {
     QFETCH(QString, between);
     QStringList lines { QStringLiteral("9,1,first,一行目の言葉です。"), QStringLiteral("8,1,second,ＡＢＣＤ,二行目") };
@@ -395,7 +398,8 @@ void TestForm1::clearedMessageAreaReachesTheScreen()
     SurfaceView &text = m_form->messageWindow().msg1();
     auto shown = [&] {
         const QPoint at = text.mapTo(m_form, QPoint(0, 0));
-        return m_form->screen()->grabWindow(m_form->winId(), at.x(), at.y(), text.width(), text.height())
+        return m_form->screen()
+            ->grabWindow(m_form->winId(), at.x(), at.y(), text.width(), text.height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
@@ -405,14 +409,15 @@ void TestForm1::clearedMessageAreaReachesTheScreen()
 
     QTest::keyClick(m_form, Qt::Key_Return);
 
-    QCOMPARE(m_form->state(), Form1::State::TimedWait);
+    QCOMPARE(m_form->state(), ReadingWindow::State::TimedWait);
     QCOMPARE(shown(), white);
     QCOMPARE(m_form->messageWindow().msg0().text(), QString());
 }
 
-void TestForm1::automaticAdvance()
+void TestReadingWindow::automaticAdvance()
 {
-    writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two"), QStringLiteral("8,1,third,three") });
+    writeChapter(*m_test, 1,
+        { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two"), QStringLiteral("8,1,third,three") });
     m_test->settings().CurrentChapter = 1;
     m_test->settings().MessageType = 1;
     m_test->settings().MessageTimer = 4;
@@ -427,7 +432,7 @@ void TestForm1::automaticAdvance()
     QVERIFY(m_form->tm_Auto().isEnabled());
 }
 
-void TestForm1::stageClickRestartsAutomaticDelay()
+void TestReadingWindow::stageClickRestartsAutomaticDelay()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one") });
     m_test->settings().CurrentChapter = 1;
@@ -446,7 +451,7 @@ void TestForm1::stageClickRestartsAutomaticDelay()
     QCOMPARE(m_form->tm_Auto().interval(), 7000);
 }
 
-void TestForm1::stageClickSwitchingToManualLeavesTimerOff()
+void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one") });
     m_test->settings().CurrentChapter = 1;
@@ -470,7 +475,7 @@ void TestForm1::stageClickSwitchingToManualLeavesTimerOff()
     QCOMPARE(m_form->tm_Auto().interval(), 2000);
 }
 
-void TestForm1::closeDuringYield_data()
+void TestReadingWindow::closeDuringYield_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("speed");
@@ -484,7 +489,7 @@ void TestForm1::closeDuringYield_data()
     QTest::newRow("name dialog") << "C" << 3 << true;
 }
 
-void TestForm1::closeDuringYield()
+void TestReadingWindow::closeDuringYield()
 {
     QFETCH(QString, line);
     QFETCH(int, speed);
@@ -513,7 +518,7 @@ void TestForm1::closeDuringYield()
         m_test->onDoEvents = nullptr;
         m_test->sound.played.clear();
         struct ClosingPlayer : SoundPlayer {
-            Form1 *form;
+            ReadingWindow *form;
             void play(const QString &, SoundMode) override { form->close(); }
         } closing;
         closing.form = m_form;
@@ -523,7 +528,7 @@ void TestForm1::closeDuringYield()
     } else {
         m_form->tm_Start().fire();
     }
-    QCOMPARE(m_form->state(), Form1::State::Closed);
+    QCOMPARE(m_form->state(), ReadingWindow::State::Closed);
     QVERIFY(m_form->isUnloaded());
     QVERIFY(m_test->errors.errors.empty());
     for (const auto &played : m_test->sound.played)
@@ -535,5 +540,5 @@ void TestForm1::closeDuringYield()
     QVERIFY(!m_form->tm_Wait().isEnabled());
 }
 
-QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+QTEST_MAIN(TestReadingWindow)
+#include "tst_readingwindow.moc"

@@ -4,8 +4,8 @@
 #include "platform/formwindow.h"
 #include "platform/oneshottimer.h"
 
-#include <QPointer>
 #include <memory>
+#include <QPointer>
 
 class ClickableLabel;
 class MessageWindow;
@@ -15,17 +15,17 @@ class ScenarioFile;
 class Stage;
 class SurfaceView;
 
-// Form1: the reading window. It runs the chapters: opens the scenario file
+// ReadingWindow: the reading window. It runs the chapters: opens the scenario file
 // of the current chapter, hands its lines to ExecuteLine until one says stop,
 // and resumes on the reader's keys, a click on "▼" or its timers.
-class Form1 : public FormWindow {
+class ReadingWindow : public FormWindow {
     Q_OBJECT
 public:
     // The reading window's conditions, one at a time.
     enum class State { Starting, Running, WaitingForReader, TimedWait, BetweenChapters, Finished, Closed };
 
-    explicit Form1(Program &program, QWidget *parent = nullptr);
-    ~Form1() override;
+    explicit ReadingWindow(Program &program, QWidget *parent = nullptr);
+    ~ReadingWindow() override;
 
     // Carries out one scenario line; true means stop reading.
     bool ExecuteLine(const QString &line);
@@ -65,7 +65,7 @@ private:
     void setAutoInterval();
     // Runs an event routine: reports a run-time error, and ends quietly when
     // the window was closed in the middle of the routine.
-    template<typename Work> void eventRoutine(Work &&work);
+    template <typename Work> void eventRoutine(Work &&work);
 
     Program &m_program;
     ReaderSettings &m_settings;

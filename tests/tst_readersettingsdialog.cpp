@@ -1,18 +1,18 @@
 #include "screens/arrowscrollbar.h"
-#include "screens/form2.h"
 #include "screens/picturebutton.h"
+#include "screens/readersettingsdialog.h"
 #include "settings/settingsstore.h"
 #include "support/testprogram.h"
 
+#include <memory>
 #include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
-#include <memory>
 
 // The reader settings dialog: what it shows at load, what OK stores, the
 // delay arrows, the typing demo and its re-entry, the help texts and the
 // refusal of every way out but OK.
-class TestForm2 : public QObject {
+class TestReaderSettingsDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -50,15 +50,15 @@ private slots:
 
 private:
     // Loads and shows a fresh dialog over the current settings.
-    Form2 &openDialog();
-    template<typename T> T &control(const char *name);
+    ReaderSettingsDialog &openDialog();
+    template <typename T> T &control(const char *name);
     void clickArrow(bool upper, int times);
 
     std::unique_ptr<TestProgram> m_test;
-    std::unique_ptr<Form2> m_form;
+    std::unique_ptr<ReaderSettingsDialog> m_form;
 };
 
-void TestForm2::init()
+void TestReaderSettingsDialog::init()
 {
     m_test = std::make_unique<TestProgram>();
     ReaderSettings &s = m_test->settings();
@@ -69,15 +69,15 @@ void TestForm2::init()
     s.SoundUse = 1;
 }
 
-void TestForm2::cleanup()
+void TestReaderSettingsDialog::cleanup()
 {
     m_form.reset();
     m_test.reset();
 }
 
-Form2 &TestForm2::openDialog()
+ReaderSettingsDialog &TestReaderSettingsDialog::openDialog()
 {
-    m_form = std::make_unique<Form2>(m_test->program);
+    m_form = std::make_unique<ReaderSettingsDialog>(m_test->program);
     m_form->load();
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -85,8 +85,7 @@ Form2 &TestForm2::openDialog()
     return *m_form;
 }
 
-template<typename T>
-T &TestForm2::control(const char *name)
+template <typename T> T &TestReaderSettingsDialog::control(const char *name)
 {
     T *widget = m_form->findChild<T *>(QString::fromLatin1(name));
     if (!widget)
@@ -94,7 +93,7 @@ T &TestForm2::control(const char *name)
     return *widget;
 }
 
-void TestForm2::clickArrow(bool upper, int times)
+void TestReaderSettingsDialog::clickArrow(bool upper, int times)
 {
     auto &scroll = control<ArrowScrollBar>("VScroll1");
     const QPoint at = (upper ? scroll.upperArrowRect() : scroll.lowerArrowRect()).center();
@@ -102,7 +101,7 @@ void TestForm2::clickArrow(bool upper, int times)
         QTest::mouseClick(&scroll, Qt::LeftButton, {}, at);
 }
 
-void TestForm2::loadShowsSettings_data()
+void TestReaderSettingsDialog::loadShowsSettings_data()
 {
     QTest::addColumn<int>("speed");
     QTest::addColumn<int>("type");
@@ -117,7 +116,7 @@ void TestForm2::loadShowsSettings_data()
     QTest::newRow("stored sound -1 is on") << 1 << 0 << 3 << -1 << "Option3_0";
 }
 
-void TestForm2::loadShowsSettings()
+void TestReaderSettingsDialog::loadShowsSettings()
 {
     QFETCH(int, speed);
     QFETCH(int, type);
@@ -130,7 +129,7 @@ void TestForm2::loadShowsSettings()
     s.MessageTimer = static_cast<int16_t>(timer);
     s.SoundUse = static_cast<int16_t>(sound);
 
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
 
     for (int i = 0; i < 4; ++i)
         QCOMPARE(form.Option1(i).isChecked(), i == speed);
@@ -145,7 +144,7 @@ void TestForm2::loadShowsSettings()
     QCOMPARE(control<QLabel>("Label4").text(), QString());
 }
 
-void TestForm2::loadRejectsValuesOutsideTheOptions_data()
+void TestReaderSettingsDialog::loadRejectsValuesOutsideTheOptions_data()
 {
     QTest::addColumn<int>("speed");
     QTest::addColumn<int>("type");
@@ -159,7 +158,7 @@ void TestForm2::loadRejectsValuesOutsideTheOptions_data()
     QTest::newRow("delay 11") << 1 << 0 << 11 << int(ErrorKind::InvalidCall);
 }
 
-void TestForm2::loadRejectsValuesOutsideTheOptions()
+void TestReaderSettingsDialog::loadRejectsValuesOutsideTheOptions()
 {
     QFETCH(int, speed);
     QFETCH(int, type);
@@ -170,7 +169,7 @@ void TestForm2::loadRejectsValuesOutsideTheOptions()
     s.MessageType = static_cast<int16_t>(type);
     s.MessageTimer = static_cast<int16_t>(timer);
 
-    Form2 form(m_test->program);
+    ReaderSettingsDialog form(m_test->program);
     try {
         form.load();
         QFAIL("the load accepted a value that no option stands for");
@@ -179,7 +178,7 @@ void TestForm2::loadRejectsValuesOutsideTheOptions()
     }
 }
 
-void TestForm2::okStoresChoice_data()
+void TestReaderSettingsDialog::okStoresChoice_data()
 {
     QTest::addColumn<QString>("speedOption");
     QTest::addColumn<QString>("modeOption");
@@ -191,14 +190,24 @@ void TestForm2::okStoresChoice_data()
     QTest::addColumn<int>("timer");
     QTest::addColumn<int>("sound");
 
-    QTest::newRow("unchanged") << "" << "" << "" << 0 << 0 << 1 << 0 << 3 << 1;
-    QTest::newRow("fastest, auto, off, 5 s") << "Option1_3" << "Option2_1" << "Option3_1" << 2 << 0 << 3 << 1 << 5 << 0;
-    QTest::newRow("fast, manual, on, 1 s") << "Option1_0" << "Option2_0" << "Option3_0" << 0 << 2 << 0 << 0 << 1 << 1;
-    QTest::newRow("slow, 10 s") << "Option1_2" << "" << "" << 9 << 0 << 2 << 0 << 10 << 1;
-    QTest::newRow("normal after fastest") << "Option1_3,Option1_1" << "" << "" << 0 << 0 << 1 << 0 << 3 << 1;
+    QTest::newRow("unchanged") << ""
+                               << ""
+                               << "" << 0 << 0 << 1 << 0 << 3 << 1;
+    QTest::newRow("fastest, auto, off, 5 s") << "Option1_3"
+                                             << "Option2_1"
+                                             << "Option3_1" << 2 << 0 << 3 << 1 << 5 << 0;
+    QTest::newRow("fast, manual, on, 1 s") << "Option1_0"
+                                           << "Option2_0"
+                                           << "Option3_0" << 0 << 2 << 0 << 0 << 1 << 1;
+    QTest::newRow("slow, 10 s") << "Option1_2"
+                                << ""
+                                << "" << 9 << 0 << 2 << 0 << 10 << 1;
+    QTest::newRow("normal after fastest") << "Option1_3,Option1_1"
+                                          << ""
+                                          << "" << 0 << 0 << 1 << 0 << 3 << 1;
 }
 
-void TestForm2::okStoresChoice()
+void TestReaderSettingsDialog::okStoresChoice()
 {
     QFETCH(QString, speedOption);
     QFETCH(QString, modeOption);
@@ -212,7 +221,7 @@ void TestForm2::okStoresChoice()
     // The stored sound value is one that the dialog must put right.
     m_test->settings().SoundUse = 5;
 
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     const QStringList clicks = (speedOption + u',' + modeOption + u',' + soundOption).split(u',', Qt::SkipEmptyParts);
     for (const QString &name : clicks)
         QTest::mouseClick(&control<QRadioButton>(name.toLatin1().constData()), Qt::LeftButton);
@@ -236,7 +245,7 @@ void TestForm2::okStoresChoice()
     QVERIFY(m_test->errors.errors.empty());
 }
 
-void TestForm2::delayArrows_data()
+void TestReaderSettingsDialog::delayArrows_data()
 {
     QTest::addColumn<int>("start");
     QTest::addColumn<bool>("upper");
@@ -250,7 +259,7 @@ void TestForm2::delayArrows_data()
     QTest::newRow("many lower arrows stop at 10") << 1 << false << 12 << 10;
 }
 
-void TestForm2::delayArrows()
+void TestReaderSettingsDialog::delayArrows()
 {
     QFETCH(int, start);
     QFETCH(bool, upper);
@@ -265,25 +274,25 @@ void TestForm2::delayArrows()
     QCOMPARE(control<QLabel>("lbl_Interval").text(), QString::number(expected));
 }
 
-void TestForm2::demoPacing_data()
+void TestReaderSettingsDialog::demoPacing_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("delay");
     QTest::addColumn<QString>("finalText");
 
-    QTest::newRow("fast: 17 x 50 ms") << 0 << 50 << Form2::kDemoText;
-    QTest::newRow("normal: 17 x 100 ms") << 1 << 100 << Form2::kDemoText;
-    QTest::newRow("slow: 17 x 150 ms") << 2 << 150 << Form2::kDemoText;
-    QTest::newRow("fastest: at once") << 3 << 0 << Form2::kWholeText;
+    QTest::newRow("fast: 17 x 50 ms") << 0 << 50 << ReaderSettingsDialog::kDemoText;
+    QTest::newRow("normal: 17 x 100 ms") << 1 << 100 << ReaderSettingsDialog::kDemoText;
+    QTest::newRow("slow: 17 x 150 ms") << 2 << 150 << ReaderSettingsDialog::kDemoText;
+    QTest::newRow("fastest: at once") << 3 << 0 << ReaderSettingsDialog::kWholeText;
 }
 
-void TestForm2::demoPacing()
+void TestReaderSettingsDialog::demoPacing()
 {
     QFETCH(int, index);
     QFETCH(int, delay);
     QFETCH(QString, finalText);
     m_test->settings().MessageSpeed = 3;
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     auto &help = control<QLabel>("Label4");
     help.setText(QStringLiteral("old text"));
     QStringList shownAtSleep;
@@ -301,7 +310,7 @@ void TestForm2::demoPacing()
         QCOMPARE(m_test->sleeps, std::vector<int>(17, delay));
         QCOMPARE(m_test->doEventsCalls, 17);
         for (int n = 1; n <= 17; ++n)
-            QCOMPARE(shownAtSleep.at(n - 1), Form2::kDemoText.left(n));
+            QCOMPARE(shownAtSleep.at(n - 1), ReaderSettingsDialog::kDemoText.left(n));
         QCOMPARE(busyAtSleep, QList<int>(17, 1));
     }
     QCOMPARE(help.text(), finalText);
@@ -309,7 +318,7 @@ void TestForm2::demoPacing()
     QVERIFY(form.Option1(index).isChecked());
 }
 
-void TestForm2::clickDuringDemoIsIgnored_data()
+void TestReaderSettingsDialog::clickDuringDemoIsIgnored_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("second");
@@ -319,11 +328,11 @@ void TestForm2::clickDuringDemoIsIgnored_data()
     QTest::newRow("the same option again") << 2 << 2;
 }
 
-void TestForm2::clickDuringDemoIsIgnored()
+void TestReaderSettingsDialog::clickDuringDemoIsIgnored()
 {
     QFETCH(int, first);
     QFETCH(int, second);
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     m_test->onSleep = [&] {
         if (m_test->sleeps.size() == 3)
             QTest::mouseClick(&form.Option1(second), Qt::LeftButton);
@@ -333,7 +342,7 @@ void TestForm2::clickDuringDemoIsIgnored()
 
     // One demo at the first speed, neither restarted nor replaced.
     QCOMPARE(m_test->sleeps, std::vector<int>(17, (first + 1) * 50));
-    QCOMPARE(form.Label4().text(), Form2::kDemoText);
+    QCOMPARE(form.Label4().text(), ReaderSettingsDialog::kDemoText);
     QVERIFY(form.Option1(second).isChecked());
 
     m_test->onSleep = nullptr;
@@ -341,9 +350,9 @@ void TestForm2::clickDuringDemoIsIgnored()
     QCOMPARE(m_test->settings().MessageSpeed, second);
 }
 
-void TestForm2::okDuringDemoEndsIt()
+void TestReaderSettingsDialog::okDuringDemoEndsIt()
 {
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     m_test->onDoEvents = [&] {
         if (m_test->doEventsCalls == 5)
             QTest::mouseClick(&form.Command1(), Qt::LeftButton);
@@ -354,29 +363,30 @@ void TestForm2::okDuringDemoEndsIt()
     QVERIFY(form.isUnloaded());
     QCOMPARE(m_test->sleeps.size(), size_t(5));
     QCOMPARE(m_test->doEventsCalls, 5);
-    QCOMPARE(form.Label4().text(), Form2::kDemoText.left(5));
+    QCOMPARE(form.Label4().text(), ReaderSettingsDialog::kDemoText.left(5));
     QCOMPARE(m_test->settings().MessageSpeed, 2);
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("2"));
 }
 
-void TestForm2::helpTexts_data()
+void TestReaderSettingsDialog::helpTexts_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("caption");
 
     QTest::newRow("manual") << "Option2_0"
-                            << QStringLiteral("エンターまたはスペースキーの押下\r\n"
-                                              "もしくはメッセージ右下に表示される▼をクリックして次のメッセージを表示します");
+                            << QStringLiteral(
+                                   "エンターまたはスペースキーの押下\r\n"
+                                   "もしくはメッセージ右下に表示される▼をクリックして次のメッセージを表示します");
     QTest::newRow("auto") << "Option2_1" << QStringLiteral("指定秒数が経過すると次のメッセージを表示します");
     QTest::newRow("sound on") << "Option3_0" << QStringLiteral("効果音を再生します");
     QTest::newRow("sound off") << "Option3_1" << QStringLiteral("効果音を再生しません");
 }
 
-void TestForm2::helpTexts()
+void TestReaderSettingsDialog::helpTexts()
 {
     QFETCH(QString, option);
     QFETCH(QString, caption);
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     auto &target = control<QRadioButton>(option.toLatin1().constData());
 
     QTest::mouseMove(&form, QPoint(150, 5));
@@ -394,7 +404,7 @@ void TestForm2::helpTexts()
     QCOMPARE(form.label4Caption(), caption);
 }
 
-void TestForm2::onlyOkCloses_data()
+void TestReaderSettingsDialog::onlyOkCloses_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -408,12 +418,12 @@ void TestForm2::onlyOkCloses_data()
     QTest::newRow("Space on the OK button") << "Command1" << int(Qt::Key_Space) << true;
 }
 
-void TestForm2::onlyOkCloses()
+void TestReaderSettingsDialog::onlyOkCloses()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(bool, closes);
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     auto &target = control<QWidget>(focus.toLatin1().constData());
     target.setFocus();
 
@@ -422,19 +432,19 @@ void TestForm2::onlyOkCloses()
     QCOMPARE(form.isUnloaded(), closes);
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")),
-             closes ? QStringLiteral("1") : QStringLiteral("none"));
+        closes ? QStringLiteral("1") : QStringLiteral("none"));
 }
 
-void TestForm2::closeBoxIsRefused()
+void TestReaderSettingsDialog::closeBoxIsRefused()
 {
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     QVERIFY(!form.close());
     QVERIFY(!form.isUnloaded());
     QVERIFY(form.isVisible());
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")), QStringLiteral("none"));
 }
 
-void TestForm2::look_data()
+void TestReaderSettingsDialog::look_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("at");
@@ -454,7 +464,7 @@ void TestForm2::look_data()
         << "VScroll1" << QPoint(3, 4) << QApplication::palette().color(QPalette::Button);
 }
 
-void TestForm2::look()
+void TestReaderSettingsDialog::look()
 {
     QFETCH(QString, name);
     QFETCH(QPoint, at);
@@ -466,12 +476,12 @@ void TestForm2::look()
     QCOMPARE(image.pixelColor(at).rgb(), colour.rgb());
 }
 
-void TestForm2::focusStartsOnTheSelectedSpeed()
+void TestReaderSettingsDialog::focusStartsOnTheSelectedSpeed()
 {
     // A reader who has been pressing Space to advance may press it once
     // more as the dialog opens: that must not pick another speed.
     m_test->settings().MessageSpeed = 2;
-    Form2 &form = openDialog();
+    ReaderSettingsDialog &form = openDialog();
     form.activateWindow();
     QCOMPARE(form.focusWidget(), &form.Option1(2));
     QTest::keyClick(form.focusWidget(), Qt::Key_Space);
@@ -481,5 +491,5 @@ void TestForm2::focusStartsOnTheSelectedSpeed()
     QCOMPARE(form.Option1(2).focusPolicy(), Qt::StrongFocus);
 }
 
-QTEST_MAIN(TestForm2)
-#include "tst_form2.moc"
+QTEST_MAIN(TestReaderSettingsDialog)
+#include "tst_readersettingsdialog.moc"

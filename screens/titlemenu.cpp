@@ -1,11 +1,11 @@
-#include "screens/form0.h"
+#include "screens/titlemenu.h"
 
-#include "engine/form1.h"
 #include "platform/clickablelabel.h"
 #include "platform/guard.h"
-#include "screens/form4.h"
-#include "screens/form5.h"
+#include "screens/chapterselect.h"
 #include "screens/hoverbutton.h"
+#include "screens/profilewindow.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/draweffect.h"
@@ -14,12 +14,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-Form0::Form0(Program &program, QWidget *parent)
+TitleMenu::TitleMenu(Program &program, QWidget *parent)
     : FormWindow(parent)
     , m_program(program)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
-    setObjectName(QStringLiteral("Form0"));
+    setObjectName(QStringLiteral("TitleMenu"));
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -39,53 +39,53 @@ Form0::Form0(Program &program, QWidget *parent)
     m_picLoad->element(0).hide();
     m_picAboutnn->element(0).hide();
 
-    connect(m_picNew, &HoverButton::clicked, this, &Form0::newGameClick);
-    connect(m_picLoad, &HoverButton::clicked, this, &Form0::chapterSelectClick);
-    connect(m_picEnd, &HoverButton::clicked, this, &Form0::endClick);
-    connect(m_picInfo, &HoverButton::clicked, this, &Form0::versionClick);
-    connect(m_picAboutnn, &HoverButton::clicked, this, &Form0::profileClick);
+    connect(m_picNew, &HoverButton::clicked, this, &TitleMenu::newGameClick);
+    connect(m_picLoad, &HoverButton::clicked, this, &TitleMenu::chapterSelectClick);
+    connect(m_picEnd, &HoverButton::clicked, this, &TitleMenu::endClick);
+    connect(m_picInfo, &HoverButton::clicked, this, &TitleMenu::versionClick);
+    connect(m_picAboutnn, &HoverButton::clicked, this, &TitleMenu::profileClick);
 }
 
-Form0::~Form0() = default;
+TitleMenu::~TitleMenu() = default;
 
-HoverButton *Form0::addButton(const char *name, const QRect &geometry, const char *pictureStem)
+HoverButton *TitleMenu::addButton(const char *name, const QRect &geometry, const char *pictureStem)
 {
     const QString stem = QStringLiteral(":/assets/") + QLatin1String(pictureStem);
-    auto *button = new HoverButton(*this, QLatin1String(name), geometry, stem + QStringLiteral(".gif"),
-                                   stem + QStringLiteral("_hover.gif"));
+    auto *button = new HoverButton(
+        *this, QLatin1String(name), geometry, stem + QStringLiteral(".gif"), stem + QStringLiteral("_hover.gif"));
     // Moving over a button lights up that button only; the others keep
     // whatever they show, so the pointer can pass from one to the next.
     connect(button, &HoverButton::mouseMoved, button, &HoverButton::showHover);
     return button;
 }
 
-void Form0::HideHoverImages()
+void TitleMenu::HideHoverImages()
 {
     for (HoverButton *button : { m_picNew, m_picLoad, m_picEnd, m_picInfo, m_picAboutnn })
         button->hideHover();
 }
 
-void Form0::formLoad()
+void TitleMenu::formLoad()
 {
     centreOnScreen();
     runGuarded(m_program.services, [this] {
         // The key colour comes first: every picture the stage draws later
         // leaves it out.
         m_program.drawEffect.MaskColor = kStageMaskColor;
-        ReaderSettings &settings = m_program.module1.settings;
+        ReaderSettings &settings = m_program.programState.settings;
         settings.CurrentChapter = readProgress(*m_program.services.store);
         LoadSettings(settings, *m_program.services.store);
         revealUnlockedEntries();
     });
 }
 
-bool Form0::queryUnload()
+bool TitleMenu::queryUnload()
 {
     endClick();
     return true;
 }
 
-void Form0::mouseMoveEvent(QMouseEvent *event)
+void TitleMenu::mouseMoveEvent(QMouseEvent *event)
 {
     // Only moves over the bare window arrive here: a visible picture box
     // takes its own moves, a hidden one lets them through to the window.
@@ -93,7 +93,7 @@ void Form0::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
-void Form0::paintEvent(QPaintEvent *)
+void TitleMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_background.isNull())
@@ -102,62 +102,61 @@ void Form0::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, m_background);
 }
 
-void Form0::newGameClick()
+void TitleMenu::newGameClick()
 {
     runGuarded(m_program.services, [this] {
         HideHoverImages();
-        ResetSettings(m_program.module1.settings);
+        ResetSettings(m_program.programState.settings);
         {
-            Form1 form1(m_program, this);
-            m_program.services.modal->showModal(form1);
+            ReadingWindow readingWindow(m_program, this);
+            m_program.services.modal->showModal(readingWindow);
         }
-        m_program.module1.settings.CurrentChapter = readProgress(*m_program.services.store);
+        m_program.programState.settings.CurrentChapter = readProgress(*m_program.services.store);
         revealUnlockedEntries();
     });
 }
 
-void Form0::chapterSelectClick()
+void TitleMenu::chapterSelectClick()
 {
     runGuarded(m_program.services, [this] {
         HideHoverImages();
         {
-            Form4 form4(m_program, this);
-            m_program.services.modal->showModal(form4);
+            ChapterSelect chapterSelect(m_program, this);
+            m_program.services.modal->showModal(chapterSelect);
         }
         // The chapter select only ever shows chapters already unlocked, so
         // the chapter-select entry is shown already; only the profile can
         // have been reached meanwhile, through a replay that ran on into the
         // epilogue.
-        ReaderSettings &settings = m_program.module1.settings;
+        ReaderSettings &settings = m_program.programState.settings;
         settings.CurrentChapter = readProgress(*m_program.services.store);
         if (settings.CurrentChapter == 5)
             m_picAboutnn->showNormal();
     });
 }
 
-void Form0::revealUnlockedEntries()
+void TitleMenu::revealUnlockedEntries()
 {
     // Entries only ever appear: a new game that lowers the stored progress
     // leaves them shown for as long as the window lives. The comparison is
     // signed, so a stored -1 unlocks nothing.
-    const int16_t progress = m_program.module1.settings.CurrentChapter;
+    const int16_t progress = m_program.programState.settings.CurrentChapter;
     if (progress > 0)
         m_picLoad->showNormal();
     if (progress == 5)
         m_picAboutnn->showNormal();
 }
 
-void Form0::versionClick()
+void TitleMenu::versionClick()
 {
     HideHoverImages();
     if (m_program.services.messageBox) {
         m_program.services.messageBox(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
-                                      versionBoxText(VELDRANA_VERSION_MAJOR, VELDRANA_VERSION_MINOR,
-                                                     VELDRANA_VERSION_PATCH));
+            versionBoxText(VELDRANA_VERSION_MAJOR, VELDRANA_VERSION_MINOR, VELDRANA_VERSION_PATCH));
     }
 }
 
-void Form0::endClick()
+void TitleMenu::endClick()
 {
     // The program ends at once, with every window; the hover images are
     // left as they are, since nothing is drawn again.
@@ -165,11 +164,11 @@ void Form0::endClick()
         m_program.services.endProgram();
 }
 
-void Form0::profileClick()
+void TitleMenu::profileClick()
 {
     HideHoverImages();
-    Form5 form5(m_program, this);
-    m_program.services.modal->showModal(form5);
+    ProfileWindow profileWindow(m_program, this);
+    m_program.services.modal->showModal(profileWindow);
 }
 
 QString versionBoxText(int major, int minor, int revision)

@@ -1,15 +1,15 @@
-#include "screens/form4.h"
+#include "screens/chapterselect.h"
 
-#include "engine/form1.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "screens/picturebutton.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 
+#include <algorithm>
 #include <QIcon>
 #include <QPainter>
-#include <algorithm>
 
 namespace {
 
@@ -32,12 +32,12 @@ constexpr int kLastChapterButton = 4;
 
 } // namespace
 
-Form4::Form4(Program &program, QWidget *parent)
+ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     : FormWindow(parent)
     , m_program(program)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("ChapterSelect"));
     // A dialog owned by the title menu: no title bar, no task-bar button.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
@@ -59,13 +59,13 @@ Form4::Form4(Program &program, QWidget *parent)
     }
 }
 
-void Form4::formLoad()
+void ChapterSelect::formLoad()
 {
     centreOnScreen();
     runGuarded(m_program.services, [this] { ShowUnlockedChapters(); });
 }
 
-void Form4::ShowUnlockedChapters()
+void ChapterSelect::ShowUnlockedChapters()
 {
     // A progress above 5 is never written by the program; should one be
     // found, every chapter is offered rather than running past the buttons.
@@ -74,29 +74,29 @@ void Form4::ShowUnlockedChapters()
         m_command1[static_cast<std::size_t>(index)]->show();
 }
 
-void Form4::command1Click(int index)
+void ChapterSelect::command1Click(int index)
 {
     if (index < 0 || index > kLastChapterButton) {
         unload();
         return;
     }
     runGuarded(m_program.services, [this, index] {
-        ReaderSettings &settings = m_program.module1.settings;
+        ReaderSettings &settings = m_program.programState.settings;
         // A replay reads with the stored settings and name, whatever a new
         // game may have left in memory.
         LoadSettings(settings, *m_program.services.store);
         settings.ReplayMode = 1;
         settings.CurrentChapter = static_cast<int16_t>(index + 1);
         {
-            Form1 form1(m_program, this);
-            m_program.services.modal->showModal(form1);
+            ReadingWindow readingWindow(m_program, this);
+            m_program.services.modal->showModal(readingWindow);
         }
         // The replay may have run on into chapters not unlocked before.
         ShowUnlockedChapters();
     });
 }
 
-void Form4::paintEvent(QPaintEvent *)
+void ChapterSelect::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_background.isNull())

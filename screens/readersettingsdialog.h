@@ -3,9 +3,9 @@
 #include "engine/program.h"
 #include "platform/formwindow.h"
 
-#include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <QPixmap>
 
 class ArrowScrollBar;
 class PictureButton;
@@ -14,14 +14,14 @@ class QLabel;
 class QRadioButton;
 class QWidget;
 
-// Form2: the reader settings dialog. It shows the typing speed, the advance
+// ReaderSettingsDialog: the reader settings dialog. It shows the typing speed, the advance
 // mode with its delay and the sound switch of ReaderSettings, demonstrates a
 // typing speed in its help box and explains the other choices there when the
 // mouse passes over them. OK stores the choice and is the only way out.
-class Form2 : public FormWindow {
+class ReaderSettingsDialog : public FormWindow {
     Q_OBJECT
 public:
-    explicit Form2(Program &program, QWidget *parent = nullptr);
+    explicit ReaderSettingsDialog(Program &program, QWidget *parent = nullptr);
 
     // The controls by their design names. Option1 is indexed by the value of
     // MessageSpeed, not by its place on the screen.

@@ -1,19 +1,19 @@
-#include "screens/form3.h"
+#include "screens/heronamedialog.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "support/testprogram.h"
 
+#include <memory>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <memory>
 
 // The hero name dialog: which name OK keeps for what was typed, that the
 // name reaches the store at once, Enter, the input method, the placing, and
 // that nothing but OK closes the strip.
-class TestForm3 : public QObject {
+class TestHeroNameDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,27 +33,27 @@ private slots:
 
 private:
     // Loads and shows a fresh dialog filled as the name command fills it.
-    Form3 &openDialog();
+    HeroNameDialog &openDialog();
 
     std::unique_ptr<TestProgram> m_test;
-    std::unique_ptr<Form3> m_form;
+    std::unique_ptr<HeroNameDialog> m_form;
 };
 
-void TestForm3::init()
+void TestHeroNameDialog::init()
 {
     m_test = std::make_unique<TestProgram>();
     m_test->settings().HeroName = QStringLiteral("前の名前");
 }
 
-void TestForm3::cleanup()
+void TestHeroNameDialog::cleanup()
 {
     m_form.reset();
     m_test.reset();
 }
 
-Form3 &TestForm3::openDialog()
+HeroNameDialog &TestHeroNameDialog::openDialog()
 {
-    m_form = std::make_unique<Form3>(m_test->program);
+    m_form = std::make_unique<HeroNameDialog>(m_test->program);
     m_form->Label4().setText(QStringLiteral("彼の名前を入力してください"));
     m_form->Text1().setText(kDefaultHeroName);
     m_form->load();
@@ -63,7 +63,7 @@ Form3 &TestForm3::openDialog()
     return *m_form;
 }
 
-void TestForm3::nameRules_data()
+void TestHeroNameDialog::nameRules_data()
 {
     QTest::addColumn<bool>("changeText");
     QTest::addColumn<QString>("typed");
@@ -76,17 +76,18 @@ void TestForm3::nameRules_data()
     QTest::newRow("full-width spaces only") << true << QStringLiteral("\u3000\u3000") << fallback;
     QTest::newRow("both spaces mixed") << true << QStringLiteral(" \u3000 ") << fallback;
     QTest::newRow("outer spaces are kept") << true << QStringLiteral(" Ren ") << QStringLiteral(" Ren ");
-    QTest::newRow("outer full-width spaces are kept") << true << QStringLiteral("\u3000蓮\u3000") << QStringLiteral("\u3000蓮\u3000");
+    QTest::newRow("outer full-width spaces are kept")
+        << true << QStringLiteral("\u3000蓮\u3000") << QStringLiteral("\u3000蓮\u3000");
     QTest::newRow("Japanese") << true << QStringLiteral("天城　蓮") << QStringLiteral("天城　蓮");
     QTest::newRow("a tab is no space") << true << QStringLiteral("\t") << QStringLiteral("\t");
 }
 
-void TestForm3::nameRules()
+void TestHeroNameDialog::nameRules()
 {
     QFETCH(bool, changeText);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
-    Form3 &form = openDialog();
+    HeroNameDialog &form = openDialog();
     if (changeText)
         form.Text1().setText(typed);
 
@@ -98,9 +99,9 @@ void TestForm3::nameRules()
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("none")), stored);
 }
 
-void TestForm3::nameIsStoredAtOnceAndAgainBySaveSettings()
+void TestHeroNameDialog::nameIsStoredAtOnceAndAgainBySaveSettings()
 {
-    Form3 &form = openDialog();
+    HeroNameDialog &form = openDialog();
     form.Text1().clear();
     QTest::keyClicks(&form.Text1(), QStringLiteral(" Ren "));
     QTest::mouseClick(&form.Command2(), Qt::LeftButton);
@@ -114,9 +115,9 @@ void TestForm3::nameIsStoredAtOnceAndAgainBySaveSettings()
     QCOMPARE(reopened.read(settingskeys::kCharaName, {}), QStringLiteral(" Ren "));
 }
 
-void TestForm3::enterInTheTextBoxConfirms()
+void TestHeroNameDialog::enterInTheTextBoxConfirms()
 {
-    Form3 &form = openDialog();
+    HeroNameDialog &form = openDialog();
     QTRY_VERIFY(form.Text1().hasFocus());
     // The offered name is selected, so typing replaces it.
     QTest::keyClicks(&form.Text1(), QStringLiteral("Kai"));
@@ -129,9 +130,9 @@ void TestForm3::enterInTheTextBoxConfirms()
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), QStringLiteral("Kai"));
 }
 
-void TestForm3::inputMethodCommitReachesTheTextBox()
+void TestHeroNameDialog::inputMethodCommitReachesTheTextBox()
 {
-    Form3 &form = openDialog();
+    HeroNameDialog &form = openDialog();
     QLineEdit &text = form.Text1();
     QVERIFY(text.testAttribute(Qt::WA_InputMethodEnabled));
     text.clear();
@@ -149,9 +150,9 @@ void TestForm3::inputMethodCommitReachesTheTextBox()
     QCOMPARE(m_test->settings().HeroName, QStringLiteral("蓮"));
 }
 
-void TestForm3::placedOverTheMessageArea()
+void TestHeroNameDialog::placedOverTheMessageArea()
 {
-    Form3 form(m_test->program);
+    HeroNameDialog form(m_test->program);
     QCOMPARE(form.size(), QSize(419, 49));
 
     form.placeOver(QPoint(200, 100));
@@ -159,7 +160,7 @@ void TestForm3::placedOverTheMessageArea()
     QCOMPARE(form.pos(), QPoint(200 + 1600 / 15, 100 + 6500 / 15));
 }
 
-void TestForm3::onlyOkCloses_data()
+void TestHeroNameDialog::onlyOkCloses_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -171,12 +172,12 @@ void TestForm3::onlyOkCloses_data()
     QTest::newRow("Space on the OK button") << "Command2" << int(Qt::Key_Space) << true;
 }
 
-void TestForm3::onlyOkCloses()
+void TestHeroNameDialog::onlyOkCloses()
 {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(bool, closes);
-    Form3 &form = openDialog();
+    HeroNameDialog &form = openDialog();
     auto *target = form.findChild<QWidget *>(focus);
     QVERIFY(target);
     target->setFocus();
@@ -185,17 +186,17 @@ void TestForm3::onlyOkCloses()
 
     QCOMPARE(form.isUnloaded(), closes);
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("none")),
-             closes ? kDefaultHeroName : QStringLiteral("none"));
+        closes ? kDefaultHeroName : QStringLiteral("none"));
 }
 
-void TestForm3::closeBoxIsRefused()
+void TestHeroNameDialog::closeBoxIsRefused()
 {
-    Form3 &form = openDialog();
+    HeroNameDialog &form = openDialog();
     QVERIFY(!form.close());
     QVERIFY(!form.isUnloaded());
     QVERIFY(form.isVisible());
     QCOMPARE(m_test->settings().HeroName, QStringLiteral("前の名前"));
 }
 
-QTEST_MAIN(TestForm3)
-#include "tst_form3.moc"
+QTEST_MAIN(TestHeroNameDialog)
+#include "tst_heronamedialog.moc"

@@ -1,20 +1,20 @@
 // The chapter select: the buttons the stored progress unlocks, and the
 // replay that a chapter button starts.
 
-#include "engine/form1.h"
-#include "screens/form4.h"
+#include "screens/chapterselect.h"
 #include "screens/picturebutton.h"
+#include "screens/readingwindow.h"
 #include "settings/settingsstore.h"
 #include "support/testprogram.h"
 
-#include <QTest>
 #include <memory>
 #include <optional>
+#include <QTest>
 
 namespace {
 
 // The indices of the visible buttons.
-QList<int> visibleButtons(Form4 &form)
+QList<int> visibleButtons(ChapterSelect &form)
 {
     QList<int> visible;
     for (int index = 0; index < 6; ++index) {
@@ -26,7 +26,7 @@ QList<int> visibleButtons(Form4 &form)
 
 } // namespace
 
-class TestForm4 : public QObject {
+class TestChapterSelect : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -41,29 +41,29 @@ private slots:
     void backCloses();
 
 private:
-    Form4 &openChapterSelect(const QString &progress);
+    ChapterSelect &openChapterSelect(const QString &progress);
 
     std::unique_ptr<TestProgram> m_test;
-    std::unique_ptr<Form4> m_form;
+    std::unique_ptr<ChapterSelect> m_form;
 };
 
-void TestForm4::init()
+void TestChapterSelect::init()
 {
     m_test = std::make_unique<TestProgram>();
 }
 
-void TestForm4::cleanup()
+void TestChapterSelect::cleanup()
 {
     m_form.reset();
     m_test.reset();
 }
 
 // A null progress leaves the key missing.
-Form4 &TestForm4::openChapterSelect(const QString &progress)
+ChapterSelect &TestChapterSelect::openChapterSelect(const QString &progress)
 {
     if (!progress.isNull())
         m_test->store->write(settingskeys::kChapterNo, progress);
-    m_form = std::make_unique<Form4>(m_test->program);
+    m_form = std::make_unique<ChapterSelect>(m_test->program);
     m_form->load();
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -71,7 +71,7 @@ Form4 &TestForm4::openChapterSelect(const QString &progress)
     return *m_form;
 }
 
-void TestForm4::buttonsFollowStoredProgress_data()
+void TestChapterSelect::buttonsFollowStoredProgress_data()
 {
     QTest::addColumn<QString>("progress");
     QTest::addColumn<QList<int>>("visible");
@@ -86,21 +86,21 @@ void TestForm4::buttonsFollowStoredProgress_data()
     QTest::newRow("not a number") << QStringLiteral("x") << QList<int> { 5 };
 }
 
-void TestForm4::buttonsFollowStoredProgress()
+void TestChapterSelect::buttonsFollowStoredProgress()
 {
     QFETCH(QString, progress);
     QFETCH(QList<int>, visible);
 
-    Form4 &form = openChapterSelect(progress);
+    ChapterSelect &form = openChapterSelect(progress);
 
     QCOMPARE(visibleButtons(form), visible);
     QCOMPARE(form.Command1(5).text(), QStringLiteral("BACK"));
     QVERIFY(m_test->errors.errors.empty());
 }
 
-void TestForm4::revealNeverHides()
+void TestChapterSelect::revealNeverHides()
 {
-    Form4 &form = openChapterSelect(QStringLiteral("5"));
+    ChapterSelect &form = openChapterSelect(QStringLiteral("5"));
 
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("1"));
     form.ShowUnlockedChapters();
@@ -108,7 +108,7 @@ void TestForm4::revealNeverHides()
     QCOMPARE(visibleButtons(form), (QList<int> { 0, 1, 2, 3, 4, 5 }));
 }
 
-void TestForm4::chapterStartsReplayWithStoredSettings_data()
+void TestChapterSelect::chapterStartsReplayWithStoredSettings_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("caption");
@@ -118,14 +118,14 @@ void TestForm4::chapterStartsReplayWithStoredSettings_data()
     QTest::newRow("epilogue") << 4 << QStringLiteral("Epilogue");
 }
 
-void TestForm4::chapterStartsReplayWithStoredSettings()
+void TestChapterSelect::chapterStartsReplayWithStoredSettings()
 {
     QFETCH(int, index);
     QFETCH(QString, caption);
     m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
     m_test->store->write(settingskeys::kMessageTimer, QStringLiteral("10"));
     m_test->store->write(settingskeys::kSoundUse, QStringLiteral("0"));
-    Form4 &form = openChapterSelect(QStringLiteral("5"));
+    ChapterSelect &form = openChapterSelect(QStringLiteral("5"));
     // A new game has left its defaults in memory.
     m_test->settings().HeroName = QStringLiteral("ルシファー");
     m_test->settings().MessageTimer = 3;
@@ -133,14 +133,14 @@ void TestForm4::chapterStartsReplayWithStoredSettings()
 
     std::optional<ReaderSettings> inReplay;
     m_test->modal.handler = [&](FormWindow &window) {
-        QVERIFY(qobject_cast<Form1 *>(&window));
+        QVERIFY(qobject_cast<ReadingWindow *>(&window));
         inReplay = m_test->settings();
     };
     PictureButton &button = form.Command1(index);
     QCOMPARE(button.text(), caption);
     QTest::mouseClick(&button, Qt::LeftButton);
 
-    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("Form1") });
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     QVERIFY(inReplay.has_value());
     QCOMPARE(inReplay->ReplayMode, 1);
     QCOMPARE(inReplay->CurrentChapter, index + 1);
@@ -151,22 +151,20 @@ void TestForm4::chapterStartsReplayWithStoredSettings()
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
 }
 
-void TestForm4::replayRevealsChaptersUnlockedMeanwhile()
+void TestChapterSelect::replayRevealsChaptersUnlockedMeanwhile()
 {
-    Form4 &form = openChapterSelect(QStringLiteral("3"));
+    ChapterSelect &form = openChapterSelect(QStringLiteral("3"));
     // Chapter 3 runs on into chapter 4, which raises the progress.
-    m_test->modal.handler = [&](FormWindow &) {
-        m_test->store->write(settingskeys::kChapterNo, QStringLiteral("4"));
-    };
+    m_test->modal.handler = [&](FormWindow &) { m_test->store->write(settingskeys::kChapterNo, QStringLiteral("4")); };
 
     QTest::mouseClick(&form.Command1(2), Qt::LeftButton);
 
     QCOMPARE(visibleButtons(form), (QList<int> { 0, 1, 2, 3, 5 }));
 }
 
-void TestForm4::backCloses()
+void TestChapterSelect::backCloses()
 {
-    Form4 &form = openChapterSelect(QStringLiteral("5"));
+    ChapterSelect &form = openChapterSelect(QStringLiteral("5"));
     const ReaderSettings before = m_test->settings();
 
     QTest::mouseClick(&form.Command1(5), Qt::LeftButton);
@@ -178,5 +176,5 @@ void TestForm4::backCloses()
     QCOMPARE(m_test->settings().CurrentChapter, before.CurrentChapter);
 }
 
-QTEST_MAIN(TestForm4)
-#include "tst_form4.moc"
+QTEST_MAIN(TestChapterSelect)
+#include "tst_chapterselect.moc"

@@ -1,22 +1,22 @@
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <QString>
 
 // The program-wide reader state, fields in their declared order.
 struct ReaderSettings {
     int16_t CurrentChapter { 0 }; // 0 prologue, 1 to 4 chapters, 5 epilogue
-    QString HeroName;             // put in for every "＠" of a message
-    int16_t MessageSpeed { 0 };   // 0 fast, 1 normal, 2 slow, 3 whole lines at once
-    int16_t MessageType { 0 };    // 0 manual, 1 automatic advance
-    int16_t MessageTimer { 0 };   // automatic delay in seconds, 1 to 10
-    int16_t SoundUse { 0 };       // 1 on, 0 off
-    int16_t ReplayMode { 0 };     // 1 when started from the chapter select
+    QString HeroName; // put in for every "＠" of a message
+    int16_t MessageSpeed { 0 }; // 0 fast, 1 normal, 2 slow, 3 whole lines at once
+    int16_t MessageType { 0 }; // 0 manual, 1 automatic advance
+    int16_t MessageTimer { 0 }; // automatic delay in seconds, 1 to 10
+    int16_t SoundUse { 0 }; // 1 on, 0 off
+    int16_t ReplayMode { 0 }; // 1 when started from the chapter select
 };
 
-// Module1: the state shared by every window for the whole run.
-struct Module1 {
+// The program state: the state shared by every window for the whole run.
+struct ProgramState {
     ReaderSettings settings;
     // The stage's character table: slot i goes with the buffer chara(i).
     std::array<int16_t, 21> CharaIds {};

@@ -3,18 +3,18 @@
 #include "engine/program.h"
 #include "platform/formwindow.h"
 
-#include <QPixmap>
 #include <array>
+#include <QPixmap>
 
 class QLabel;
 class QPushButton;
 
-// Form5: the character profile window, a fixed page about the hero with a
+// ProfileWindow: the character profile window, a fixed page about the hero with a
 // close button. It holds no state and does nothing but close.
-class Form5 : public FormWindow {
+class ProfileWindow : public FormWindow {
     Q_OBJECT
 public:
-    explicit Form5(Program &program, QWidget *parent = nullptr);
+    explicit ProfileWindow(Program &program, QWidget *parent = nullptr);
 
     // Label1(8) does not exist; asking for it gives nullptr.
     QLabel *Label1(int element) const;
