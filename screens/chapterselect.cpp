@@ -13,22 +13,23 @@
 
 namespace {
 
-struct ChapterButton {
+struct ButtonPlace {
     const char *caption;
     int top;
 };
 
-constexpr std::array<ChapterButton, 6> kButtons { {
+constexpr std::array<ButtonPlace, 5> kChapterButtons { {
     { "Chapter 1", 88 },
     { "Chapter 2", 120 },
     { "Chapter 3", 152 },
     { "Chapter 4", 184 },
     { "Epilogue", 216 },
-    { "BACK", 264 },
 } };
 
-// The highest index of a button that stands for a chapter.
-constexpr int kLastChapterButton = 4;
+constexpr ButtonPlace kBackButton { "BACK", 264 };
+
+// The highest index of a chapter button.
+constexpr int kLastChapterButton = static_cast<int>(kChapterButtons.size()) - 1;
 
 } // namespace
 
@@ -44,42 +45,50 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     setFixedClientSize(300, 300);
 
     const QFont captionFont = fonts::named(fonts::kProportionalGothic, 12, true);
-    for (std::size_t index = 0; index < kButtons.size(); ++index) {
-        auto *button = new PictureButton(QLatin1String(kButtons[index].caption), this);
-        button->setObjectName(QStringLiteral("Command1_%1").arg(index));
-        button->setGeometry(8, kButtons[index].top, 285, 25);
+    const auto makeButton = [this, &captionFont](const ButtonPlace &place, const QString &name) {
+        auto *button = new PictureButton(QLatin1String(place.caption), this);
+        button->setObjectName(name);
+        button->setGeometry(8, place.top, 285, 25);
         button->setFont(captionFont);
         button->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
+        return button;
+    };
+    // The chapter buttons come before "BACK", which keeps them first in the
+    // tab order.
+    for (std::size_t index = 0; index < kChapterButtons.size(); ++index) {
+        PictureButton *button = makeButton(kChapterButtons[index], QStringLiteral("chapterButton%1").arg(index));
         const int buttonIndex = static_cast<int>(index);
-        connect(button, &PictureButton::clicked, this, [this, buttonIndex] { command1Click(buttonIndex); });
+        connect(button, &PictureButton::clicked, this, [this, buttonIndex] { chapterClicked(buttonIndex); });
         // Only "BACK" is there before the progress has been read.
-        if (buttonIndex <= kLastChapterButton)
-            button->hide();
-        m_command1[index] = button;
+        button->hide();
+        m_chapterButtons[index] = button;
     }
+    m_backButton = makeButton(kBackButton, QStringLiteral("backButton"));
+    connect(m_backButton, &PictureButton::clicked, this, &ChapterSelect::backClicked);
 }
 
 void ChapterSelect::formLoad()
 {
     centreOnScreen();
-    runGuarded(m_program.services, [this] { ShowUnlockedChapters(); });
+    runGuarded(m_program.services, [this] { showUnlockedChapters(); });
 }
 
-void ChapterSelect::ShowUnlockedChapters()
+void ChapterSelect::showUnlockedChapters()
 {
     // A progress above 5 is never written by the program; should one be
     // found, every chapter is offered rather than running past the buttons.
     const int last = std::min<int>(readLastUnlockedIndex(*m_program.services.store), kLastChapterButton);
     for (int index = 0; index <= last; ++index)
-        m_command1[static_cast<std::size_t>(index)]->show();
+        m_chapterButtons[static_cast<std::size_t>(index)]->show();
 }
 
-void ChapterSelect::command1Click(int index)
+void ChapterSelect::backClicked()
 {
-    if (index < 0 || index > kLastChapterButton) {
-        unload();
-        return;
-    }
+    unload();
+}
+
+void ChapterSelect::chapterClicked(int index)
+{
     runGuarded(m_program.services, [this, index] {
         ReaderSettings &settings = m_program.programState.settings;
         // A replay reads with the stored settings and name, whatever a new
@@ -92,7 +101,7 @@ void ChapterSelect::command1Click(int index)
             m_program.services.modal->showModal(readingWindow);
         }
         // The replay may have run on into chapters not unlocked before.
-        ShowUnlockedChapters();
+        showUnlockedChapters();
     });
 }
 

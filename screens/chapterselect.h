@@ -17,19 +17,24 @@ public:
     explicit ChapterSelect(Program &program, QWidget *parent = nullptr);
 
     // Makes the buttons of the unlocked chapters visible; hides none.
-    void ShowUnlockedChapters();
+    void showUnlockedChapters();
 
-    // The button array: 0 to 4 start chapters 1 to 5, 5 is "BACK".
-    PictureButton &Command1(int index) { return *m_command1.at(static_cast<std::size_t>(index)); }
+    // The chapter buttons: index 0 to 4 start chapters 1 to 5 (5 is the
+    // epilogue).
+    PictureButton &chapterButton(int index) { return *m_chapterButtons.at(static_cast<std::size_t>(index)); }
+    // "BACK", which returns to the title menu.
+    PictureButton &backButton() { return *m_backButton; }
 
 protected:
     void formLoad() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void command1Click(int index);
+    void chapterClicked(int index);
+    void backClicked();
 
     Program &m_program;
     QPixmap m_background;
-    std::array<PictureButton *, 6> m_command1 {};
+    std::array<PictureButton *, 5> m_chapterButtons {};
+    PictureButton *m_backButton { nullptr };
 };

@@ -46,31 +46,31 @@ void HeroNameDialog::buildLayout()
 
     const QFont font = fonts::named(fonts::kProportionalGothic, 12);
 
-    m_label4 = new QLabel(this);
-    m_label4->setObjectName(QStringLiteral("Label4"));
-    m_label4->setGeometry(0, 0, 217, 17);
-    m_label4->setFont(font);
-    whiteAndBlack(*m_label4, QPalette::Window, QPalette::WindowText);
-    m_label4->setAutoFillBackground(true);
+    m_promptLabel = new QLabel(this);
+    m_promptLabel->setObjectName(QStringLiteral("promptLabel"));
+    m_promptLabel->setGeometry(0, 0, 217, 17);
+    m_promptLabel->setFont(font);
+    whiteAndBlack(*m_promptLabel, QPalette::Window, QPalette::WindowText);
+    m_promptLabel->setAutoFillBackground(true);
 
-    m_text1 = new QLineEdit(this);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(208, 16, 145, 25);
-    m_text1->setFont(font);
-    whiteAndBlack(*m_text1, QPalette::Base, QPalette::Text);
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setGeometry(208, 16, 145, 25);
+    m_nameEdit->setFont(font);
+    whiteAndBlack(*m_nameEdit, QPalette::Base, QPalette::Text);
     // A name of any length: QLineEdit would stop at 32767 characters.
-    m_text1->setMaxLength(std::numeric_limits<int>::max());
+    m_nameEdit->setMaxLength(std::numeric_limits<int>::max());
     // Japanese names are typed through the desktop's input method.
-    m_text1->setAttribute(Qt::WA_InputMethodEnabled, true);
-    connect(m_text1, &QLineEdit::returnPressed, this, &HeroNameDialog::Command2_Click);
+    m_nameEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
+    connect(m_nameEdit, &QLineEdit::returnPressed, this, &HeroNameDialog::okClicked);
 
-    m_command2 = new QPushButton(QStringLiteral("OK"), this);
-    m_command2->setObjectName(QStringLiteral("Command2"));
-    m_command2->setGeometry(368, 16, 41, 25);
-    m_command2->setFont(font);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setGeometry(368, 16, 41, 25);
+    m_okButton->setFont(font);
     // Enter presses the button while it has the focus, as a command button does.
-    m_command2->setAutoDefault(true);
-    connect(m_command2, &QPushButton::clicked, this, &HeroNameDialog::Command2_Click);
+    m_okButton->setAutoDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &HeroNameDialog::okClicked);
 }
 
 void HeroNameDialog::placeOver(const QPoint &readingWindowFrameTopLeft)
@@ -90,8 +90,8 @@ void HeroNameDialog::formLoad()
 {
     // The reader types at once; the offered name is selected so that typing
     // replaces it and Enter keeps it.
-    m_text1->setFocus();
-    m_text1->selectAll();
+    m_nameEdit->setFocus();
+    m_nameEdit->selectAll();
 }
 
 bool HeroNameDialog::queryUnload()
@@ -100,12 +100,12 @@ bool HeroNameDialog::queryUnload()
     return false;
 }
 
-void HeroNameDialog::Command2_Click()
+void HeroNameDialog::okClicked()
 {
     if (isUnloaded())
         return;
     runGuarded(m_program.services, [this] {
-        const QString name = nameFor(m_text1->text());
+        const QString name = nameFor(m_nameEdit->text());
         m_program.programState.settings.HeroName = name;
         // The name reaches the store at once, whatever becomes of the other
         // settings later.

@@ -15,9 +15,9 @@ class HeroNameDialog : public FormWindow {
 public:
     explicit HeroNameDialog(Program &program, QWidget *parent = nullptr);
 
-    QLabel &Label4() const { return *m_label4; }
-    QLineEdit &Text1() const { return *m_text1; }
-    QPushButton &Command2() const { return *m_command2; }
+    QLabel &promptLabel() const { return *m_promptLabel; }
+    QLineEdit &nameEdit() const { return *m_nameEdit; }
+    QPushButton &okButton() const { return *m_okButton; }
 
     // Places the strip 1600 twips right of and 6500 twips below the outer
     // frame of the reading window, whose top-left corner is given in pixels.
@@ -27,7 +27,8 @@ public:
     // name when it holds nothing but spaces.
     static QString nameFor(const QString &typed);
 
-    void Command2_Click();
+    // What OK does, also on Enter in the text box: stores the name and closes.
+    void okClicked();
 
 protected:
     void formLoad() override;
@@ -37,7 +38,7 @@ private:
     void buildLayout();
 
     Program &m_program;
-    QLabel *m_label4 { nullptr };
-    QLineEdit *m_text1 { nullptr };
-    QPushButton *m_command2 { nullptr };
+    QLabel *m_promptLabel { nullptr };
+    QLineEdit *m_nameEdit { nullptr };
+    QPushButton *m_okButton { nullptr };
 };

@@ -14,7 +14,7 @@ HoverButton::HoverButton(QWidget &parent, const QString &name, const QRect &geom
     m_pendingPictures = { normalPicture, hoverPicture };
     for (std::size_t index = 0; index < m_elements.size(); ++index) {
         auto *box = new ClickableLabel(&parent);
-        box->setObjectName(name + QLatin1Char('_') + QString::number(index));
+        box->setObjectName(name + (index == 0 ? QStringLiteral("Normal") : QStringLiteral("Hover")));
         box->setGeometry(geometry);
         box->setScaledContents(false);
         // Moves with no button held must reach the element, as they do in
@@ -70,7 +70,7 @@ bool HoverButton::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseMove && (watched == m_elements[0] || watched == m_elements[1])) {
         // Taken here, the move does not travel on to the window, whose own
-        // MouseMove would hide every hover image again at once.
+        // handler of mouse moves would hide every hover image again at once.
         event->accept();
         emit mouseMoved();
         return true;

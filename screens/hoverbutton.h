@@ -22,7 +22,7 @@ class QWidget;
 class HoverButton : public QObject {
     Q_OBJECT
 public:
-    // The elements are named "<name>_0" and "<name>_1". A picture that cannot
+    // The elements are named "<name>Normal" and "<name>Hover". A picture that cannot
     // be loaded leaves its element blank; the button still works.
     HoverButton(QWidget &parent, const QString &name, const QRect &geometry, const QString &normalPicture,
         const QString &hoverPicture);

@@ -68,7 +68,7 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
 
     for (const LabelPlace &place : kLabelPlaces) {
         auto *label = new QLabel(this);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(place.element));
+        label->setObjectName(QStringLiteral("profileLabel%1").arg(place.element));
         label->setGeometry(place.left, place.top, place.width, kLabelHeight);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
@@ -77,21 +77,21 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, QColor(64, 64, 64));
         label->setPalette(palette);
-        m_label1[static_cast<std::size_t>(place.element)] = label;
+        m_profileLabels[static_cast<std::size_t>(place.element)] = label;
     }
 
-    m_command1 = new QPushButton(QStringLiteral("CLOSE"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(264, 464, 129, 25);
-    m_command1->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
-    connect(m_command1, &QPushButton::clicked, this, &FormWindow::unload);
+    m_closeButton = new QPushButton(QStringLiteral("CLOSE"), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setGeometry(264, 464, 129, 25);
+    m_closeButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    connect(m_closeButton, &QPushButton::clicked, this, &FormWindow::unload);
 }
 
-QLabel *ProfileWindow::Label1(int element) const
+QLabel *ProfileWindow::profileLabel(int element) const
 {
-    if (element < 0 || element >= static_cast<int>(m_label1.size()))
+    if (element < 0 || element >= static_cast<int>(m_profileLabels.size()))
         return nullptr;
-    return m_label1[static_cast<std::size_t>(element)];
+    return m_profileLabels[static_cast<std::size_t>(element)];
 }
 
 void ProfileWindow::formLoad()
@@ -100,7 +100,7 @@ void ProfileWindow::formLoad()
     const ProfileText text = ProfileText::load(m_program.services.programFolder);
     for (const LabelPlace &place : kLabelPlaces) {
         if (place.element != kEmptyElement)
-            m_label1[static_cast<std::size_t>(place.element)]->setText(text.line(place.element));
+            m_profileLabels[static_cast<std::size_t>(place.element)]->setText(text.line(place.element));
     }
 }
 

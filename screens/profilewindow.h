@@ -16,9 +16,11 @@ class ProfileWindow : public FormWindow {
 public:
     explicit ProfileWindow(Program &program, QWidget *parent = nullptr);
 
-    // Label1(8) does not exist; asking for it gives nullptr.
-    QLabel *Label1(int element) const;
-    QPushButton &Command1() { return *m_command1; }
+    // The label of one line of the page, by its element number in the
+    // profile text (0 to 21). Element 8 has no label; asking for it, or for
+    // a number outside the page, gives nullptr.
+    QLabel *profileLabel(int element) const;
+    QPushButton &closeButton() { return *m_closeButton; }
 
 protected:
     void formLoad() override;
@@ -27,6 +29,6 @@ protected:
 private:
     Program &m_program;
     QPixmap m_background;
-    std::array<QLabel *, 22> m_label1 {};
-    QPushButton *m_command1 { nullptr };
+    std::array<QLabel *, 22> m_profileLabels {};
+    QPushButton *m_closeButton { nullptr };
 };

@@ -61,7 +61,7 @@ QLabel *makeHeading(QWidget *parent, const QString &name, const QString &caption
     label->setAutoFillBackground(false);
     label->move(position);
     // The headings are sized to their text, so that none is cut off by a
-    // font a little wider than the design's.
+    // font a little wider than the one they were laid out for.
     label->adjustSize();
     return label;
 }
@@ -90,104 +90,110 @@ void ReaderSettingsDialog::buildLayout()
     // A missing picture leaves the plain blue-grey of paintEvent.
     m_ground.load(QStringLiteral(":/assets/settings_ground.gif"));
 
-    makeHeading(this, QStringLiteral("Label1"), QStringLiteral("表示スピード"), QPoint(8, 8));
-    makeHeading(this, QStringLiteral("Label2"), QStringLiteral("表示モード"), QPoint(8, 56));
-    makeHeading(this, QStringLiteral("Label3"), QStringLiteral("サウンド"), QPoint(8, 104));
+    makeHeading(this, QStringLiteral("speedHeading"), QStringLiteral("表示スピード"), QPoint(8, 8));
+    makeHeading(this, QStringLiteral("advanceModeHeading"), QStringLiteral("表示モード"), QPoint(8, 56));
+    makeHeading(this, QStringLiteral("soundHeading"), QStringLiteral("サウンド"), QPoint(8, 104));
 
     // The screen shows the speeds fastest first, but each option's index is
     // the MessageSpeed it stands for.
     m_speedGroup = new QButtonGroup(this);
-    m_option1[3] = makeOption(this, QStringLiteral("Option1_3"), QStringLiteral("最速"), QRect(24, 32, 57, 17));
-    m_option1[0] = makeOption(this, QStringLiteral("Option1_0"), QStringLiteral("速い"), QRect(88, 32, 57, 17));
-    m_option1[1] = makeOption(this, QStringLiteral("Option1_1"), QStringLiteral("普通"), QRect(152, 32, 57, 17));
-    m_option1[2] = makeOption(this, QStringLiteral("Option1_2"), QStringLiteral("遅い"), QRect(216, 32, 57, 17));
+    m_speedOptions[3] = makeOption(this, QStringLiteral("speedOption3"), QStringLiteral("最速"), QRect(24, 32, 57, 17));
+    m_speedOptions[0] = makeOption(this, QStringLiteral("speedOption0"), QStringLiteral("速い"), QRect(88, 32, 57, 17));
+    m_speedOptions[1]
+        = makeOption(this, QStringLiteral("speedOption1"), QStringLiteral("普通"), QRect(152, 32, 57, 17));
+    m_speedOptions[2]
+        = makeOption(this, QStringLiteral("speedOption2"), QStringLiteral("遅い"), QRect(216, 32, 57, 17));
     for (int i = 0; i < 4; ++i) {
-        m_speedGroup->addButton(m_option1[i], i);
-        connect(m_option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+        m_speedGroup->addButton(m_speedOptions[i], i);
+        connect(m_speedOptions[i], &QRadioButton::clicked, this, [this, i] { speedOptionClicked(i); });
     }
-    m_option1[1]->setChecked(true);
+    m_speedOptions[1]->setChecked(true);
 
-    m_frame2 = new QWidget(this);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_frame2->setGeometry(24, 80, 257, 17);
-    paintFrameBack(*m_frame2);
-    m_modeGroup = new QButtonGroup(this);
-    m_option2[0]
-        = makeOption(m_frame2, QStringLiteral("Option2_0"), QStringLiteral("マニュアル"), QRect(0, 0, 105, 17));
-    m_option2[1] = makeOption(m_frame2, QStringLiteral("Option2_1"), QStringLiteral("オート"), QRect(128, 0, 65, 17));
-    m_modeGroup->addButton(m_option2[0], 0);
-    m_modeGroup->addButton(m_option2[1], 1);
-    m_option2[0]->setChecked(true);
+    m_advanceModeFrame = new QWidget(this);
+    m_advanceModeFrame->setObjectName(QStringLiteral("advanceModeFrame"));
+    m_advanceModeFrame->setGeometry(24, 80, 257, 17);
+    paintFrameBack(*m_advanceModeFrame);
+    m_advanceModeGroup = new QButtonGroup(this);
+    m_advanceModeOptions[0] = makeOption(
+        m_advanceModeFrame, QStringLiteral("advanceModeOption0"), QStringLiteral("マニュアル"), QRect(0, 0, 105, 17));
+    m_advanceModeOptions[1] = makeOption(
+        m_advanceModeFrame, QStringLiteral("advanceModeOption1"), QStringLiteral("オート"), QRect(128, 0, 65, 17));
+    m_advanceModeGroup->addButton(m_advanceModeOptions[0], 0);
+    m_advanceModeGroup->addButton(m_advanceModeOptions[1], 1);
+    m_advanceModeOptions[0]->setChecked(true);
 
-    m_lblInterval = new QLabel(QStringLiteral("3"), m_frame2);
-    m_lblInterval->setObjectName(QStringLiteral("lbl_Interval"));
-    m_lblInterval->setGeometry(200, 0, 33, 17);
-    m_lblInterval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_lblInterval->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_lblInterval->setLineWidth(1);
-    m_lblInterval->setFont(fonts::named(fonts::kProportionalGothic, 9));
+    m_delayLabel = new QLabel(QStringLiteral("3"), m_advanceModeFrame);
+    m_delayLabel->setObjectName(QStringLiteral("delayLabel"));
+    m_delayLabel->setGeometry(200, 0, 33, 17);
+    m_delayLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_delayLabel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_delayLabel->setLineWidth(1);
+    m_delayLabel->setFont(fonts::named(fonts::kProportionalGothic, 9));
     {
-        QPalette palette = m_lblInterval->palette();
+        QPalette palette = m_delayLabel->palette();
         palette.setColor(QPalette::Window, palette.color(QPalette::Base));
         palette.setColor(QPalette::WindowText, palette.color(QPalette::Text));
-        m_lblInterval->setPalette(palette);
-        m_lblInterval->setAutoFillBackground(true);
+        m_delayLabel->setPalette(palette);
+        m_delayLabel->setAutoFillBackground(true);
     }
     // Two pixels between the number and the border on the right.
-    m_lblInterval->setIndent(2);
+    m_delayLabel->setIndent(2);
 
-    m_vScroll1 = new ArrowScrollBar(m_frame2);
-    m_vScroll1->setObjectName(QStringLiteral("VScroll1"));
-    m_vScroll1->setGeometry(232, 0, 17, 17);
-    m_vScroll1->setRange(1, 10);
-    m_vScroll1->setSingleStep(1);
-    m_vScroll1->setPageStep(1);
-    m_vScroll1->setValue(3);
-    connect(m_vScroll1, &QScrollBar::valueChanged, this,
-        [this](int value) { m_lblInterval->setText(QString::number(value)); });
+    m_delayScrollBar = new ArrowScrollBar(m_advanceModeFrame);
+    m_delayScrollBar->setObjectName(QStringLiteral("delayScrollBar"));
+    m_delayScrollBar->setGeometry(232, 0, 17, 17);
+    m_delayScrollBar->setRange(1, 10);
+    m_delayScrollBar->setSingleStep(1);
+    m_delayScrollBar->setPageStep(1);
+    m_delayScrollBar->setValue(3);
+    connect(m_delayScrollBar, &QScrollBar::valueChanged, this,
+        [this](int value) { m_delayLabel->setText(QString::number(value)); });
 
-    m_frame1 = new QWidget(this);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    m_frame1->setGeometry(32, 128, 241, 17);
-    paintFrameBack(*m_frame1);
+    m_soundFrame = new QWidget(this);
+    m_soundFrame->setObjectName(QStringLiteral("soundFrame"));
+    m_soundFrame->setGeometry(32, 128, 241, 17);
+    paintFrameBack(*m_soundFrame);
     m_soundGroup = new QButtonGroup(this);
-    m_option3[0] = makeOption(m_frame1, QStringLiteral("Option3_0"), QStringLiteral("ON"), QRect(0, 0, 57, 17));
-    m_option3[1] = makeOption(m_frame1, QStringLiteral("Option3_1"), QStringLiteral("OFF"), QRect(128, 0, 57, 17));
-    m_soundGroup->addButton(m_option3[0], 0);
-    m_soundGroup->addButton(m_option3[1], 1);
-    m_option3[0]->setChecked(true);
+    m_soundOptions[0]
+        = makeOption(m_soundFrame, QStringLiteral("soundOption0"), QStringLiteral("ON"), QRect(0, 0, 57, 17));
+    m_soundOptions[1]
+        = makeOption(m_soundFrame, QStringLiteral("soundOption1"), QStringLiteral("OFF"), QRect(128, 0, 57, 17));
+    m_soundGroup->addButton(m_soundOptions[0], 0);
+    m_soundGroup->addButton(m_soundOptions[1], 1);
+    m_soundOptions[0]->setChecked(true);
 
     // The help texts follow every move of the mouse over these options, not
     // only a press, so the options track the mouse.
-    for (QRadioButton *option : { m_option2[0], m_option2[1], m_option3[0], m_option3[1] }) {
+    for (QRadioButton *option :
+        { m_advanceModeOptions[0], m_advanceModeOptions[1], m_soundOptions[0], m_soundOptions[1] }) {
         option->setMouseTracking(true);
         option->installEventFilter(this);
     }
 
-    m_label4 = new QLabel(this);
-    m_label4->setObjectName(QStringLiteral("Label4"));
-    m_label4->setGeometry(8, 152, 281, 105);
-    m_label4->setFont(fonts::named(fonts::kProportionalGothic, 9.75));
-    m_label4->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_label4->setLineWidth(1);
-    m_label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label4->setWordWrap(true);
-    m_label4->setTextFormat(Qt::PlainText);
-    m_label4->setMargin(1);
+    m_helpBox = new QLabel(this);
+    m_helpBox->setObjectName(QStringLiteral("helpBox"));
+    m_helpBox->setGeometry(8, 152, 281, 105);
+    m_helpBox->setFont(fonts::named(fonts::kProportionalGothic, 9.75));
+    m_helpBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_helpBox->setLineWidth(1);
+    m_helpBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_helpBox->setWordWrap(true);
+    m_helpBox->setTextFormat(Qt::PlainText);
+    m_helpBox->setMargin(1);
     {
-        QPalette palette = m_label4->palette();
+        QPalette palette = m_helpBox->palette();
         palette.setColor(QPalette::Window, Qt::white);
         palette.setColor(QPalette::WindowText, Qt::black);
-        m_label4->setPalette(palette);
-        m_label4->setAutoFillBackground(true);
+        m_helpBox->setPalette(palette);
+        m_helpBox->setAutoFillBackground(true);
     }
 
-    m_command1 = new PictureButton(QStringLiteral("OK"), this);
-    m_command1->setObjectName(QStringLiteral("Command1"));
-    m_command1->setGeometry(8, 264, 281, 25);
-    m_command1->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
-    m_command1->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
-    connect(m_command1, &PictureButton::clicked, this, &ReaderSettingsDialog::Command1_Click);
+    m_okButton = new PictureButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setGeometry(8, 264, 281, 25);
+    m_okButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    m_okButton->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
+    connect(m_okButton, &PictureButton::clicked, this, &ReaderSettingsDialog::okClicked);
 }
 
 QRadioButton *ReaderSettingsDialog::makeOption(
@@ -216,19 +222,19 @@ void ReaderSettingsDialog::formLoad()
         button->setChecked(true);
     };
     select(*m_speedGroup, m_settings.MessageSpeed);
-    select(*m_modeGroup, m_settings.MessageType);
-    m_lblInterval->setText(QString::number(m_settings.MessageTimer));
-    if (m_settings.MessageTimer < m_vScroll1->minimum() || m_settings.MessageTimer > m_vScroll1->maximum())
+    select(*m_advanceModeGroup, m_settings.MessageType);
+    m_delayLabel->setText(QString::number(m_settings.MessageTimer));
+    if (m_settings.MessageTimer < m_delayScrollBar->minimum() || m_settings.MessageTimer > m_delayScrollBar->maximum())
         throw RuntimeError(
             ErrorKind::InvalidCall, QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.MessageTimer));
-    m_vScroll1->setValue(m_settings.MessageTimer);
-    m_option3[m_settings.SoundUse != 0 ? 0 : 1]->setChecked(true);
+    m_delayScrollBar->setValue(m_settings.MessageTimer);
+    m_soundOptions[m_settings.SoundUse != 0 ? 0 : 1]->setChecked(true);
 
     // As with the platform's option groups, Tab stops only at the selected
     // option of each group, and the dialog opens with the focus on the
     // selected speed: a reader still pressing Space to advance changes
     // nothing by it.
-    for (QButtonGroup *group : { m_speedGroup, m_modeGroup, m_soundGroup }) {
+    for (QButtonGroup *group : { m_speedGroup, m_advanceModeGroup, m_soundGroup }) {
         const auto tabOnlyToSelected = [group] {
             for (QAbstractButton *button : group->buttons())
                 button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
@@ -245,26 +251,26 @@ bool ReaderSettingsDialog::queryUnload()
     return false;
 }
 
-void ReaderSettingsDialog::setLabel4(const QString &caption)
+void ReaderSettingsDialog::setHelpCaption(const QString &caption)
 {
-    m_label4Caption = caption;
+    m_helpCaption = caption;
     // A label draws a carriage return as a character of its own; the line
     // break is the line feed.
     QString shown = caption;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    m_label4->setText(shown);
+    m_helpBox->setText(shown);
 }
 
-void ReaderSettingsDialog::Option1_Click(int index)
+void ReaderSettingsDialog::speedOptionClicked(int index)
 {
-    if (m_demoBusy == 1)
+    if (m_demoRunning)
         return;
     if (index >= 0 && index <= 2) {
-        setLabel4(QString());
-        m_demoBusy = 1;
+        setHelpCaption(QString());
+        m_demoRunning = true;
         const int delay = (index + 1) * 50;
         for (qsizetype n = 1; n <= kDemoText.size(); ++n) {
-            setLabel4(kDemoText.left(n));
+            setHelpCaption(kDemoText.left(n));
             m_program.services.sleep(delay);
             m_program.services.doEvents();
             // OK may have been clicked while events ran: the dialog is
@@ -272,43 +278,43 @@ void ReaderSettingsDialog::Option1_Click(int index)
             if (isUnloaded())
                 return;
         }
-        m_demoBusy = 0;
+        m_demoRunning = false;
     } else if (index == 3) {
-        setLabel4(kWholeText);
+        setHelpCaption(kWholeText);
     }
 }
 
 bool ReaderSettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove) {
-        if (watched == m_option2[0])
-            setLabel4(kManualHelp);
-        else if (watched == m_option2[1])
-            setLabel4(kAutoHelp);
-        else if (watched == m_option3[0])
-            setLabel4(kSoundOnHelp);
-        else if (watched == m_option3[1])
-            setLabel4(kSoundOffHelp);
+        if (watched == m_advanceModeOptions[0])
+            setHelpCaption(kManualHelp);
+        else if (watched == m_advanceModeOptions[1])
+            setHelpCaption(kAutoHelp);
+        else if (watched == m_soundOptions[0])
+            setHelpCaption(kSoundOnHelp);
+        else if (watched == m_soundOptions[1])
+            setHelpCaption(kSoundOffHelp);
     }
     return FormWindow::eventFilter(watched, event);
 }
 
-void ReaderSettingsDialog::Command1_Click()
+void ReaderSettingsDialog::okClicked()
 {
     if (isUnloaded())
         return;
     runGuarded(m_program.services, [this] {
-        if (m_option1[0]->isChecked())
+        if (m_speedOptions[0]->isChecked())
             m_settings.MessageSpeed = 0;
-        else if (m_option1[1]->isChecked())
+        else if (m_speedOptions[1]->isChecked())
             m_settings.MessageSpeed = 1;
-        else if (m_option1[2]->isChecked())
+        else if (m_speedOptions[2]->isChecked())
             m_settings.MessageSpeed = 2;
         else
             m_settings.MessageSpeed = 3;
-        m_settings.MessageType = m_option2[0]->isChecked() ? 0 : 1;
-        m_settings.MessageTimer = int16::fromText(m_lblInterval->text());
-        m_settings.SoundUse = m_option3[0]->isChecked() ? 1 : 0;
+        m_settings.MessageType = m_advanceModeOptions[0]->isChecked() ? 0 : 1;
+        m_settings.MessageTimer = int16::fromText(m_delayLabel->text());
+        m_settings.SoundUse = m_soundOptions[0]->isChecked() ? 1 : 0;
         if (m_program.services.store)
             SaveSettings(m_settings, *m_program.services.store);
         unload();

@@ -4,7 +4,6 @@
 #include "platform/formwindow.h"
 
 #include <array>
-#include <cstdint>
 #include <QPixmap>
 
 class ArrowScrollBar;
@@ -23,26 +22,30 @@ class ReaderSettingsDialog : public FormWindow {
 public:
     explicit ReaderSettingsDialog(Program &program, QWidget *parent = nullptr);
 
-    // The controls by their design names. Option1 is indexed by the value of
-    // MessageSpeed, not by its place on the screen.
-    QRadioButton &Option1(int index) const { return *m_option1.at(index); }
-    QRadioButton &Option2(int index) const { return *m_option2.at(index); }
-    QRadioButton &Option3(int index) const { return *m_option3.at(index); }
-    QLabel &lbl_Interval() const { return *m_lblInterval; }
-    ArrowScrollBar &VScroll1() const { return *m_vScroll1; }
-    QLabel &Label4() const { return *m_label4; }
-    PictureButton &Command1() const { return *m_command1; }
+    // The speed options are indexed by the value of
+    // ReaderSettings::MessageSpeed they stand for (0 fast, 1 normal, 2 slow,
+    // 3 fastest), not by their place on the screen. The advance-mode options
+    // are 0 manual and 1 auto, the sound options 0 on and 1 off.
+    QRadioButton &speedOption(int index) const { return *m_speedOptions.at(index); }
+    QRadioButton &advanceModeOption(int index) const { return *m_advanceModeOptions.at(index); }
+    QRadioButton &soundOption(int index) const { return *m_soundOptions.at(index); }
+    // The delay of the auto mode in seconds, and the arrows that change it.
+    QLabel &delayLabel() const { return *m_delayLabel; }
+    ArrowScrollBar &delayScrollBar() const { return *m_delayScrollBar; }
+    // The box under the options that shows the typing demo and the help texts.
+    QLabel &helpBox() const { return *m_helpBox; }
+    PictureButton &okButton() const { return *m_okButton; }
 
     // The help box's caption exactly as set, with its "\r\n" line breaks
     // (the label itself shows them as line breaks).
-    const QString &label4Caption() const { return m_label4Caption; }
+    const QString &helpCaption() const { return m_helpCaption; }
 
-    // 1 while the typing demo runs.
-    int16_t DemoBusy() const { return m_demoBusy; }
+    // Whether the typing demo of a speed option is running.
+    bool isDemoRunning() const { return m_demoRunning; }
 
-    // The event routines of the design, callable directly.
-    void Option1_Click(int index);
-    void Command1_Click();
+    // What a click on a speed option and on OK do, callable directly.
+    void speedOptionClicked(int index);
+    void okClicked();
 
     static const QString kDemoText;
     static const QString kWholeText;
@@ -56,27 +59,27 @@ protected:
 private:
     void buildLayout();
     QRadioButton *makeOption(QWidget *container, const QString &name, const QString &caption, const QRect &geometry);
-    void setLabel4(const QString &caption);
+    void setHelpCaption(const QString &caption);
 
     Program &m_program;
     ReaderSettings &m_settings;
     QPixmap m_ground;
 
-    std::array<QRadioButton *, 4> m_option1 {};
-    std::array<QRadioButton *, 2> m_option2 {};
-    std::array<QRadioButton *, 2> m_option3 {};
+    std::array<QRadioButton *, 4> m_speedOptions {};
+    std::array<QRadioButton *, 2> m_advanceModeOptions {};
+    std::array<QRadioButton *, 2> m_soundOptions {};
     QButtonGroup *m_speedGroup { nullptr };
-    QButtonGroup *m_modeGroup { nullptr };
+    QButtonGroup *m_advanceModeGroup { nullptr };
     QButtonGroup *m_soundGroup { nullptr };
-    QWidget *m_frame1 { nullptr };
-    QWidget *m_frame2 { nullptr };
-    QLabel *m_lblInterval { nullptr };
-    ArrowScrollBar *m_vScroll1 { nullptr };
-    QLabel *m_label4 { nullptr };
-    PictureButton *m_command1 { nullptr };
-    QString m_label4Caption;
+    QWidget *m_soundFrame { nullptr };
+    QWidget *m_advanceModeFrame { nullptr };
+    QLabel *m_delayLabel { nullptr };
+    ArrowScrollBar *m_delayScrollBar { nullptr };
+    QLabel *m_helpBox { nullptr };
+    PictureButton *m_okButton { nullptr };
+    QString m_helpCaption;
 
-    // DemoBusy of the design: 1 while the typing demo runs, so that a second
-    // click on a speed option cannot start a demo inside the first.
-    int16_t m_demoBusy { 0 };
+    // Set while the typing demo runs, so that a second click on a speed
+    // option cannot start a demo inside the first.
+    bool m_demoRunning { false };
 };

@@ -288,8 +288,8 @@ void ReadingWindow::playSound(const QString &line, SoundMode mode)
 void ReadingWindow::askHeroName()
 {
     HeroNameDialog nameDialog(m_program, this);
-    nameDialog.Label4().setText(QStringLiteral("彼の名前を入力してください"));
-    nameDialog.Text1().setText(kDefaultHeroName);
+    nameDialog.promptLabel().setText(QStringLiteral("彼の名前を入力してください"));
+    nameDialog.nameEdit().setText(kDefaultHeroName);
     nameDialog.placeOver(frameGeometry().topLeft());
     m_program.services.modal->showModal(nameDialog);
     if (m_state == State::Closed)

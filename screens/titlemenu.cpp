@@ -25,25 +25,25 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
     setFixedClientSize(300, 300);
-    // The bare window's MouseMove hides the hover images, so it must see
-    // moves with no button held as well.
+    // The pointer moving over the bare background hides the hover images,
+    // so the window must see moves with no button held as well.
     setMouseTracking(true);
 
-    m_picNew = addButton("pic_new", QRect(120, 113, 59, 21), "btn_new");
-    m_picLoad = addButton("pic_load", QRect(126, 141, 43, 28), "btn_load");
-    m_picEnd = addButton("pic_end", QRect(126, 178, 43, 22), "btn_end");
-    m_picInfo = addButton("pic_info", QRect(225, 278, 72, 20), "btn_info");
-    m_picAboutnn = addButton("pic_aboutnn", QRect(2, 279, 72, 19), "btn_about");
+    m_newGameButton = addButton("newGameButton", QRect(120, 113, 59, 21), "btn_new");
+    m_chapterSelectButton = addButton("chapterSelectButton", QRect(126, 141, 43, 28), "btn_load");
+    m_endButton = addButton("endButton", QRect(126, 178, 43, 22), "btn_end");
+    m_versionButton = addButton("versionButton", QRect(225, 278, 72, 20), "btn_info");
+    m_profileButton = addButton("profileButton", QRect(2, 279, 72, 19), "btn_about");
     // The chapter select and the profile wait until the stored progress
     // unlocks them.
-    m_picLoad->element(0).hide();
-    m_picAboutnn->element(0).hide();
+    m_chapterSelectButton->element(0).hide();
+    m_profileButton->element(0).hide();
 
-    connect(m_picNew, &HoverButton::clicked, this, &TitleMenu::newGameClick);
-    connect(m_picLoad, &HoverButton::clicked, this, &TitleMenu::chapterSelectClick);
-    connect(m_picEnd, &HoverButton::clicked, this, &TitleMenu::endClick);
-    connect(m_picInfo, &HoverButton::clicked, this, &TitleMenu::versionClick);
-    connect(m_picAboutnn, &HoverButton::clicked, this, &TitleMenu::profileClick);
+    connect(m_newGameButton, &HoverButton::clicked, this, &TitleMenu::newGameClicked);
+    connect(m_chapterSelectButton, &HoverButton::clicked, this, &TitleMenu::chapterSelectClicked);
+    connect(m_endButton, &HoverButton::clicked, this, &TitleMenu::endClicked);
+    connect(m_versionButton, &HoverButton::clicked, this, &TitleMenu::versionClicked);
+    connect(m_profileButton, &HoverButton::clicked, this, &TitleMenu::profileClicked);
 }
 
 TitleMenu::~TitleMenu() = default;
@@ -59,9 +59,10 @@ HoverButton *TitleMenu::addButton(const char *name, const QRect &geometry, const
     return button;
 }
 
-void TitleMenu::HideHoverImages()
+void TitleMenu::hideHoverImages()
 {
-    for (HoverButton *button : { m_picNew, m_picLoad, m_picEnd, m_picInfo, m_picAboutnn })
+    for (HoverButton *button :
+        { m_newGameButton, m_chapterSelectButton, m_endButton, m_versionButton, m_profileButton })
         button->hideHover();
 }
 
@@ -81,7 +82,7 @@ void TitleMenu::formLoad()
 
 bool TitleMenu::queryUnload()
 {
-    endClick();
+    endClicked();
     return true;
 }
 
@@ -89,7 +90,7 @@ void TitleMenu::mouseMoveEvent(QMouseEvent *event)
 {
     // Only moves over the bare window arrive here: a visible picture box
     // takes its own moves, a hidden one lets them through to the window.
-    HideHoverImages();
+    hideHoverImages();
     event->accept();
 }
 
@@ -102,10 +103,10 @@ void TitleMenu::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, m_background);
 }
 
-void TitleMenu::newGameClick()
+void TitleMenu::newGameClicked()
 {
     runGuarded(m_program.services, [this] {
-        HideHoverImages();
+        hideHoverImages();
         ResetSettings(m_program.programState.settings);
         {
             ReadingWindow readingWindow(m_program, this);
@@ -116,10 +117,10 @@ void TitleMenu::newGameClick()
     });
 }
 
-void TitleMenu::chapterSelectClick()
+void TitleMenu::chapterSelectClicked()
 {
     runGuarded(m_program.services, [this] {
-        HideHoverImages();
+        hideHoverImages();
         {
             ChapterSelect chapterSelect(m_program, this);
             m_program.services.modal->showModal(chapterSelect);
@@ -131,7 +132,7 @@ void TitleMenu::chapterSelectClick()
         ReaderSettings &settings = m_program.programState.settings;
         settings.CurrentChapter = readProgress(*m_program.services.store);
         if (settings.CurrentChapter == 5)
-            m_picAboutnn->showNormal();
+            m_profileButton->showNormal();
     });
 }
 
@@ -142,21 +143,21 @@ void TitleMenu::revealUnlockedEntries()
     // signed, so a stored -1 unlocks nothing.
     const int16_t progress = m_program.programState.settings.CurrentChapter;
     if (progress > 0)
-        m_picLoad->showNormal();
+        m_chapterSelectButton->showNormal();
     if (progress == 5)
-        m_picAboutnn->showNormal();
+        m_profileButton->showNormal();
 }
 
-void TitleMenu::versionClick()
+void TitleMenu::versionClicked()
 {
-    HideHoverImages();
+    hideHoverImages();
     if (m_program.services.messageBox) {
         m_program.services.messageBox(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
             versionBoxText(VELDRANA_VERSION_MAJOR, VELDRANA_VERSION_MINOR, VELDRANA_VERSION_PATCH));
     }
 }
 
-void TitleMenu::endClick()
+void TitleMenu::endClicked()
 {
     // The program ends at once, with every window; the hover images are
     // left as they are, since nothing is drawn again.
@@ -164,9 +165,9 @@ void TitleMenu::endClick()
         m_program.services.endProgram();
 }
 
-void TitleMenu::profileClick()
+void TitleMenu::profileClicked()
 {
-    HideHoverImages();
+    hideHoverImages();
     ProfileWindow profileWindow(m_program, this);
     m_program.services.modal->showModal(profileWindow);
 }

@@ -18,13 +18,13 @@ public:
     ~TitleMenu() override;
 
     // Hides the hover image of every button, in the order of the buttons.
-    void HideHoverImages();
+    void hideHoverImages();
 
-    HoverButton &pic_new() { return *m_picNew; }
-    HoverButton &pic_load() { return *m_picLoad; }
-    HoverButton &pic_end() { return *m_picEnd; }
-    HoverButton &pic_info() { return *m_picInfo; }
-    HoverButton &pic_aboutnn() { return *m_picAboutnn; }
+    HoverButton &newGameButton() { return *m_newGameButton; }
+    HoverButton &chapterSelectButton() { return *m_chapterSelectButton; }
+    HoverButton &endButton() { return *m_endButton; }
+    HoverButton &versionButton() { return *m_versionButton; }
+    HoverButton &profileButton() { return *m_profileButton; }
 
 protected:
     void formLoad() override;
@@ -36,21 +36,22 @@ protected:
 
 private:
     HoverButton *addButton(const char *name, const QRect &geometry, const char *pictureStem);
-    void newGameClick();
-    void chapterSelectClick();
-    void versionClick();
-    void endClick();
-    void profileClick();
-    // Shows the chapter-select and profile entries that CurrentChapter unlocks.
+    void newGameClicked();
+    void chapterSelectClicked();
+    void versionClicked();
+    void endClicked();
+    void profileClicked();
+    // Shows the chapter-select and profile entries that the progress in
+    // ReaderSettings::CurrentChapter unlocks.
     void revealUnlockedEntries();
 
     Program &m_program;
     QPixmap m_background;
-    HoverButton *m_picNew { nullptr };
-    HoverButton *m_picLoad { nullptr };
-    HoverButton *m_picEnd { nullptr };
-    HoverButton *m_picInfo { nullptr };
-    HoverButton *m_picAboutnn { nullptr };
+    HoverButton *m_newGameButton { nullptr };
+    HoverButton *m_chapterSelectButton { nullptr };
+    HoverButton *m_endButton { nullptr };
+    HoverButton *m_versionButton { nullptr };
+    HoverButton *m_profileButton { nullptr };
 };
 
 // The version box's text: "Veldrana Ver." with the major number, a dot, and

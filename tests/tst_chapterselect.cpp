@@ -13,14 +13,17 @@
 
 namespace {
 
-// The indices of the visible buttons.
+// The visible buttons by their place from the top: 0 to 4 for the chapter
+// buttons, 5 for "BACK".
 QList<int> visibleButtons(ChapterSelect &form)
 {
     QList<int> visible;
-    for (int index = 0; index < 6; ++index) {
-        if (!form.Command1(index).isHidden())
+    for (int index = 0; index < 5; ++index) {
+        if (!form.chapterButton(index).isHidden())
             visible << index;
     }
+    if (!form.backButton().isHidden())
+        visible << 5;
     return visible;
 }
 
@@ -94,7 +97,7 @@ void TestChapterSelect::buttonsFollowStoredProgress()
     ChapterSelect &form = openChapterSelect(progress);
 
     QCOMPARE(visibleButtons(form), visible);
-    QCOMPARE(form.Command1(5).text(), QStringLiteral("BACK"));
+    QCOMPARE(form.backButton().text(), QStringLiteral("BACK"));
     QVERIFY(m_test->errors.errors.empty());
 }
 
@@ -103,7 +106,7 @@ void TestChapterSelect::revealNeverHides()
     ChapterSelect &form = openChapterSelect(QStringLiteral("5"));
 
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("1"));
-    form.ShowUnlockedChapters();
+    form.showUnlockedChapters();
 
     QCOMPARE(visibleButtons(form), (QList<int> { 0, 1, 2, 3, 4, 5 }));
 }
@@ -136,7 +139,7 @@ void TestChapterSelect::chapterStartsReplayWithStoredSettings()
         QVERIFY(qobject_cast<ReadingWindow *>(&window));
         inReplay = m_test->settings();
     };
-    PictureButton &button = form.Command1(index);
+    PictureButton &button = form.chapterButton(index);
     QCOMPARE(button.text(), caption);
     QTest::mouseClick(&button, Qt::LeftButton);
 
@@ -157,7 +160,7 @@ void TestChapterSelect::replayRevealsChaptersUnlockedMeanwhile()
     // Chapter 3 runs on into chapter 4, which raises the progress.
     m_test->modal.handler = [&](FormWindow &) { m_test->store->write(settingskeys::kChapterNo, QStringLiteral("4")); };
 
-    QTest::mouseClick(&form.Command1(2), Qt::LeftButton);
+    QTest::mouseClick(&form.chapterButton(2), Qt::LeftButton);
 
     QCOMPARE(visibleButtons(form), (QList<int> { 0, 1, 2, 3, 5 }));
 }
@@ -167,7 +170,7 @@ void TestChapterSelect::backCloses()
     ChapterSelect &form = openChapterSelect(QStringLiteral("5"));
     const ReaderSettings before = m_test->settings();
 
-    QTest::mouseClick(&form.Command1(5), Qt::LeftButton);
+    QTest::mouseClick(&form.backButton(), Qt::LeftButton);
 
     QVERIFY(form.isUnloaded());
     QVERIFY(form.isHidden());

@@ -317,7 +317,7 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     m_test->settings().MessageSpeed = 3;
     m_test->modal.handler = [](FormWindow &window) {
         if (auto *settingsDialog = qobject_cast<ReaderSettingsDialog *>(&window))
-            settingsDialog->Command1_Click();
+            settingsDialog->okClicked();
     };
     ReadingWindow reader(m_test->program);
     reader.load();

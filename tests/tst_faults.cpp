@@ -263,10 +263,10 @@ void TestFaults::unwritableStoreAtChapterEnd()
     // The reader presses OK in both dialogs, so that they write as well.
     m_test->modal.handler = [](FormWindow &window) {
         if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
-            name->Text1().setText(QStringLiteral("Aki"));
-            name->Command2_Click();
+            name->nameEdit().setText(QStringLiteral("Aki"));
+            name->okClicked();
         } else if (auto *settings = qobject_cast<ReaderSettingsDialog *>(&window)) {
-            settings->Command1_Click();
+            settings->okClicked();
         }
     };
 

@@ -54,8 +54,8 @@ void TestHeroNameDialog::cleanup()
 HeroNameDialog &TestHeroNameDialog::openDialog()
 {
     m_form = std::make_unique<HeroNameDialog>(m_test->program);
-    m_form->Label4().setText(QStringLiteral("彼の名前を入力してください"));
-    m_form->Text1().setText(kDefaultHeroName);
+    m_form->promptLabel().setText(QStringLiteral("彼の名前を入力してください"));
+    m_form->nameEdit().setText(kDefaultHeroName);
     m_form->load();
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -89,9 +89,9 @@ void TestHeroNameDialog::nameRules()
     QFETCH(QString, stored);
     HeroNameDialog &form = openDialog();
     if (changeText)
-        form.Text1().setText(typed);
+        form.nameEdit().setText(typed);
 
-    QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+    QTest::mouseClick(&form.okButton(), Qt::LeftButton);
 
     QVERIFY(form.isUnloaded());
     QVERIFY(!form.isVisible());
@@ -102,9 +102,9 @@ void TestHeroNameDialog::nameRules()
 void TestHeroNameDialog::nameIsStoredAtOnceAndAgainBySaveSettings()
 {
     HeroNameDialog &form = openDialog();
-    form.Text1().clear();
-    QTest::keyClicks(&form.Text1(), QStringLiteral(" Ren "));
-    QTest::mouseClick(&form.Command2(), Qt::LeftButton);
+    form.nameEdit().clear();
+    QTest::keyClicks(&form.nameEdit(), QStringLiteral(" Ren "));
+    QTest::mouseClick(&form.okButton(), Qt::LeftButton);
 
     // Only the name is written; the reader settings wait for SaveSettings.
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), QStringLiteral(" Ren "));
@@ -118,12 +118,12 @@ void TestHeroNameDialog::nameIsStoredAtOnceAndAgainBySaveSettings()
 void TestHeroNameDialog::enterInTheTextBoxConfirms()
 {
     HeroNameDialog &form = openDialog();
-    QTRY_VERIFY(form.Text1().hasFocus());
+    QTRY_VERIFY(form.nameEdit().hasFocus());
     // The offered name is selected, so typing replaces it.
-    QTest::keyClicks(&form.Text1(), QStringLiteral("Kai"));
-    QCOMPARE(form.Text1().text(), QStringLiteral("Kai"));
+    QTest::keyClicks(&form.nameEdit(), QStringLiteral("Kai"));
+    QCOMPARE(form.nameEdit().text(), QStringLiteral("Kai"));
 
-    QTest::keyClick(&form.Text1(), Qt::Key_Return);
+    QTest::keyClick(&form.nameEdit(), Qt::Key_Return);
 
     QVERIFY(form.isUnloaded());
     QCOMPARE(m_test->settings().HeroName, QStringLiteral("Kai"));
@@ -133,7 +133,7 @@ void TestHeroNameDialog::enterInTheTextBoxConfirms()
 void TestHeroNameDialog::inputMethodCommitReachesTheTextBox()
 {
     HeroNameDialog &form = openDialog();
-    QLineEdit &text = form.Text1();
+    QLineEdit &text = form.nameEdit();
     QVERIFY(text.testAttribute(Qt::WA_InputMethodEnabled));
     text.clear();
 
@@ -166,10 +166,10 @@ void TestHeroNameDialog::onlyOkCloses_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("Escape in the text box") << "Text1" << int(Qt::Key_Escape) << false;
-    QTest::newRow("Escape on the OK button") << "Command2" << int(Qt::Key_Escape) << false;
-    QTest::newRow("Enter on the OK button") << "Command2" << int(Qt::Key_Return) << true;
-    QTest::newRow("Space on the OK button") << "Command2" << int(Qt::Key_Space) << true;
+    QTest::newRow("Escape in the text box") << "nameEdit" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Escape on the OK button") << "okButton" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on the OK button") << "okButton" << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on the OK button") << "okButton" << int(Qt::Key_Space) << true;
 }
 
 void TestHeroNameDialog::onlyOkCloses()

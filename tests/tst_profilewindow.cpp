@@ -12,7 +12,7 @@
 
 namespace {
 
-// Every element of the label array; 8 is missing from the design.
+// The element number of every line of the page; the page has no line 8.
 const QList<int> kElements { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21 };
 
 } // namespace
@@ -62,10 +62,10 @@ void TestProfileWindow::labelsEndOnTheirRightEdges()
 {
     ProfileWindow &form = openProfile();
 
-    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("Label1_8")));
-    QCOMPARE(form.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^Label1_"))).size(), kElements.size());
+    QVERIFY(!form.findChild<QLabel *>(QStringLiteral("profileLabel8")));
+    QCOMPARE(form.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^profileLabel"))).size(), kElements.size());
     for (int element : kElements) {
-        const QLabel *label = form.findChild<QLabel *>(QStringLiteral("Label1_%1").arg(element));
+        const QLabel *label = form.findChild<QLabel *>(QStringLiteral("profileLabel%1").arg(element));
         QVERIFY2(label, qPrintable(QString::number(element)));
         const int rightEdge = label->geometry().left() + label->geometry().width();
         const int expected = (element == 16 || element == 3) ? 383 : 384;
@@ -87,10 +87,10 @@ void TestProfileWindow::linesComeFromReplacedContentFile()
 
     for (int element : kElements) {
         const QString expected = element == 11 ? QString() : QStringLiteral("行%1").arg(element);
-        QCOMPARE(form.Label1(element)->text(), expected);
+        QCOMPARE(form.profileLabel(element)->text(), expected);
     }
     // Element 15 shares the empty element's row and is drawn as usual.
-    QVERIFY(form.Label1(15)->isVisible());
+    QVERIFY(form.profileLabel(15)->isVisible());
 }
 
 void TestProfileWindow::builtInContentWithoutReplacement()
@@ -103,9 +103,9 @@ void TestProfileWindow::builtInContentWithoutReplacement()
     ProfileWindow &form = openProfile();
 
     QVERIFY(expected.lineCount() > 0);
-    QCOMPARE(form.Label1(0)->text(), expected.line(0));
-    QCOMPARE(form.Label1(4)->text(), expected.line(4));
-    QCOMPARE(form.Label1(11)->text(), QString());
+    QCOMPARE(form.profileLabel(0)->text(), expected.line(0));
+    QCOMPARE(form.profileLabel(4)->text(), expected.line(4));
+    QCOMPARE(form.profileLabel(11)->text(), QString());
 }
 
 void TestProfileWindow::parse_data()
@@ -139,7 +139,7 @@ void TestProfileWindow::parse()
 void TestProfileWindow::closeUnloads()
 {
     ProfileWindow &form = openProfile();
-    auto *close = form.findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *close = form.findChild<QPushButton *>(QStringLiteral("closeButton"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("CLOSE"));
     QCOMPARE(close->geometry(), QRect(264, 464, 129, 25));

@@ -95,7 +95,7 @@ template <typename T> T &TestReaderSettingsDialog::control(const char *name)
 
 void TestReaderSettingsDialog::clickArrow(bool upper, int times)
 {
-    auto &scroll = control<ArrowScrollBar>("VScroll1");
+    auto &scroll = control<ArrowScrollBar>("delayScrollBar");
     const QPoint at = (upper ? scroll.upperArrowRect() : scroll.lowerArrowRect()).center();
     for (int i = 0; i < times; ++i)
         QTest::mouseClick(&scroll, Qt::LeftButton, {}, at);
@@ -109,11 +109,11 @@ void TestReaderSettingsDialog::loadShowsSettings_data()
     QTest::addColumn<int>("sound");
     QTest::addColumn<QString>("soundOption");
 
-    QTest::newRow("new-game defaults") << 1 << 0 << 3 << 1 << "Option3_0";
-    QTest::newRow("fastest, auto, 10 s, off") << 3 << 1 << 10 << 0 << "Option3_1";
-    QTest::newRow("fast, 1 s") << 0 << 0 << 1 << 1 << "Option3_0";
-    QTest::newRow("slow, stored sound 5 is on") << 2 << 1 << 7 << 5 << "Option3_0";
-    QTest::newRow("stored sound -1 is on") << 1 << 0 << 3 << -1 << "Option3_0";
+    QTest::newRow("new-game defaults") << 1 << 0 << 3 << 1 << "soundOption0";
+    QTest::newRow("fastest, auto, 10 s, off") << 3 << 1 << 10 << 0 << "soundOption1";
+    QTest::newRow("fast, 1 s") << 0 << 0 << 1 << 1 << "soundOption0";
+    QTest::newRow("slow, stored sound 5 is on") << 2 << 1 << 7 << 5 << "soundOption0";
+    QTest::newRow("stored sound -1 is on") << 1 << 0 << 3 << -1 << "soundOption0";
 }
 
 void TestReaderSettingsDialog::loadShowsSettings()
@@ -132,16 +132,16 @@ void TestReaderSettingsDialog::loadShowsSettings()
     ReaderSettingsDialog &form = openDialog();
 
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(form.Option1(i).isChecked(), i == speed);
+        QCOMPARE(form.speedOption(i).isChecked(), i == speed);
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(form.Option2(i).isChecked(), i == type);
-    QCOMPARE(control<QLabel>("lbl_Interval").text(), QString::number(timer));
-    QCOMPARE(control<ArrowScrollBar>("VScroll1").value(), timer);
+        QCOMPARE(form.advanceModeOption(i).isChecked(), i == type);
+    QCOMPARE(control<QLabel>("delayLabel").text(), QString::number(timer));
+    QCOMPARE(control<ArrowScrollBar>("delayScrollBar").value(), timer);
     QVERIFY(control<QRadioButton>(soundOption.toLatin1().constData()).isChecked());
-    QCOMPARE(form.Option3(0).isChecked() + form.Option3(1).isChecked(), 1);
+    QCOMPARE(form.soundOption(0).isChecked() + form.soundOption(1).isChecked(), 1);
     // Selecting the stored speed at load is no click: no demo, no text.
     QVERIFY(m_test->sleeps.empty());
-    QCOMPARE(control<QLabel>("Label4").text(), QString());
+    QCOMPARE(control<QLabel>("helpBox").text(), QString());
 }
 
 void TestReaderSettingsDialog::loadRejectsValuesOutsideTheOptions_data()
@@ -193,16 +193,16 @@ void TestReaderSettingsDialog::okStoresChoice_data()
     QTest::newRow("unchanged") << ""
                                << ""
                                << "" << 0 << 0 << 1 << 0 << 3 << 1;
-    QTest::newRow("fastest, auto, off, 5 s") << "Option1_3"
-                                             << "Option2_1"
-                                             << "Option3_1" << 2 << 0 << 3 << 1 << 5 << 0;
-    QTest::newRow("fast, manual, on, 1 s") << "Option1_0"
-                                           << "Option2_0"
-                                           << "Option3_0" << 0 << 2 << 0 << 0 << 1 << 1;
-    QTest::newRow("slow, 10 s") << "Option1_2"
+    QTest::newRow("fastest, auto, off, 5 s") << "speedOption3"
+                                             << "advanceModeOption1"
+                                             << "soundOption1" << 2 << 0 << 3 << 1 << 5 << 0;
+    QTest::newRow("fast, manual, on, 1 s") << "speedOption0"
+                                           << "advanceModeOption0"
+                                           << "soundOption0" << 0 << 2 << 0 << 0 << 1 << 1;
+    QTest::newRow("slow, 10 s") << "speedOption2"
                                 << ""
                                 << "" << 9 << 0 << 2 << 0 << 10 << 1;
-    QTest::newRow("normal after fastest") << "Option1_3,Option1_1"
+    QTest::newRow("normal after fastest") << "speedOption3,speedOption1"
                                           << ""
                                           << "" << 0 << 0 << 1 << 0 << 3 << 1;
 }
@@ -227,7 +227,7 @@ void TestReaderSettingsDialog::okStoresChoice()
         QTest::mouseClick(&control<QRadioButton>(name.toLatin1().constData()), Qt::LeftButton);
     clickArrow(false, lowerArrowClicks);
     clickArrow(true, upperArrowClicks);
-    QTest::mouseClick(&control<PictureButton>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(&control<PictureButton>("okButton"), Qt::LeftButton);
 
     QVERIFY(form.isUnloaded());
     QVERIFY(!form.isVisible());
@@ -270,8 +270,8 @@ void TestReaderSettingsDialog::delayArrows()
     openDialog();
     clickArrow(upper, clicks);
 
-    QCOMPARE(control<ArrowScrollBar>("VScroll1").value(), expected);
-    QCOMPARE(control<QLabel>("lbl_Interval").text(), QString::number(expected));
+    QCOMPARE(control<ArrowScrollBar>("delayScrollBar").value(), expected);
+    QCOMPARE(control<QLabel>("delayLabel").text(), QString::number(expected));
 }
 
 void TestReaderSettingsDialog::demoPacing_data()
@@ -293,16 +293,16 @@ void TestReaderSettingsDialog::demoPacing()
     QFETCH(QString, finalText);
     m_test->settings().MessageSpeed = 3;
     ReaderSettingsDialog &form = openDialog();
-    auto &help = control<QLabel>("Label4");
+    auto &help = control<QLabel>("helpBox");
     help.setText(QStringLiteral("old text"));
     QStringList shownAtSleep;
-    QList<int> busyAtSleep;
+    QList<bool> runningAtSleep;
     m_test->onSleep = [&] {
         shownAtSleep << help.text();
-        busyAtSleep << form.DemoBusy();
+        runningAtSleep << form.isDemoRunning();
     };
 
-    QTest::mouseClick(&form.Option1(index), Qt::LeftButton);
+    QTest::mouseClick(&form.speedOption(index), Qt::LeftButton);
 
     if (delay == 0) {
         QVERIFY(m_test->sleeps.empty());
@@ -311,11 +311,11 @@ void TestReaderSettingsDialog::demoPacing()
         QCOMPARE(m_test->doEventsCalls, 17);
         for (int n = 1; n <= 17; ++n)
             QCOMPARE(shownAtSleep.at(n - 1), ReaderSettingsDialog::kDemoText.left(n));
-        QCOMPARE(busyAtSleep, QList<int>(17, 1));
+        QCOMPARE(runningAtSleep, QList<bool>(17, true));
     }
     QCOMPARE(help.text(), finalText);
-    QCOMPARE(form.DemoBusy(), 0);
-    QVERIFY(form.Option1(index).isChecked());
+    QVERIFY(!form.isDemoRunning());
+    QVERIFY(form.speedOption(index).isChecked());
 }
 
 void TestReaderSettingsDialog::clickDuringDemoIsIgnored_data()
@@ -335,18 +335,18 @@ void TestReaderSettingsDialog::clickDuringDemoIsIgnored()
     ReaderSettingsDialog &form = openDialog();
     m_test->onSleep = [&] {
         if (m_test->sleeps.size() == 3)
-            QTest::mouseClick(&form.Option1(second), Qt::LeftButton);
+            QTest::mouseClick(&form.speedOption(second), Qt::LeftButton);
     };
 
-    QTest::mouseClick(&form.Option1(first), Qt::LeftButton);
+    QTest::mouseClick(&form.speedOption(first), Qt::LeftButton);
 
     // One demo at the first speed, neither restarted nor replaced.
     QCOMPARE(m_test->sleeps, std::vector<int>(17, (first + 1) * 50));
-    QCOMPARE(form.Label4().text(), ReaderSettingsDialog::kDemoText);
-    QVERIFY(form.Option1(second).isChecked());
+    QCOMPARE(form.helpBox().text(), ReaderSettingsDialog::kDemoText);
+    QVERIFY(form.speedOption(second).isChecked());
 
     m_test->onSleep = nullptr;
-    QTest::mouseClick(&form.Command1(), Qt::LeftButton);
+    QTest::mouseClick(&form.okButton(), Qt::LeftButton);
     QCOMPARE(m_test->settings().MessageSpeed, second);
 }
 
@@ -355,15 +355,15 @@ void TestReaderSettingsDialog::okDuringDemoEndsIt()
     ReaderSettingsDialog &form = openDialog();
     m_test->onDoEvents = [&] {
         if (m_test->doEventsCalls == 5)
-            QTest::mouseClick(&form.Command1(), Qt::LeftButton);
+            QTest::mouseClick(&form.okButton(), Qt::LeftButton);
     };
 
-    QTest::mouseClick(&form.Option1(2), Qt::LeftButton);
+    QTest::mouseClick(&form.speedOption(2), Qt::LeftButton);
 
     QVERIFY(form.isUnloaded());
     QCOMPARE(m_test->sleeps.size(), size_t(5));
     QCOMPARE(m_test->doEventsCalls, 5);
-    QCOMPARE(form.Label4().text(), ReaderSettingsDialog::kDemoText.left(5));
+    QCOMPARE(form.helpBox().text(), ReaderSettingsDialog::kDemoText.left(5));
     QCOMPARE(m_test->settings().MessageSpeed, 2);
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("2"));
 }
@@ -373,13 +373,13 @@ void TestReaderSettingsDialog::helpTexts_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("manual") << "Option2_0"
+    QTest::newRow("manual") << "advanceModeOption0"
                             << QStringLiteral(
                                    "エンターまたはスペースキーの押下\r\n"
                                    "もしくはメッセージ右下に表示される▼をクリックして次のメッセージを表示します");
-    QTest::newRow("auto") << "Option2_1" << QStringLiteral("指定秒数が経過すると次のメッセージを表示します");
-    QTest::newRow("sound on") << "Option3_0" << QStringLiteral("効果音を再生します");
-    QTest::newRow("sound off") << "Option3_1" << QStringLiteral("効果音を再生しません");
+    QTest::newRow("auto") << "advanceModeOption1" << QStringLiteral("指定秒数が経過すると次のメッセージを表示します");
+    QTest::newRow("sound on") << "soundOption0" << QStringLiteral("効果音を再生します");
+    QTest::newRow("sound off") << "soundOption1" << QStringLiteral("効果音を再生しません");
 }
 
 void TestReaderSettingsDialog::helpTexts()
@@ -393,15 +393,15 @@ void TestReaderSettingsDialog::helpTexts()
     QTest::mouseMove(&target, QPoint(3, 3));
     QTest::mouseMove(&target, QPoint(10, 8));
 
-    QCOMPARE(form.label4Caption(), caption);
+    QCOMPARE(form.helpCaption(), caption);
     QString shown = caption;
-    QCOMPARE(form.Label4().text(), shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    QVERIFY(!form.Label4().text().contains(u'\r'));
+    QCOMPARE(form.helpBox().text(), shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(!form.helpBox().text().contains(u'\r'));
 
     // Leaving the option clears nothing: the text stays until replaced.
     QTest::mouseMove(&form, QPoint(150, 5));
-    QTest::mouseMove(&form.Label4(), QPoint(20, 20));
-    QCOMPARE(form.label4Caption(), caption);
+    QTest::mouseMove(&form.helpBox(), QPoint(20, 20));
+    QCOMPARE(form.helpCaption(), caption);
 }
 
 void TestReaderSettingsDialog::onlyOkCloses_data()
@@ -410,12 +410,12 @@ void TestReaderSettingsDialog::onlyOkCloses_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("closes");
 
-    QTest::newRow("Escape on the OK button") << "Command1" << int(Qt::Key_Escape) << false;
-    QTest::newRow("Escape on an option") << "Option1_1" << int(Qt::Key_Escape) << false;
-    QTest::newRow("Enter on an option") << "Option2_0" << int(Qt::Key_Return) << false;
-    QTest::newRow("Enter on the arrows") << "VScroll1" << int(Qt::Key_Return) << false;
-    QTest::newRow("Enter on the OK button") << "Command1" << int(Qt::Key_Return) << true;
-    QTest::newRow("Space on the OK button") << "Command1" << int(Qt::Key_Space) << true;
+    QTest::newRow("Escape on the OK button") << "okButton" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Escape on an option") << "speedOption1" << int(Qt::Key_Escape) << false;
+    QTest::newRow("Enter on an option") << "advanceModeOption0" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on the arrows") << "delayScrollBar" << int(Qt::Key_Return) << false;
+    QTest::newRow("Enter on the OK button") << "okButton" << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on the OK button") << "okButton" << int(Qt::Key_Space) << true;
 }
 
 void TestReaderSettingsDialog::onlyOkCloses()
@@ -451,17 +451,17 @@ void TestReaderSettingsDialog::look_data()
     QTest::addColumn<QColor>("colour");
 
     const QColor optionBack(119, 123, 159);
-    QTest::newRow("delay box, left border") << "lbl_Interval" << QPoint(0, 8) << QColor(Qt::black);
-    QTest::newRow("delay box, top border") << "lbl_Interval" << QPoint(16, 0) << QColor(Qt::black);
-    QTest::newRow("delay box, bottom border") << "lbl_Interval" << QPoint(16, 16) << QColor(Qt::black);
-    QTest::newRow("delay box, inside") << "lbl_Interval" << QPoint(4, 8) << QColor(Qt::white);
-    QTest::newRow("help box, left border") << "Label4" << QPoint(0, 50) << QColor(Qt::black);
-    QTest::newRow("help box, bottom border") << "Label4" << QPoint(140, 104) << QColor(Qt::black);
-    QTest::newRow("help box, inside") << "Label4" << QPoint(140, 50) << QColor(Qt::white);
-    QTest::newRow("advance frame") << "Frame2" << QPoint(110, 8) << optionBack;
-    QTest::newRow("sound option beside its text") << "Option3_1" << QPoint(54, 8) << optionBack;
+    QTest::newRow("delay box, left border") << "delayLabel" << QPoint(0, 8) << QColor(Qt::black);
+    QTest::newRow("delay box, top border") << "delayLabel" << QPoint(16, 0) << QColor(Qt::black);
+    QTest::newRow("delay box, bottom border") << "delayLabel" << QPoint(16, 16) << QColor(Qt::black);
+    QTest::newRow("delay box, inside") << "delayLabel" << QPoint(4, 8) << QColor(Qt::white);
+    QTest::newRow("help box, left border") << "helpBox" << QPoint(0, 50) << QColor(Qt::black);
+    QTest::newRow("help box, bottom border") << "helpBox" << QPoint(140, 104) << QColor(Qt::black);
+    QTest::newRow("help box, inside") << "helpBox" << QPoint(140, 50) << QColor(Qt::white);
+    QTest::newRow("advance frame") << "advanceModeFrame" << QPoint(110, 8) << optionBack;
+    QTest::newRow("sound option beside its text") << "soundOption1" << QPoint(54, 8) << optionBack;
     QTest::newRow("arrows keep the button colour")
-        << "VScroll1" << QPoint(3, 4) << QApplication::palette().color(QPalette::Button);
+        << "delayScrollBar" << QPoint(3, 4) << QApplication::palette().color(QPalette::Button);
 }
 
 void TestReaderSettingsDialog::look()
@@ -483,12 +483,12 @@ void TestReaderSettingsDialog::focusStartsOnTheSelectedSpeed()
     m_test->settings().MessageSpeed = 2;
     ReaderSettingsDialog &form = openDialog();
     form.activateWindow();
-    QCOMPARE(form.focusWidget(), &form.Option1(2));
+    QCOMPARE(form.focusWidget(), &form.speedOption(2));
     QTest::keyClick(form.focusWidget(), Qt::Key_Space);
-    QVERIFY(form.Option1(2).isChecked());
+    QVERIFY(form.speedOption(2).isChecked());
     // Tab stops only at the selected option of each group.
-    QCOMPARE(form.Option1(3).focusPolicy(), Qt::ClickFocus);
-    QCOMPARE(form.Option1(2).focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(form.speedOption(3).focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(form.speedOption(2).focusPolicy(), Qt::StrongFocus);
 }
 
 QTEST_MAIN(TestReaderSettingsDialog)

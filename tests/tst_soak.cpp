@@ -222,10 +222,10 @@ void TestSoak::demoStoryReadManyTimes()
     test.modal.handler = [&](FormWindow &window) {
         if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
             ++nameDialogs;
-            name->Text1().setText(QStringLiteral("アキ"));
-            name->Command2_Click();
+            name->nameEdit().setText(QStringLiteral("アキ"));
+            name->okClicked();
         } else if (auto *settings = qobject_cast<ReaderSettingsDialog *>(&window)) {
-            settings->Command1_Click();
+            settings->okClicked();
         }
     };
 

@@ -128,8 +128,8 @@ void TestStoryboard::picturesAreTheReadingWindow()
     ResetSettings(reference.settings());
     reference.modal.handler = [](FormWindow &window) {
         if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {
-            nameDialog->Text1().setText(kName);
-            nameDialog->Command2_Click();
+            nameDialog->nameEdit().setText(kName);
+            nameDialog->okClicked();
         }
     };
     ReadingWindow reader(reference.program);

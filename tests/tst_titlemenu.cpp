@@ -25,8 +25,8 @@ namespace {
 QStringList litButtons(TitleMenu &form)
 {
     QStringList lit;
-    for (HoverButton *button :
-        { &form.pic_new(), &form.pic_load(), &form.pic_end(), &form.pic_info(), &form.pic_aboutnn() }) {
+    for (HoverButton *button : { &form.newGameButton(), &form.chapterSelectButton(), &form.endButton(),
+             &form.versionButton(), &form.profileButton() }) {
         if (button->isHoverShown())
             lit << button->objectName();
     }
@@ -50,11 +50,11 @@ QPoint centreOf(HoverButton &button)
 QImage pictureOf(const QString &button, int element)
 {
     static const QHash<QString, QString> stems {
-        { "pic_new", "btn_new" },
-        { "pic_load", "btn_load" },
-        { "pic_end", "btn_end" },
-        { "pic_info", "btn_info" },
-        { "pic_aboutnn", "btn_about" },
+        { "newGameButton", "btn_new" },
+        { "chapterSelectButton", "btn_load" },
+        { "endButton", "btn_end" },
+        { "versionButton", "btn_info" },
+        { "profileButton", "btn_about" },
     };
     const QString file = QStringLiteral(":/assets/") + stems.value(button) + (element == 1 ? "_hover.gif" : ".gif");
     return QPixmap(file).toImage();
@@ -182,11 +182,11 @@ void TestTitleMenu::entriesFollowStoredProgress()
     TitleMenu &form = openTitleMenu();
 
     QCOMPARE(m_test->settings().CurrentChapter, chapter);
-    QVERIFY(form.pic_new().isNormalShown());
-    QVERIFY(form.pic_end().isNormalShown());
-    QVERIFY(form.pic_info().isNormalShown());
-    QCOMPARE(form.pic_load().isNormalShown(), loadShown);
-    QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
+    QVERIFY(form.newGameButton().isNormalShown());
+    QVERIFY(form.endButton().isNormalShown());
+    QVERIFY(form.versionButton().isNormalShown());
+    QCOMPARE(form.chapterSelectButton().isNormalShown(), loadShown);
+    QCOMPARE(form.profileButton().isNormalShown(), profileShown);
     QCOMPARE(litButtons(form), QStringList());
     QVERIFY(m_test->errors.errors.empty());
 }
@@ -214,19 +214,19 @@ void TestTitleMenu::hoverImages_data()
     QTest::addColumn<QStringList>("lit");
 
     const QString all = QStringLiteral("5");
-    QTest::newRow("over one button") << all << QStringList { "pic_new" } << QStringList { "pic_new" };
+    QTest::newRow("over one button") << all << QStringList { "newGameButton" } << QStringList { "newGameButton" };
     QTest::newRow("twice over the same button, now over its hover image")
-        << all << QStringList { "pic_info", "pic_info" } << QStringList { "pic_info" };
-    QTest::newRow("button to button keeps both") << all << QStringList { "pic_aboutnn", "pic_new", "pic_end" }
-                                                 << QStringList { "pic_new", "pic_end", "pic_aboutnn" };
+        << all << QStringList { "versionButton", "versionButton" } << QStringList { "versionButton" };
+    QTest::newRow("button to button keeps both") << all << QStringList { "profileButton", "newGameButton", "endButton" }
+                                                 << QStringList { "newGameButton", "endButton", "profileButton" };
     QTest::newRow("out of the window keeps it")
-        << all << QStringList { "pic_load", "elsewhere" } << QStringList { "pic_load" };
+        << all << QStringList { "chapterSelectButton", "elsewhere" } << QStringList { "chapterSelectButton" };
     QTest::newRow("bare background hides them all")
-        << all << QStringList { "pic_new", "pic_load", "elsewhere", "bare" } << QStringList();
+        << all << QStringList { "newGameButton", "chapterSelectButton", "elsewhere", "bare" } << QStringList();
     QTest::newRow("lit again after the background")
-        << all << QStringList { "pic_new", "bare", "pic_end" } << QStringList { "pic_end" };
+        << all << QStringList { "newGameButton", "bare", "endButton" } << QStringList { "endButton" };
     QTest::newRow("a locked button is bare background")
-        << QStringLiteral("0") << QStringList { "pic_new", "pic_load" } << QStringList();
+        << QStringLiteral("0") << QStringList { "newGameButton", "chapterSelectButton" } << QStringList();
 }
 
 void TestTitleMenu::hoverImages()
@@ -250,11 +250,11 @@ void TestTitleMenu::clickHidesHoverImagesBeforeOpening_data()
     QTest::addColumn<bool>("hidesHover");
     QTest::addColumn<bool>("ends");
 
-    QTest::newRow("New") << QStringLiteral("pic_new") << QStringLiteral("ReadingWindow") << true << false;
-    QTest::newRow("Load") << QStringLiteral("pic_load") << QStringLiteral("ChapterSelect") << true << false;
-    QTest::newRow("Version info") << QStringLiteral("pic_info") << QString() << true << false;
-    QTest::newRow("profile") << QStringLiteral("pic_aboutnn") << QStringLiteral("ProfileWindow") << true << false;
-    QTest::newRow("End") << QStringLiteral("pic_end") << QString() << false << true;
+    QTest::newRow("New") << QStringLiteral("newGameButton") << QStringLiteral("ReadingWindow") << true << false;
+    QTest::newRow("Load") << QStringLiteral("chapterSelectButton") << QStringLiteral("ChapterSelect") << true << false;
+    QTest::newRow("Version info") << QStringLiteral("versionButton") << QString() << true << false;
+    QTest::newRow("profile") << QStringLiteral("profileButton") << QStringLiteral("ProfileWindow") << true << false;
+    QTest::newRow("End") << QStringLiteral("endButton") << QString() << false << true;
 }
 
 void TestTitleMenu::clickHidesHoverImagesBeforeOpening()
@@ -265,7 +265,8 @@ void TestTitleMenu::clickHidesHoverImagesBeforeOpening()
     QFETCH(bool, ends);
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
     TitleMenu &form = openTitleMenu();
-    const QStringList everyButton { "pic_new", "pic_load", "pic_end", "pic_info", "pic_aboutnn" };
+    const QStringList everyButton { "newGameButton", "chapterSelectButton", "endButton", "versionButton",
+        "profileButton" };
     for (const QString &name : everyButton)
         moveTo(name);
     QCOMPARE(litButtons(form), everyButton);
@@ -294,8 +295,8 @@ void TestTitleMenu::hiddenButtonCannotBeClicked()
 {
     TitleMenu &form = openTitleMenu();
 
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_load()));
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_aboutnn()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.chapterSelectButton()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.profileButton()));
 
     QCOMPARE(m_test->modal.shown, QStringList());
 }
@@ -304,7 +305,8 @@ void TestTitleMenu::visibleElementsShowTheirPictures()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
     TitleMenu &form = openTitleMenu();
-    const QStringList everyButton { "pic_new", "pic_load", "pic_end", "pic_info", "pic_aboutnn" };
+    const QStringList everyButton { "newGameButton", "chapterSelectButton", "endButton", "versionButton",
+        "profileButton" };
 
     for (const QString &name : everyButton) {
         HoverButton &button = buttonNamed(form, name);
@@ -341,18 +343,18 @@ void TestTitleMenu::entryUnlockedLaterShowsItsPicture()
     // Nothing is unlocked when the menu opens; the prologue's end unlocks the
     // chapter select, and the epilogue the profile, while the menu is shown.
     TitleMenu &form = openTitleMenu();
-    QVERIFY(!form.pic_load().isNormalShown());
+    QVERIFY(!form.chapterSelectButton().isNormalShown());
     m_test->modal.handler = [&](FormWindow &) { m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5")); };
 
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_new()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.newGameButton()));
 
-    QVERIFY(form.pic_load().isNormalShown());
-    QVERIFY(form.pic_aboutnn().isNormalShown());
-    QCOMPARE(shownPicture(form.pic_load(), 0), pictureOf("pic_load", 0));
-    QCOMPARE(shownPicture(form.pic_aboutnn(), 0), pictureOf("pic_aboutnn", 0));
-    moveTo("pic_aboutnn");
-    QCOMPARE(litButtons(form), QStringList { "pic_aboutnn" });
-    QCOMPARE(shownPicture(form.pic_aboutnn(), 1), pictureOf("pic_aboutnn", 1));
+    QVERIFY(form.chapterSelectButton().isNormalShown());
+    QVERIFY(form.profileButton().isNormalShown());
+    QCOMPARE(shownPicture(form.chapterSelectButton(), 0), pictureOf("chapterSelectButton", 0));
+    QCOMPARE(shownPicture(form.profileButton(), 0), pictureOf("profileButton", 0));
+    moveTo("profileButton");
+    QCOMPARE(litButtons(form), QStringList { "profileButton" });
+    QCOMPARE(shownPicture(form.profileButton(), 1), pictureOf("profileButton", 1));
 }
 
 void TestTitleMenu::versionText_data()
@@ -380,7 +382,7 @@ void TestTitleMenu::versionBoxShowsBuildVersion()
 {
     TitleMenu &form = openTitleMenu();
 
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_info()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.versionButton()));
 
     QCOMPARE(m_test->messageBoxes, QStringList { QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報|Veldrana Ver.1.01") });
     QVERIFY(!m_test->programEnded);
@@ -433,7 +435,7 @@ void TestTitleMenu::newGameResetsAndRevealsAfterwards()
             m_test->store->write(settingskeys::kChapterNo, written);
     };
 
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_new()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.newGameButton()));
 
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     QVERIFY(inGame.has_value());
@@ -448,8 +450,8 @@ void TestTitleMenu::newGameResetsAndRevealsAfterwards()
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
 
     QCOMPARE(m_test->settings().CurrentChapter, chapter);
-    QCOMPARE(form.pic_load().isNormalShown(), loadShown);
-    QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
+    QCOMPARE(form.chapterSelectButton().isNormalShown(), loadShown);
+    QCOMPARE(form.profileButton().isNormalShown(), profileShown);
 }
 
 void TestTitleMenu::chapterSelectRereadsProgress_data()
@@ -478,12 +480,12 @@ void TestTitleMenu::chapterSelectRereadsProgress()
             m_test->store->write(settingskeys::kChapterNo, written);
     };
 
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.pic_load()));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.chapterSelectButton()));
 
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ChapterSelect") });
     QCOMPARE(m_test->settings().CurrentChapter, chapter);
-    QVERIFY(form.pic_load().isNormalShown());
-    QCOMPARE(form.pic_aboutnn().isNormalShown(), profileShown);
+    QVERIFY(form.chapterSelectButton().isNormalShown());
+    QCOMPARE(form.profileButton().isNormalShown(), profileShown);
 }
 
 QTEST_MAIN(TestTitleMenu)

@@ -13,8 +13,8 @@ void AnsweringModalRunner::showModal(FormWindow &window)
     if (window.isUnloaded())
         return;
     if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {
-        nameDialog->Text1().setText(heroName);
-        nameDialog->Command2_Click();
+        nameDialog->nameEdit().setText(heroName);
+        nameDialog->okClicked();
     }
     // The settings dialog has no cancel; unloading it without its OK keeps
     // every reader setting as it was.
