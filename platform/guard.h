@@ -3,14 +3,18 @@
 #include "platform/runtimeerror.h"
 #include "platform/services.h"
 
-// The event-dispatch boundary: every event routine of a window runs its work
-// through this, so that a run-time error is reported once and ends the program.
-template <typename Work> void runGuarded(const Services &services, Work &&work)
+// The event-dispatch boundary: every event routine of the program runs its
+// work through this, so that a run-time error is reported once and ends the
+// program. Returns false when the work ended in a run-time error.
+template<typename Work>
+bool runGuarded(const Services &services, Work &&work)
 {
     try {
         work();
+        return true;
     } catch (const RuntimeError &error) {
         if (services.errors)
             services.errors->report(error);
+        return false;
     }
 }

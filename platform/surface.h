@@ -39,6 +39,37 @@ private:
     Picture m_picture;
 };
 
+// Where a surface is shown: a picture box on screen, or nowhere for a
+// reading that nobody sees.
+class SurfaceDisplay {
+public:
+    virtual ~SurfaceDisplay() = default;
+    virtual Surface &surface() = 0;
+    // Shows the stored image at once.
+    virtual void refresh() = 0;
+    // Shows an area of the stored image at once, for a caller that knows
+    // that nothing outside it has changed since the surface was last shown.
+    virtual void refresh(const QRect &area) = 0;
+    // Shows the stored image the next time window messages run.
+    virtual void showLater() = 0;
+};
+
+// A surface that is shown nowhere.
+class UnshownSurface : public SurfaceDisplay {
+public:
+    UnshownSurface(QSize size, QColor backColor)
+        : m_surface(size, backColor)
+    {
+    }
+    Surface &surface() override { return m_surface; }
+    void refresh() override { }
+    void refresh(const QRect &) override { }
+    void showLater() override { }
+
+private:
+    Surface m_surface;
+};
+
 // Copies the rectangle of source to the same place in target (a BitBlt with
 // SRCCOPY); the parts outside either surface are left out.
 void copyRect(const Surface &source, Surface &target, const QRect &rect);

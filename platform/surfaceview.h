@@ -6,25 +6,26 @@
 
 // A picture box on screen: shows a persistent surface, optionally inside a
 // sunken border. Refresh repaints it at once, synchronously.
-class SurfaceView : public QWidget {
+class SurfaceView : public QWidget, public SurfaceDisplay {
     Q_OBJECT
 public:
     enum class Border { None, Sunken };
 
     SurfaceView(QSize surfaceSize, QColor backColor, Border border, QWidget *parent);
 
-    Surface &surface() { return m_surface; }
+    Surface &surface() override { return m_surface; }
     const Surface &surface() const { return m_surface; }
 
     // Where the surface's origin lies inside the widget (inside the border).
     QPoint contentOffset() const;
 
     // Shows the stored image at once.
-    void refresh();
+    void refresh() override;
     // Shows the area of the stored image (in surface coordinates) at once:
     // for a caller that knows that nothing outside it has changed since the
     // surface was last shown.
-    void refresh(const QRect &area);
+    void refresh(const QRect &area) override;
+    void showLater() override { update(); }
 
 signals:
     // A press and a release of the left button on this control.

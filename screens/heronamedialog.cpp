@@ -80,10 +80,7 @@ void HeroNameDialog::placeOver(const QPoint &readingWindowFrameTopLeft)
 
 QString HeroNameDialog::nameFor(const QString &typed)
 {
-    // Only the ordinary and the full-width space count as blank: a name of
-    // tabs or other marks is still a name.
-    const bool blank = std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c == u' ' || c == u'\u3000'; });
-    return blank ? kDefaultHeroName : typed;
+    return heroNameFor(typed);
 }
 
 void HeroNameDialog::formLoad()
@@ -105,12 +102,7 @@ void HeroNameDialog::okClicked()
     if (isUnloaded())
         return;
     runGuarded(m_program.services, [this] {
-        const QString name = nameFor(m_nameEdit->text());
-        m_program.programState.settings.HeroName = name;
-        // The name reaches the store at once, whatever becomes of the other
-        // settings later.
-        if (m_program.services.store)
-            writeHeroName(*m_program.services.store, name);
+        acceptHeroName(m_program.programState.settings, m_program.services.store, m_nameEdit->text());
         unload();
     });
 }

@@ -1,84 +1,66 @@
 #pragma once
 
 #include "engine/program.h"
+#include "engine/readerfrontend.h"
+#include "engine/readingengine.h"
 #include "platform/formwindow.h"
-#include "platform/oneshottimer.h"
 
 #include <memory>
-#include <QPointer>
 
-class ClickableLabel;
 class MessageWindow;
-class QLabel;
 class QPushButton;
-class ScenarioFile;
 class Stage;
 class SurfaceView;
 
-// ReadingWindow: the reading window. It runs the chapters: opens the scenario file
-// of the current chapter, hands its lines to ExecuteLine until one says stop,
-// and resumes on the reader's keys, a click on "▼" or its timers.
-class ReadingWindow : public FormWindow {
+// The reading window: the stage, the message area under it and its marks.
+// It shows what its reading engine reads and gives the engine the reader's
+// keys and clicks.
+class ReadingWindow : public FormWindow, public ReaderFrontEnd {
     Q_OBJECT
 public:
-    // The reading window's conditions, one at a time.
-    enum class State { Starting, Running, WaitingForReader, TimedWait, BetweenChapters, Finished, Closed };
-
     explicit ReadingWindow(Program &program, QWidget *parent = nullptr);
     ~ReadingWindow() override;
 
-    // Carries out one scenario line; true means stop reading.
-    bool ExecuteLine(const QString &line);
-    void OpenChapter(int16_t chapter);
-    void AdvanceScript();
-
-    State state() const { return m_state; }
-
-    OneShotTimer &tm_Start() { return m_tmStart; }
-    OneShotTimer &tm_Next() { return m_tmNext; }
-    OneShotTimer &tm_Auto() { return m_tmAuto; }
-    OneShotTimer &tm_Wait() { return m_tmWait; }
+    ReadingEngine &engine() { return *m_engine; }
+    ReadingEngine::State state() const { return m_engine->state(); }
     Stage &stage() { return *m_stage; }
     MessageWindow &messageWindow() { return *m_messageWindow; }
-    SurfaceView &mainView() { return *m_main; }
+    SurfaceView &stageView() { return *m_stageView; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
-    void stageClick();
+    void stageClicked();
 
     void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
+
+    // What the engine asks of the window.
+    void drawOnStage(const ScenarioCommand &command) override;
+    void clearMessageText() override;
+    void showBalloon(int left) override;
+    void hideBalloon() override;
+    void showSpeaker(const QString &name) override;
+    void typeCharacter(QChar character, QPoint cell) override;
+    void showNextMark(bool shown) override;
+    void showChapterCaption(const QString &text) override;
+    void hideChapterCaption() override;
+    void showClosingPanel() override;
+    void playSound(const QString &path, SoundMode mode) override;
+    void askHeroName() override;
+    void openReaderSettings() override;
+    void yieldToEvents() override;
+    void endReading() override;
 
 protected:
     void formLoad() override;
     void formUnload() override;
 
 private:
-    // Thrown from a yield when the window was closed during it; unwinds the
-    // interrupted advance back to the event routine that started it.
-    struct Closed { };
-
     void buildLayout();
-    void chapterEnd();
-    void yieldToEvents();
-    void askHeroName();
-    void showChapterCaption();
-    void playSound(const QString &line, SoundMode mode);
-    void setAutoInterval();
-    // Runs an event routine: reports a run-time error, and ends quietly when
-    // the window was closed in the middle of the routine.
-    template <typename Work> void eventRoutine(Work &&work);
 
     Program &m_program;
-    ReaderSettings &m_settings;
-    State m_state { State::Starting };
-
-    OneShotTimer m_tmStart { this, 100 };
-    OneShotTimer m_tmNext { this, 1000 };
-    OneShotTimer m_tmAuto { this, 0 };
-    OneShotTimer m_tmWait { this, 0 };
-
-    SurfaceView *m_main { nullptr };
-    QPushButton *m_command1 { nullptr };
+    SurfaceView *m_stageView { nullptr };
+    // A button nobody sees that advances the reading when pressed.
+    QPushButton *m_hiddenAdvanceButton { nullptr };
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<MessageWindow> m_messageWindow;
-    std::unique_ptr<ScenarioFile> m_scenario;
+    std::unique_ptr<ReadingEngine> m_engine;
 };

@@ -3,6 +3,7 @@
 #include "platform/int16.h"
 #include "settings/settingsstore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -115,4 +116,19 @@ void writeProgress(SettingsStore &store, int16_t chapter)
 void writeHeroName(SettingsStore &store, const QString &name)
 {
     store.write(settingskeys::kCharaName, name);
+}
+
+QString heroNameFor(const QString &typed)
+{
+    // Only the ordinary and the full-width space count as blank: a name of
+    // tabs or other marks is still a name.
+    const bool blank = std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c == u' ' || c == u'\u3000'; });
+    return blank ? kDefaultHeroName : typed;
+}
+
+void acceptHeroName(ReaderSettings &settings, SettingsStore *store, const QString &typed)
+{
+    settings.HeroName = heroNameFor(typed);
+    if (store)
+        writeHeroName(*store, settings.HeroName);
 }

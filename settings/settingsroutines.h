@@ -21,3 +21,10 @@ int16_t readLastUnlockedIndex(const SettingsStore &store);
 void writeProgress(SettingsStore &store, int16_t chapter);
 // Writes the hero's name under Chara_nm.
 void writeHeroName(SettingsStore &store, const QString &name);
+
+// The name kept for a typed text: the text as typed, or the default name
+// when it holds nothing but spaces.
+QString heroNameFor(const QString &typed);
+// Keeps a typed name as the hero's name, in memory and at once in the store,
+// whatever becomes of the other settings later.
+void acceptHeroName(ReaderSettings &settings, SettingsStore *store, const QString &typed);

@@ -2,8 +2,7 @@
 
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
-#include "platform/int16.h"
-#include "platform/runtimeerror.h"
+#include "engine/messagetext.h"
 #include "platform/scenariofile.h"
 #include "platform/surfaceview.h"
 
@@ -13,8 +12,6 @@
 #include <QPixmap>
 
 namespace {
-
-const QChar kHeroMark(0xFF20); // "＠"
 
 QLabel *makeLabel(QWidget &parent, const QRect &geometry, const QFont &font, QColor text, QColor back)
 {
@@ -76,150 +73,116 @@ QString drawable(QChar character)
 
 } // namespace
 
-MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage)
-    : m_program(program)
+MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
 {
     const QColor white(Qt::white);
 
     // The white panel lies behind every other control of the message area.
-    m_label2 = makeLabel(form, QRect(0, 400, 604, 121), QFont(), Qt::black, white);
-    m_label2->setFrameShape(QFrame::Box);
-    m_label2->setLineWidth(1);
-    m_label2->lower();
+    m_panel = makeLabel(form, QRect(0, 400, 604, 121), QFont(), Qt::black, white);
+    m_panel->setFrameShape(QFrame::Box);
+    m_panel->setLineWidth(1);
+    m_panel->lower();
 
-    m_msg0 = makeLabel(
+    m_speakerLabel = makeLabel(
         form, QRect(8, 408, 169, 25), fonts::named(fonts::kProportionalGothic, 14.25, true), Qt::black, white);
-    m_msg0->setObjectName(QStringLiteral("msg0"));
+    m_speakerLabel->setObjectName(QStringLiteral("speakerLabel"));
 
-    m_msg1 = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form);
-    m_msg1->setObjectName(QStringLiteral("msg1"));
-    m_msg1->move(8, 432);
-    m_msg1->surface().setFont(fonts::named(fonts::kGothic, 12));
-    m_msg1->surface().setTextColor(QColor(64, 64, 64));
+    m_textSurface = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form);
+    m_textSurface->setObjectName(QStringLiteral("messageText"));
+    m_textSurface->move(8, 432);
+    m_textSurface->surface().setFont(fonts::named(fonts::kGothic, 12));
+    m_textSurface->surface().setTextColor(QColor(64, 64, 64));
 
-    m_lblNext = new ClickableLabel(QStringLiteral("▼"), &form);
-    m_lblNext->setObjectName(QStringLiteral("lbl_Next"));
-    m_lblNext->setTextFormat(Qt::PlainText);
-    m_lblNext->setGeometry(580, 500, 17, 16);
-    m_lblNext->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
-    QPalette nextPalette = m_lblNext->palette();
+    m_nextMark = new ClickableLabel(QStringLiteral("▼"), &form);
+    m_nextMark->setObjectName(QStringLiteral("nextMark"));
+    m_nextMark->setTextFormat(Qt::PlainText);
+    m_nextMark->setGeometry(580, 500, 17, 16);
+    m_nextMark->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
+    QPalette nextPalette = m_nextMark->palette();
     nextPalette.setColor(QPalette::WindowText, QColor(33, 94, 218));
-    m_lblNext->setPalette(nextPalette);
-    m_lblNext->setAttribute(Qt::WA_TranslucentBackground);
-    m_lblNext->setCursor(Qt::PointingHandCursor);
-    m_lblNext->hide();
+    m_nextMark->setPalette(nextPalette);
+    m_nextMark->setAttribute(Qt::WA_TranslucentBackground);
+    m_nextMark->setCursor(Qt::PointingHandCursor);
+    m_nextMark->hide();
 
     // The closing panel lies in front of the text surface.
-    m_picEnd = new QWidget(&form);
-    m_picEnd->setObjectName(QStringLiteral("pic_end"));
-    m_picEnd->setGeometry(216, 432, 185, 57);
-    m_picEnd->setAutoFillBackground(true);
-    QPalette endPalette = m_picEnd->palette();
+    m_closingPanel = new QWidget(&form);
+    m_closingPanel->setObjectName(QStringLiteral("closingPanel"));
+    m_closingPanel->setGeometry(216, 432, 185, 57);
+    m_closingPanel->setAutoFillBackground(true);
+    QPalette endPalette = m_closingPanel->palette();
     endPalette.setColor(QPalette::Window, white);
-    m_picEnd->setPalette(endPalette);
+    m_closingPanel->setPalette(endPalette);
     QLabel *fin = makeLabel(
-        *m_picEnd, QRect(72, 0, 35, 21), fonts::named(fonts::kProportionalGothic, 15.75, true), Qt::black, white);
-    fin->setObjectName(QStringLiteral("Label3"));
+        *m_closingPanel, QRect(72, 0, 35, 21), fonts::named(fonts::kProportionalGothic, 15.75, true), Qt::black, white);
+    fin->setObjectName(QStringLiteral("finLabel"));
     fin->setText(QStringLiteral("Fin."));
     fin->setFont(fonts::fittedToWidth(fin->font(), fin->text(), fin->width()));
     QLabel *thanks
-        = makeLabel(*m_picEnd, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
-    thanks->setObjectName(QStringLiteral("Label1"));
+        = makeLabel(*m_closingPanel, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
+    thanks->setObjectName(QStringLiteral("thanksLabel"));
     thanks->setText(QStringLiteral("Thank you for your playing."));
     thanks->setFont(fonts::fittedToWidth(thanks->font(), thanks->text(), thanks->width()));
-    m_picEnd->raise();
-    m_picEnd->hide();
+    m_closingPanel->raise();
+    m_closingPanel->hide();
 
     // The marks on the stage are children of the stage's view, placed in
     // frame coordinates inside its border. Their clicks are their own.
     m_stageOrigin = stage.contentOffset();
     const QPoint origin = m_stageOrigin;
-    m_huki = new ClickableLabel(&stage);
-    m_huki->setObjectName(QStringLiteral("huki"));
-    m_huki->setGeometry(QRect(origin + QPoint(48, 364), QSize(32, 32)));
-    m_huki->setAttribute(Qt::WA_TranslucentBackground);
-    m_huki->setPixmap(QPixmap(QStringLiteral(":/assets/balloon.ico")));
-    m_huki->hide();
+    m_balloon = new ClickableLabel(&stage);
+    m_balloon->setObjectName(QStringLiteral("balloon"));
+    m_balloon->setGeometry(QRect(origin + QPoint(48, 364), QSize(32, 32)));
+    m_balloon->setAttribute(Qt::WA_TranslucentBackground);
+    m_balloon->setPixmap(QPixmap(QStringLiteral(":/assets/balloon.ico")));
+    m_balloon->hide();
 
-    m_lblChapter = new ClickableLabel(&stage);
-    m_lblChapter->setObjectName(QStringLiteral("lbl_Chapter"));
-    m_lblChapter->setGeometry(QRect(origin + QPoint(192, 168), QSize(209, 33)));
-    m_lblChapter->setTextFormat(Qt::PlainText);
-    m_lblChapter->setFont(fonts::named(fonts::kProportionalGothic, 18, true));
-    m_lblChapter->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QPalette chapterPalette = m_lblChapter->palette();
+    m_chapterCaption = new ClickableLabel(&stage);
+    m_chapterCaption->setObjectName(QStringLiteral("chapterCaption"));
+    m_chapterCaption->setGeometry(QRect(origin + QPoint(192, 168), QSize(209, 33)));
+    m_chapterCaption->setTextFormat(Qt::PlainText);
+    m_chapterCaption->setFont(fonts::named(fonts::kProportionalGothic, 18, true));
+    m_chapterCaption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette chapterPalette = m_chapterCaption->palette();
     chapterPalette.setColor(QPalette::WindowText, white);
-    m_lblChapter->setPalette(chapterPalette);
-    m_lblChapter->setAttribute(Qt::WA_TranslucentBackground);
-    m_lblChapter->hide();
+    m_chapterCaption->setPalette(chapterPalette);
+    m_chapterCaption->setAttribute(Qt::WA_TranslucentBackground);
+    m_chapterCaption->hide();
 }
 
 void MessageWindow::clearText()
 {
-    m_msg0->setText(QString());
-    m_msg1->surface().clear();
+    m_speakerLabel->setText(QString());
+    m_textSurface->surface().clear();
     // Shown with the emptied name the next time window messages run, which
     // the clear-screen command lets happen right after this, as it does for
     // the blanked stage.
-    m_msg1->update();
+    m_textSurface->update();
 }
 
-void MessageWindow::ShowMessage(const QString &text, const std::function<void()> &yield)
+void MessageWindow::showBalloon(int left)
 {
-    const ReaderSettings &settings = m_program.programState.settings;
+    m_balloon->move(m_stageOrigin.x() + left, m_balloon->y());
+    m_balloon->show();
+}
 
-    const int16_t slot = int16::fromText(text.left(1));
-    const QString body = text.mid(2);
-    // An empty body splits into no elements at all, so the name below is
-    // read past the end: the text was too short to hold a message.
-    QStringList elements = body.isEmpty() ? QStringList() : body.split(QLatin1Char(','));
-    for (QString &element : elements)
-        element.replace(kHeroMark, settings.HeroName);
-
-    const int16_t left = int16::add(int16::multiply(int16::add(slot, -1), 200), 10);
-    m_huki->move(m_stageOrigin.x() + left, m_huki->y());
-    m_huki->show();
-
-    if (elements.isEmpty())
-        throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
-    m_msg0->setText(elements.front());
-    yield();
-
-    for (qsizetype i = 1; i < elements.size(); ++i) {
-        const QString &line = elements[i];
-        // The line's top and the cell's left are 16-bit numbers like every
-        // other in the program: a message of absurd length overflows.
-        const int y = int16::multiply(kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
-        int16_t x = 0;
-        for (const QChar character : line) {
-            // Only the character's cell has changed since the last refresh, so
-            // only the cell is repainted: a whole-surface repaint per character
-            // costs several times as much on a real display, and the text
-            // still reaches the screen one character at a time.
-            const QRect drawn = drawCharacter(drawable(character), x, y);
-            if (!drawn.isEmpty())
-                m_msg1->refresh(drawn);
-            x = int16::add(x, kCellWidth);
-            const int speed = settings.MessageSpeed;
-            if (speed < 3) {
-                // A negative speed can only come from a hand-edited store;
-                // it types without pauses rather than blocking the window.
-                const int pause = (speed + 1) * 50;
-                m_program.services.sleep(pause > 0 ? pause : 0);
-                yield();
-            }
-        }
-        if (settings.MessageSpeed == 3)
-            yield();
-    }
+void MessageWindow::typeCharacter(QChar character, QPoint cell)
+{
+    // Only the character's cell has changed since the last refresh, so
+    // only the cell is repainted: a whole-surface repaint per character
+    // costs several times as much on a real display, and the text still
+    // reaches the screen one character at a time.
+    const QRect drawn = drawCharacter(drawable(character), cell.x(), cell.y());
+    if (!drawn.isEmpty())
+        m_textSurface->refresh(drawn);
 }
 
 QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
 {
-    const QRect clip(QPoint(x, y), QPoint(kClipRight - 1, kClipBottom - 1));
+    const QRect clip(QPoint(x, y), QPoint(message::kClipRight - 1, message::kClipBottom - 1));
     if (clip.isEmpty())
         return QRect();
-    Surface &surface = m_msg1->surface();
+    Surface &surface = m_textSurface->surface();
     QPainter painter(&surface.image());
     painter.setClipRect(clip);
     painter.setFont(surface.font());
@@ -230,7 +193,7 @@ QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
     painter.fillRect(box, surface.backColor());
     painter.setPen(surface.textColor());
     painter.drawText(
-        QRect(x, y, kClipRight - x, kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
+        QRect(x, y, message::kClipRight - x, message::kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
     // The glyph's ink stands on the baseline and may reach past its box; a
     // pixel of margin all round takes in the edges of antialiasing.
     const QRect ink = metrics.boundingRect(character).translated(x, y + metrics.ascent());

@@ -2,9 +2,8 @@
 
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
-#include "platform/scenarioline.h"
 #include "platform/storypath.h"
-#include "platform/surfaceview.h"
+#include "engine/scenariocommand.h"
 #include "stage/draweffect.h"
 
 #include <QStringList>
@@ -15,7 +14,7 @@ const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
 
 } // namespace
 
-Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main)
+Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main)
     : m_programState(programState)
     , m_drawEffect(drawEffect)
     , m_programFolder(std::move(programFolder))
@@ -33,18 +32,31 @@ Surface &Stage::main()
     return m_main.surface();
 }
 
+void Stage::carryOut(const ScenarioCommand &command)
+{
+    using Kind = ScenarioCommand::Kind;
+    switch (command.kind()) {
+    case Kind::ClearScreen: clearToBlack(); return;
+    case Kind::Background: background(command); return;
+    case Kind::EventPicture: eventPicture(command); return;
+    case Kind::Character: character(command); return;
+    case Kind::CharacterTable: characterTable(command); return;
+    default: return;
+    }
+}
+
 void Stage::clearToBlack()
 {
     main().setBackColor(Qt::black);
     main().clear();
     // A clear is shown the next time window messages run, as the reader
     // lets them run right after this command.
-    m_main.update();
+    m_main.showLater();
 }
 
-void Stage::background(const QString &line)
+void Stage::background(const ScenarioCommand &command)
 {
-    const int16_t n = scenario::numberOf(line);
+    const int16_t n = command.number();
     if (n == -1 || n == 0) {
         // Blanking works on the stage only: back keeps the last background,
         // which a later 4 line of 0 or a character's column brings back.
@@ -58,9 +70,9 @@ void Stage::background(const QString &line)
     repaint();
 }
 
-void Stage::eventPicture(const QString &line)
+void Stage::eventPicture(const ScenarioCommand &command)
 {
-    int16_t n = scenario::numberOf(line);
+    int16_t n = command.number();
     const bool transparent = n < 0;
     if (transparent)
         n = int16::absolute(n);
@@ -82,12 +94,10 @@ void Stage::eventPicture(const QString &line)
     repaint();
 }
 
-void Stage::character(const QString &line)
+void Stage::character(const ScenarioCommand &command)
 {
-    int16_t id = scenario::numberOf(line);
-    const int column = line.at(0).unicode() - u'5';
-    if (column < 0 || column > 2)
-        throw RuntimeError(ErrorKind::InvalidCall, QStringLiteral("%1 is not a character column").arg(line.at(0)));
+    int16_t id = command.number();
+    const int column = command.column();
     const int x = column * kColumnWidth;
     const bool mirrored = id < 0;
     if (mirrored)
@@ -111,18 +121,20 @@ void Stage::character(const QString &line)
     m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));
 }
 
-void Stage::characterTable(const QString &line)
+void Stage::characterTable(const ScenarioCommand &command)
 {
-    const QString argument = scenario::argumentOf(line);
-    // An empty argument is a list of no items; otherwise every "," starts a
-    // new item, empty ones included.
-    const QStringList items = argument.isEmpty() ? QStringList() : argument.split(u',', Qt::KeepEmptyParts);
+    const QStringList items = command.items();
     m_programState.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
 
     for (int i = 0; i <= m_programState.CharaCount; ++i) {
-        if (i >= int(m_programState.CharaIds.size()))
+        if (i >= int(m_programState.CharaIds.size())) {
+            // The reader ends at this fault. A check that reads on finds the
+            // table as far as it was filled, instead of a count past its end
+            // that would fail every later character line again.
+            m_programState.CharaCount = int16_t(m_programState.CharaIds.size() - 1);
             throw RuntimeError(ErrorKind::SubscriptOutOfRange,
                 QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
+        }
         const int16_t id = int16::absolute(int16::fromText(items.at(i)));
         m_programState.CharaIds[size_t(i)] = id;
         m_chara[size_t(i)]->loadPicture(loadPictureFile(imagePath(CharaImageName(id))));

@@ -9,12 +9,12 @@
 #include <QString>
 
 class DrawEffect;
-class SurfaceView;
+class ScenarioCommand;
+class SurfaceDisplay;
 
 // The stage of the reading window with its off-screen buffers. Pictures are
 // composed in the buffers and copied onto the stage as whole frames; only
-// clearing works on the stage directly. Each picture command gets the whole
-// scenario line and takes its argument from the third character on.
+// clearing works on the stage directly.
 class Stage {
 public:
     static constexpr int kWidth = 600;
@@ -22,8 +22,11 @@ public:
     static constexpr int kColumnWidth = 200;
     static constexpr int kCharaBuffers = 23;
 
-    // main is the stage's picture box (its surface is the 600 x 400 frame).
-    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceView &main);
+    // main shows the stage (its surface is the 600 x 400 frame).
+    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main);
+
+    // Carries out a picture command (A, B, 3 to 7).
+    void carryOut(const ScenarioCommand &command);
 
     Surface &main();
     Surface &back() { return m_back; }
@@ -34,16 +37,16 @@ public:
     // A: the stage cleared to black (the message area is the caller's).
     void clearToBlack();
     // 3: -1 black stage, 0 white stage, else background n shown.
-    void background(const QString &line);
+    void background(const ScenarioCommand &command);
     // 4: 0 the background again, n > 0 event picture n, n < 0 event picture
     // -n over the background with its key colour transparent.
-    void eventPicture(const QString &line);
-    // 5, 6, 7: the character in the left, middle or right column (the key is
-    // the line's first character); negative mirrored, 0 clears the column.
+    void eventPicture(const ScenarioCommand &command);
+    // 5, 6, 7: the character in the left, middle or right column; negative
+    // mirrored, 0 clears the column.
     // The caller lets pending window messages run afterwards.
-    void character(const QString &line);
+    void character(const ScenarioCommand &command);
     // B: the character table and the characters' pictures.
-    void characterTable(const QString &line);
+    void characterTable(const ScenarioCommand &command);
 
 private:
     void repaint();
@@ -54,7 +57,7 @@ private:
     ProgramState &m_programState;
     const DrawEffect &m_drawEffect;
     QString m_programFolder;
-    SurfaceView &m_main;
+    SurfaceDisplay &m_main;
     Surface m_back;
     Surface m_view;
     Surface m_work;

@@ -4,7 +4,7 @@
 // bad invocation.
 
 #include "tools/check/storychecker.h"
-#include "tools/common/toolprogram.h"
+#include "harness/headlessprogram.h"
 
 #include <cstdio>
 #include <QApplication>

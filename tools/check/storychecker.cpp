@@ -1,16 +1,18 @@
 #include "tools/check/storychecker.h"
 
+#include "engine/chapters.h"
+#include "engine/messagetext.h"
+#include "engine/readerfrontend.h"
+#include "engine/readingengine.h"
+#include "engine/scenariocommand.h"
+#include "harness/headlessprogram.h"
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
-#include "platform/scenarioline.h"
 #include "platform/storypath.h"
 #include "platform/wavfile.h"
-#include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
-#include "stage/messagewindow.h"
 #include "stage/stage.h"
-#include "tools/common/toolprogram.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,21 +20,7 @@
 
 namespace {
 
-constexpr int kFirstChapter = 0;
-constexpr int kLastChapter = 5;
-
-// What the text surface holds: 35 whole cells to a line and four whole
-// lines; a fifth line shows its top half and the ones after it nothing.
-constexpr int kWholeCells = MessageWindow::kClipRight / MessageWindow::kCellWidth;
-constexpr int kWholeLines = MessageWindow::kClipBottom / MessageWindow::kLineHeight;
-
-const QChar kHeroMark(0xFF20); // "＠"
 const QChar kReplacement(0xFFFD); // what the line reader makes of a bad byte
-
-QString chapterFileName(int chapter)
-{
-    return QStringLiteral("dat/r") + int16::twoDigits(chapter);
-}
 
 bool startsWithUtf8Mark(const QString &path)
 {
@@ -40,23 +28,65 @@ bool startsWithUtf8Mark(const QString &path)
     return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
 }
 
-// Checks one story: one reading window for the whole run, as in a new game,
+// The front end of a check: the stage's buffers with no window to show
+// them, so that every picture is loaded and every character table lookup is
+// made as the reader makes them; the name question answered with the
+// default name, the settings dialog closed unchanged; nothing else shown.
+class CheckingFrontEnd : public ReaderFrontEnd {
+public:
+    explicit CheckingFrontEnd(Program &program)
+        : m_program(program)
+        , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
+        , m_stage(program.programState, program.drawEffect, program.services.programFolder, m_frame)
+    {
+    }
+
+    Stage &stage() { return m_stage; }
+
+    void drawOnStage(const ScenarioCommand &command) override { m_stage.carryOut(command); }
+    void clearMessageText() override { }
+    void showBalloon(int) override { }
+    void hideBalloon() override { }
+    void showSpeaker(const QString &) override { }
+    void typeCharacter(QChar, QPoint) override { }
+    void showNextMark(bool) override { }
+    void showChapterCaption(const QString &) override { }
+    void hideChapterCaption() override { }
+    void showClosingPanel() override { }
+    void playSound(const QString &path, SoundMode mode) override { m_program.services.sound->play(path, mode); }
+    void askHeroName() override
+    {
+        acceptHeroName(m_program.programState.settings, m_program.services.store, kDefaultHeroName);
+    }
+    void openReaderSettings() override { }
+    void yieldToEvents() override { }
+    void endReading() override { }
+
+private:
+    Program &m_program;
+    UnshownSurface m_frame;
+    Stage m_stage;
+};
+
+// Checks one story: one reading engine for the whole run, as in a new game,
 // so that the character table and the hero's name carry from one chapter
 // into the next exactly as they do for the reader.
 class Run {
 public:
     Run(const QString &storyFolder, StoryChecker::Sound sound)
-        : m_tool(storyFolder, ToolProgram::Events::Ignored)
+        : m_tool(storyFolder, HeadlessProgram::Events::Ignored)
+        , m_frontEnd(m_tool.program)
+        , m_engine(m_tool.program, m_frontEnd)
     {
+        m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
         ResetSettings(settings);
         // Whole lines at once: the typewriter's pace changes nothing that can fail.
         settings.MessageSpeed = 3;
         settings.SoundUse = sound == StoryChecker::Sound::On ? 1 : 0;
-        m_form = std::make_unique<ReadingWindow>(m_tool.program);
     }
 
-    void checkChapter(int chapter);
+    void checkChapter(int16_t chapter);
     std::vector<Finding> findings;
 
 private:
@@ -72,23 +102,24 @@ private:
     }
     void warn(const Place &place, const QString &message) { add(Finding::Severity::Warning, place, message); }
 
-    void checkLine(const Place &place, bool utf8);
+    void checkLine(const Place &place, const ScenarioCommand &command, bool utf8);
     void reportError(const Place &place, const RuntimeError &error);
-    void analyse(const Place &place, bool stopped, size_t soundsBefore);
-    void checkSound(const Place &place, const QString &path);
+    void analyse(const Place &place, const ScenarioCommand &command, bool stopped, size_t soundsBefore);
+    void checkSound(const Place &place, const ScenarioCommand &command, const QString &path);
     void checkPictureCase(const Place &place, const QString &relativePath);
-    void checkCharacterColumn(const Place &place);
-    void checkMessage(const Place &place);
+    void checkCharacterColumn(const Place &place, const ScenarioCommand &command);
+    void checkMessage(const Place &place, const ScenarioCommand &command);
 
-    ToolProgram m_tool;
-    std::unique_ptr<ReadingWindow> m_form;
+    HeadlessProgram m_tool;
+    CheckingFrontEnd m_frontEnd;
+    ReadingEngine m_engine;
 };
 
-void Run::checkChapter(int chapter)
+void Run::checkChapter(int16_t chapter)
 {
-    m_tool.settings().CurrentChapter = int16_t(chapter);
+    m_tool.settings().CurrentChapter = chapter;
     const QString folder = m_tool.program.services.programFolder;
-    const QString name = chapterFileName(chapter);
+    const QString name = chapters::fileName(chapter);
     // The same path the reading window opens, found by the same rules.
     const QString path = resolveStoryPath(folder, name);
     const QString shownName = QFileInfo(path).isFile() ? m_tool.relativePath(path) : name;
@@ -107,12 +138,12 @@ void Run::checkChapter(int chapter)
 
     const bool utf8 = startsWithUtf8Mark(path);
     while (!file.atEnd()) {
-        const QString text = file.readLine();
-        checkLine({ shownName, file.lineNumber(), text }, utf8);
+        const ScenarioCommand command = ScenarioCommand::parse(file.readLine());
+        checkLine({ shownName, file.lineNumber(), command.line() }, command, utf8);
     }
 }
 
-void Run::checkLine(const Place &place, bool utf8)
+void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf8)
 {
     if (place.text.contains(kReplacement)) {
         warn(place,
@@ -125,15 +156,15 @@ void Run::checkLine(const Place &place, bool utf8)
     const size_t soundsBefore = m_tool.sound.played.size();
     bool stopped = false;
     try {
-        stopped = m_form->ExecuteLine(place.text);
+        stopped = m_engine.executeLine(command);
     } catch (const RuntimeError &error) {
         reportError(place, error);
         return;
     }
     // Nothing here waits for a timer: the next line runs at once.
-    m_form->tm_Wait().setEnabled(false);
-    m_form->tm_Auto().setEnabled(false);
-    analyse(place, stopped, soundsBefore);
+    m_engine.pauseTimer().setEnabled(false);
+    m_engine.autoAdvanceTimer().setEnabled(false);
+    analyse(place, command, stopped, soundsBefore);
 }
 
 void Run::reportError(const Place &place, const RuntimeError &error)
@@ -150,62 +181,45 @@ void Run::reportError(const Place &place, const RuntimeError &error)
     else if ((key == u'8' || key == u'9') && place.text.size() >= 2)
         message += QStringLiteral(" (a message is a balloon digit, a comma, the speaker and its lines)");
     add(Finding::Severity::Error, place, message);
-
-    // The reader would have ended at this line; the check reads on from the
-    // state the line left. A character list that broke off past the table's
-    // end keeps the slots it filled, so that later lookups stay in the table
-    // instead of repeating this error at every character line.
-    ProgramState &programState = m_tool.program.programState;
-    const int lastSlot = int(programState.CharaIds.size()) - 1;
-    if (key == u'B' && programState.CharaCount > lastSlot)
-        programState.CharaCount = int16_t(lastSlot);
 }
 
 // The line has run without fault; what remains are things the reader does
 // without complaint but not as the author meant.
-void Run::analyse(const Place &place, bool stopped, size_t soundsBefore)
+void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopped, size_t soundsBefore)
 {
-    const QString &line = place.text;
-    if (line.isEmpty())
-        return;
-    switch (line.front().unicode()) {
-    case u'0':
+    using Kind = ScenarioCommand::Kind;
+    switch (command.kind()) {
+    case Kind::Pause:
         if (!stopped)
             warn(place,
-                QStringLiteral("a pause of %1 seconds does nothing: reading goes straight on")
-                    .arg(scenario::numberOf(line)));
+                QStringLiteral("a pause of %1 seconds does nothing: reading goes straight on").arg(command.number()));
         return;
-    case u'1':
-    case u'2':
+    case Kind::SoundAndWait:
+    case Kind::Sound:
         if (m_tool.sound.played.size() > soundsBefore)
-            checkSound(place, m_tool.sound.played.back().path);
+            checkSound(place, command, m_tool.sound.played.back().path);
         return;
-    case u'3': {
-        const int16_t n = scenario::numberOf(line);
+    case Kind::Background: {
+        const int16_t n = command.number();
         if (n != -1 && n != 0)
             checkPictureCase(place, QStringLiteral("img/back") + int16::twoDigits(n));
         return;
     }
-    case u'4': {
-        const int16_t n = int16::absolute(scenario::numberOf(line));
+    case Kind::EventPicture: {
+        const int16_t n = int16::absolute(command.number());
         if (n != 0)
             checkPictureCase(place, QStringLiteral("img/ribent") + int16::twoDigits(n));
         return;
     }
-    case u'5':
-    case u'6':
-    case u'7':
-        checkCharacterColumn(place);
+    case Kind::Character:
+        checkCharacterColumn(place, command);
         return;
-    case u'8':
-    case u'9':
-        checkMessage(place);
+    case Kind::WaitingMessage:
+    case Kind::Message:
+        checkMessage(place, command);
         return;
-    case u'B': {
-        const QString argument = scenario::argumentOf(line);
-        if (argument.isEmpty())
-            return;
-        for (const QString &item : argument.split(u','))
+    case Kind::CharacterTable: {
+        for (const QString &item : command.items())
             checkPictureCase(place, QStringLiteral("img/") + CharaImageName(int16::absolute(int16::fromText(item))));
         return;
     }
@@ -214,9 +228,9 @@ void Run::analyse(const Place &place, bool stopped, size_t soundsBefore)
     }
 }
 
-void Run::checkSound(const Place &place, const QString &path)
+void Run::checkSound(const Place &place, const ScenarioCommand &command, const QString &path)
 {
-    const QString relative = QStringLiteral("snd/") + scenario::argumentOf(place.text);
+    const QString relative = QStringLiteral("snd/") + command.argument();
     if (!QFileInfo(path).isFile()) {
         warn(place, QStringLiteral("the sound file %1 cannot be found: the default sound plays instead").arg(relative));
         return;
@@ -243,9 +257,9 @@ void Run::checkPictureCase(const Place &place, const QString &relativePath)
     }
 }
 
-void Run::checkCharacterColumn(const Place &place)
+void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &command)
 {
-    const int16_t id = int16::absolute(scenario::numberOf(place.text));
+    const int16_t id = int16::absolute(command.number());
     if (id == 0)
         return;
     const ProgramState &programState = m_tool.program.programState;
@@ -255,7 +269,7 @@ void Run::checkCharacterColumn(const Place &place)
     // The lookup falls through to the first slot after the list, which may
     // still hold a picture from an earlier, longer list.
     QString shows = QStringLiteral("the column shows only the background");
-    if (slot < int(programState.CharaIds.size()) && !m_form->stage().chara(slot).picture().isEmpty()) {
+    if (slot < int(programState.CharaIds.size()) && !m_frontEnd.stage().chara(slot).picture().isEmpty()) {
         const int16_t left = programState.CharaIds[size_t(slot)];
         shows = left == id
             ? QStringLiteral("the column shows it only because slot %1 still holds it from an earlier list").arg(slot)
@@ -264,9 +278,9 @@ void Run::checkCharacterColumn(const Place &place)
     warn(place, QStringLiteral("character %1 is not in the character table: ").arg(id) + shows);
 }
 
-void Run::checkMessage(const Place &place)
+void Run::checkMessage(const Place &place, const ScenarioCommand &command)
 {
-    const QString text = scenario::argumentOf(place.text);
+    const QString text = command.argument();
     // The line ran, so the balloon digit and a speaker are there.
     const int slot = text.front().digitValue();
     // Narration, a message without a speaker, keeps its balloon off the
@@ -277,32 +291,29 @@ void Run::checkMessage(const Place &place)
             QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)")
                 .arg(slot));
 
-    QStringList elements = text.mid(2).split(u',');
-    const QString &heroName = m_tool.settings().HeroName;
-    for (QString &element : elements)
-        element.replace(kHeroMark, heroName);
+    const QStringList elements = message::parse(text, m_tool.settings().HeroName).elements;
     const qsizetype lines = elements.size() - 1;
     for (qsizetype i = 1; i <= lines; ++i) {
         // Every character takes one cell, whatever its width, exactly as
         // the typewriter counts them.
         const qsizetype cells = elements[i].size();
-        if (cells > kWholeCells)
+        if (cells > message::kWholeCells)
             warn(place,
                 QStringLiteral("message line %1 is cut off at the right edge: it takes %2 cells, %3 fit")
                     .arg(i)
                     .arg(cells)
-                    .arg(kWholeCells));
+                    .arg(message::kWholeCells));
     }
-    if (lines == kWholeLines + 1)
+    if (lines == message::kWholeLines + 1)
         warn(place,
             QStringLiteral("the message has %1 lines: %2 fit, the last shows only its top half")
                 .arg(lines)
-                .arg(kWholeLines));
-    else if (lines > kWholeLines + 1)
+                .arg(message::kWholeLines));
+    else if (lines > message::kWholeLines + 1)
         warn(place,
             QStringLiteral("the message has %1 lines: %2 fit, the fifth shows only its top half and the rest nothing")
                 .arg(lines)
-                .arg(kWholeLines));
+                .arg(message::kWholeLines));
 }
 
 } // namespace
@@ -316,7 +327,7 @@ StoryChecker::StoryChecker(QString storyFolder, Sound sound)
 std::vector<Finding> StoryChecker::run()
 {
     Run run(m_storyFolder, m_sound);
-    for (int chapter = kFirstChapter; chapter <= kLastChapter; ++chapter)
+    for (int16_t chapter = chapters::kPrologue; chapter <= chapters::kEpilogue; ++chapter)
         run.checkChapter(chapter);
     return std::move(run.findings);
 }

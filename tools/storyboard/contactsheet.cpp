@@ -71,7 +71,7 @@ QJsonObject transcriptRecord(const StoryStop &stop)
         { QStringLiteral("line"), stop.line },
         { QStringLiteral("kind"), QString::fromLatin1(stopKindName(stop.kind)) },
         { QStringLiteral("text"), stop.lineText },
-        { QStringLiteral("balloon"), stop.balloon ? QJsonValue(*stop.balloon) : QJsonValue(QJsonValue::Null) },
+        { QStringLiteral("balloon"), stop.balloonSlot ? QJsonValue(*stop.balloonSlot) : QJsonValue(QJsonValue::Null) },
         { QStringLiteral("speaker"), stop.speaker },
         { QStringLiteral("lines"), QJsonArray::fromStringList(stop.lines) },
         { QStringLiteral("sounds"), sounds },

@@ -5,7 +5,7 @@
 // run-time error ended it or the output could not be written, 2 for a bad
 // invocation.
 
-#include "tools/common/toolprogram.h"
+#include "harness/headlessprogram.h"
 #include "tools/storyboard/storyboard.h"
 
 #include <cstdio>

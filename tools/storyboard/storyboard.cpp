@@ -1,36 +1,19 @@
 #include "tools/storyboard/storyboard.h"
 
-#include "platform/clickablelabel.h"
-#include "platform/surfaceview.h"
+#include "engine/storydriver.h"
+#include "harness/headlessprogram.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
-#include "stage/messagewindow.h"
-#include "tools/common/toolprogram.h"
-#include "tools/storyboard/chaptertrace.h"
 #include "tools/storyboard/contactsheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QPixmap>
 #include <QSaveFile>
 
 namespace {
-
-constexpr int kEnterKey = 13;
-
-// The balloon's slot from where the window shows it: its left is
-// (slot - 1) * 200 + 10 inside the stage's frame.
-std::optional<int> balloonSlot(ReadingWindow &form)
-{
-    QWidget &huki = form.messageWindow().huki();
-    if (huki.isHidden())
-        return std::nullopt;
-    const int left = huki.x() - form.mainView().contentOffset().x();
-    return (left - 10) / 200 + 1;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -38,16 +21,53 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-// One run: the reading window with its own runner, driven from stop to
-// stop the way a reader drives it, and the trace that names each stop's line.
-class Run {
+// The reading window as the engine's front end, but with its dialogs
+// answered at once: the name question with the name asked for, as a reader
+// who types it and presses OK; the reader settings closed unchanged.
+class AnsweringFrontEnd : public ReaderFrontEnd {
+public:
+    AnsweringFrontEnd(ReaderFrontEnd &window, Program &program, QString heroName)
+        : m_window(window)
+        , m_program(program)
+        , m_heroName(std::move(heroName))
+    {
+    }
+
+    void drawOnStage(const ScenarioCommand &command) override { m_window.drawOnStage(command); }
+    void clearMessageText() override { m_window.clearMessageText(); }
+    void showBalloon(int left) override { m_window.showBalloon(left); }
+    void hideBalloon() override { m_window.hideBalloon(); }
+    void showSpeaker(const QString &name) override { m_window.showSpeaker(name); }
+    void typeCharacter(QChar character, QPoint cell) override { m_window.typeCharacter(character, cell); }
+    void showNextMark(bool shown) override { m_window.showNextMark(shown); }
+    void showChapterCaption(const QString &text) override { m_window.showChapterCaption(text); }
+    void hideChapterCaption() override { m_window.hideChapterCaption(); }
+    void showClosingPanel() override { m_window.showClosingPanel(); }
+    void playSound(const QString &path, SoundMode mode) override { m_window.playSound(path, mode); }
+    void askHeroName() override
+    {
+        acceptHeroName(m_program.programState.settings, m_program.services.store, m_heroName);
+    }
+    void openReaderSettings() override { }
+    void yieldToEvents() override { m_window.yieldToEvents(); }
+    void endReading() override { m_window.endReading(); }
+
+private:
+    ReaderFrontEnd &m_window;
+    Program &m_program;
+    QString m_heroName;
+};
+
+// One run: the reading window with its engine, driven from stop to stop the
+// way a reader drives it, and what the engine tells of each line.
+class Run : public ReadingObserver {
 public:
     Run(const StoryboardOptions &options, std::function<void(const StoryStop &, ReadingWindow &)> onStop)
         : m_options(options)
         , m_onStop(std::move(onStop))
-        , m_tool(options.storyFolder, ToolProgram::Events::Processed)
+        , m_tool(options.storyFolder, HeadlessProgram::Events::Processed)
     {
-        m_tool.modal.heroName = options.heroName;
+        m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
         ResetSettings(settings);
         if (options.chapter) {
@@ -56,26 +76,36 @@ public:
             settings.CurrentChapter = int16_t(*options.chapter);
             settings.ReplayMode = *options.chapter > 0 ? 1 : 0;
         }
-        m_form = std::make_unique<ReadingWindow>(m_tool.program);
-        m_pauseProbe = std::make_unique<ReadingWindow>(m_tool.program);
-        m_trace = std::make_unique<ChapterTrace>(*m_pauseProbe, settings.HeroName, options.heroName);
+        m_window = std::make_unique<ReadingWindow>(m_tool.program);
+        m_frontEnd = std::make_unique<AnsweringFrontEnd>(*m_window, m_tool.program, options.heroName);
+        m_window->engine().setFrontEnd(*m_frontEnd);
+        m_window->engine().addObserver(*this);
     }
 
     StoryboardResult play();
 
+    void lineCarriedOut(const CarriedOutLine &line) override
+    {
+        if (line.command.drawsOnStage())
+            m_pictures.push_back({ line.line, line.command.line() });
+    }
+    void soundPlayed(const QString &path, SoundMode mode) override
+    {
+        m_sounds.push_back({ m_tool.relativePath(path), mode });
+    }
+
 private:
     // Records the stop the window is at; false when the run cannot go on.
-    bool stop(StoryStop::Kind kind);
-    bool failed() const { return !m_result.failure.isEmpty() || m_result.error; }
+    bool stop(const ReadingStop &place);
 
     const StoryboardOptions &m_options;
     std::function<void(const StoryStop &, ReadingWindow &)> m_onStop;
-    ToolProgram m_tool;
-    std::unique_ptr<ReadingWindow> m_form;
-    std::unique_ptr<ReadingWindow> m_pauseProbe;
-    std::unique_ptr<ChapterTrace> m_trace;
+    HeadlessProgram m_tool;
+    std::unique_ptr<ReadingWindow> m_window;
+    std::unique_ptr<AnsweringFrontEnd> m_frontEnd;
     std::unique_ptr<QFile> m_transcript;
-    size_t m_soundsSeen { 0 };
+    std::vector<StoryStop::Sound> m_sounds;
+    std::vector<StoryStop::PictureCommand> m_pictures;
     StoryboardResult m_result;
 };
 
@@ -95,53 +125,15 @@ StoryboardResult Run::play()
         return m_result;
     }
 
-    ReadingWindow &form = *m_form;
-    const QString storyFolder = m_tool.program.services.programFolder;
-    form.load();
-    form.show();
-    m_trace->open(storyFolder, m_tool.settings().CurrentChapter);
-    form.tm_Start().fire();
+    ReadingWindow &window = *m_window;
+    window.load();
+    window.show();
+    const StoryDriver::Scope scope = m_options.chapter ? StoryDriver::Scope::OneChapter : StoryDriver::Scope::WholeStory;
+    StoryDriver(window.engine(), scope).run([this](const ReadingStop &place) { return stop(place); });
+    if (!m_tool.errors.errors.empty())
+        m_result.error = m_tool.errors.errors.front();
 
-    bool goingOn = true;
-    while (goingOn && !failed()) {
-        if (!m_tool.errors.errors.empty()) {
-            m_result.error = m_tool.errors.errors.front();
-            break;
-        }
-        switch (form.state()) {
-        case ReadingWindow::State::WaitingForReader: {
-            goingOn = stop(StoryStop::Kind::Message);
-            // The reader's Enter, through the window's own key routine.
-            int key = kEnterKey;
-            if (goingOn)
-                form.keyDown(key, Qt::NoModifier);
-            break;
-        }
-        case ReadingWindow::State::TimedWait:
-            goingOn = stop(StoryStop::Kind::Pause);
-            if (goingOn)
-                form.tm_Wait().fire();
-            break;
-        case ReadingWindow::State::BetweenChapters:
-            goingOn = stop(StoryStop::Kind::ChapterEnd) && !m_options.chapter;
-            if (goingOn) {
-                m_trace->open(storyFolder, m_tool.settings().CurrentChapter);
-                form.tm_Next().fire();
-            }
-            break;
-        case ReadingWindow::State::Finished:
-            stop(StoryStop::Kind::ClosingPanel);
-            goingOn = false;
-            break;
-        default:
-            // Closed (a replay that ends below the progress, which a fresh
-            // store never holds) or still running: nothing more to show.
-            goingOn = false;
-            break;
-        }
-    }
-
-    form.unload();
+    window.unload();
     if (m_result.error) {
         // The transcript ends where the reader ended, with its report.
         const ScenarioLocation &where = m_result.error->location();
@@ -155,41 +147,24 @@ StoryboardResult Run::play()
         m_transcript->write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
     }
     m_transcript->close();
+    const QString storyFolder = m_tool.program.services.programFolder;
     const QByteArray sheet = contactSheet(m_result.stops, m_result.error, storyFolder);
     if (!writeFile(out.filePath(QStringLiteral("index.html")), sheet) && m_result.failure.isEmpty())
         m_result.failure = QStringLiteral("cannot write %1").arg(out.filePath(QStringLiteral("index.html")));
     return m_result;
 }
 
-bool Run::stop(StoryStop::Kind kind)
+bool Run::stop(const ReadingStop &place)
 {
-    ReadingWindow &form = *m_form;
-    if (!m_trace->readAdvance(kind)) {
-        m_result.failure
-            = QStringLiteral("lost the place in %1 after line %2").arg(m_trace->file()).arg(m_trace->line());
-        return false;
-    }
-
     StoryStop entry;
+    static_cast<ReadingStop &>(entry) = place;
     entry.number = int(m_result.stops.size()) + 1;
     entry.image = QStringLiteral("stop-%1.png").arg(entry.number, 4, 10, QLatin1Char('0'));
-    entry.chapter = m_trace->chapter();
-    entry.file = m_trace->file();
-    entry.line = m_trace->line();
-    entry.lineText = m_trace->lineText();
-    entry.kind = kind;
-    if (kind == StoryStop::Kind::Pause)
-        entry.pauseMilliseconds = form.tm_Wait().interval();
-    entry.balloon = balloonSlot(form);
-    entry.speaker = form.messageWindow().msg0().text();
-    entry.lines = m_trace->shownLines();
-    const auto &played = m_tool.sound.played;
-    for (; m_soundsSeen < played.size(); ++m_soundsSeen)
-        entry.sounds.push_back({ m_tool.relativePath(played[m_soundsSeen].path), played[m_soundsSeen].mode });
-    entry.pictures = m_trace->takePictures();
+    entry.sounds = std::exchange(m_sounds, {});
+    entry.pictures = std::exchange(m_pictures, {});
 
     const QString imagePath = QDir(m_options.outFolder).filePath(entry.image);
-    if (!form.grab().save(imagePath, "PNG")) {
+    if (!m_window->grab().save(imagePath, "PNG")) {
         m_result.failure = QStringLiteral("cannot write %1").arg(imagePath);
         return false;
     }
@@ -200,7 +175,7 @@ bool Run::stop(StoryStop::Kind kind)
     }
     m_result.stops.push_back(entry);
     if (m_onStop)
-        m_onStop(m_result.stops.back(), form);
+        m_onStop(m_result.stops.back(), *m_window);
     return true;
 }
 
@@ -215,19 +190,4 @@ StoryboardResult Storyboard::run()
 {
     Run run(m_options, onStop);
     return run.play();
-}
-
-const char *stopKindName(StoryStop::Kind kind)
-{
-    switch (kind) {
-    case StoryStop::Kind::Message:
-        return "message";
-    case StoryStop::Kind::Pause:
-        return "pause";
-    case StoryStop::Kind::ChapterEnd:
-        return "chapter-end";
-    case StoryStop::Kind::ClosingPanel:
-        return "closing-panel";
-    }
-    return "stop";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/readingobserver.h"
 #include "platform/runtimeerror.h"
 #include "platform/services.h"
 #include "settings/programstate.h"
@@ -20,9 +21,9 @@ struct StoryboardOptions {
     QString heroName { kDefaultHeroName }; // the answer to the name question
 };
 
-// One place where the reading window waits, in reading order.
-struct StoryStop {
-    enum class Kind { Message, Pause, ChapterEnd, ClosingPanel };
+// One place where the reading window waits, in reading order, with what
+// happened since the stop before.
+struct StoryStop : ReadingStop {
     struct Sound {
         QString file; // relative to the story folder
         SoundMode mode;
@@ -34,15 +35,6 @@ struct StoryStop {
 
     int number { 0 }; // 1-based
     QString image; // the picture's file name in the output folder
-    int chapter { 0 };
-    QString file; // the chapter file, relative to the story folder
-    int line { 0 }; // the stopping line; for a chapter end the file's last line
-    QString lineText;
-    Kind kind { Kind::Message };
-    int pauseMilliseconds { 0 };
-    std::optional<int> balloon; // the balloon's slot, while it is shown
-    QString speaker;
-    QStringList lines; // the message lines on the text surface, the name put in
     std::vector<Sound> sounds; // played since the stop before
     std::vector<PictureCommand> pictures; // stage commands run since the stop before
 };
@@ -53,8 +45,8 @@ struct StoryboardResult {
     QString failure; // why the output could not be written, if it could not
 };
 
-// Plays a story with the reader's own reading window, in a window nobody
-// sees, without pauses or sounds, and writes a picture of the whole window
+// Plays a story with the reader's own reading engine and reading window, in
+// a window nobody sees, without pauses or sounds, and writes a picture of the whole window
 // at every stop, a transcript of the stops and a contact sheet of them.
 class Storyboard {
 public:
@@ -69,5 +61,3 @@ public:
 private:
     StoryboardOptions m_options;
 };
-
-const char *stopKindName(StoryStop::Kind kind);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The chapters of a story: a prologue, four chapters and an epilogue, each
+// in its own scenario file.
+namespace chapters {
+
+inline constexpr int16_t kPrologue = 0;
+inline constexpr int16_t kEpilogue = 5;
+
+// The chapter's file in the story folder: "dat/r" and the number with at
+// least two digits ("dat/r00" for the prologue).
+QString fileName(int16_t chapter);
+
+// The caption that the chapter caption command shows: "Chapter N", or
+// "Epilogue" for the epilogue.
+QString caption(int16_t chapter);
+
+} // namespace chapters

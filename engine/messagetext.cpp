@@ -1,0 +1,49 @@
+#include "engine/messagetext.h"
+
+#include "platform/int16.h"
+
+namespace message {
+
+Text parse(const QString &argument, const QString &heroName)
+{
+    Text text;
+    text.balloonSlot = int16::fromText(argument.left(1));
+    const QString body = argument.mid(2);
+    // An empty body splits into no elements at all, so the speaker is read
+    // past the end: the text was too short to hold a message.
+    if (!body.isEmpty())
+        text.elements = body.split(QLatin1Char(','));
+    for (QString &element : text.elements)
+        element = withHeroName(std::move(element), heroName);
+    return text;
+}
+
+QString withHeroName(QString text, const QString &heroName)
+{
+    return text.replace(kHeroMark, heroName);
+}
+
+int16_t balloonLeft(int16_t slot)
+{
+    return int16::add(int16::multiply(int16::add(slot, -1), 200), 10);
+}
+
+int typingPauseMs(int speed)
+{
+    if (typesWholeLines(speed))
+        return 0;
+    const int pause = (speed + 1) * 50;
+    return pause > 0 ? pause : 0;
+}
+
+void typeOver(QStringList &shown, const QStringList &elements)
+{
+    for (qsizetype i = 1; i < elements.size(); ++i) {
+        while (shown.size() < i)
+            shown.append(QString());
+        QString &line = shown[i - 1];
+        line = elements[i] + line.mid(elements[i].size());
+    }
+}
+
+} // namespace message

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// The rules of a message's text and of where the typewriter puts it, shared
+// by the reader, the settings dialog's typing demo and the author's tools.
+namespace message {
+
+// Every "＠" of a message is the hero's name.
+inline constexpr QChar kHeroMark { 0xFF20 };
+
+// The typewriter's cells: every character, whatever its width, takes one
+// 16-pixel cell; lines are 18 pixels apart. The text surface shows what
+// lies left of 561 and above 81: 35 whole cells and four whole lines.
+inline constexpr int kCellWidth = 16;
+inline constexpr int kLineHeight = 18;
+inline constexpr int kClipRight = 561;
+inline constexpr int kClipBottom = 81;
+inline constexpr int kWholeCells = kClipRight / kCellWidth;
+inline constexpr int kWholeLines = kClipBottom / kLineHeight;
+
+// A message's argument: the balloon's slot digit, a comma, the speaker and
+// the lines, all separated by ",".
+struct Text {
+    int16_t balloonSlot { 0 };
+    // The speaker, then the lines, with the hero's name put in. Empty when
+    // the argument holds nothing after the slot: there is no speaker then.
+    QStringList elements;
+};
+
+// Reads the slot (a type mismatch when it is no digit) and splits the rest.
+Text parse(const QString &argument, const QString &heroName);
+
+// The text with every "＠" replaced by the hero's name.
+QString withHeroName(QString text, const QString &heroName);
+
+// The balloon's left edge inside the stage's frame for a slot: (slot - 1)
+// times a column's width, plus 10, in 16-bit arithmetic.
+int16_t balloonLeft(int16_t slot);
+
+// How long the typewriter waits after each character at a typing speed (0
+// fast, 1 normal, 2 slow), in milliseconds; a speed of 3 types whole lines
+// and does not wait. A negative speed, which only a hand-edited store can
+// give, types without pauses rather than blocking the window.
+int typingPauseMs(int speed);
+inline bool typesWholeLines(int speed) { return speed >= 3; }
+
+// The lines that the text surface shows after a message was typed over
+// what it held: each line is drawn from the left, cell by cell, so a shorter
+// line leaves the end of a longer one behind it.
+void typeOver(QStringList &shown, const QStringList &elements);
+
+} // namespace message

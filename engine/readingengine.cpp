@@ -1,0 +1,347 @@
+#include "engine/readingengine.h"
+
+#include "engine/chapters.h"
+#include "engine/messagetext.h"
+#include "engine/readerfrontend.h"
+#include "engine/scenariocommand.h"
+#include "platform/guard.h"
+#include "platform/int16.h"
+#include "platform/runtimeerror.h"
+#include "platform/scenariofile.h"
+#include "platform/storypath.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+
+#include <QDir>
+#include <algorithm>
+
+ReadingEngine::ReadingEngine(Program &program, ReaderFrontEnd &frontEnd)
+    : m_program(program)
+    , m_settings(program.programState.settings)
+    , m_frontEnd(&frontEnd)
+    , m_scenario(std::make_unique<ScenarioFile>())
+{
+    connect(&m_openingTimer, &OneShotTimer::timeout, this,
+        [this] { eventRoutine([this] { openChapter(m_settings.CurrentChapter); }); });
+    connect(&m_nextChapterTimer, &OneShotTimer::timeout, this,
+        [this] { eventRoutine([this] { openChapter(m_settings.CurrentChapter); }); });
+    connect(&m_autoAdvanceTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
+    connect(&m_pauseTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
+}
+
+ReadingEngine::~ReadingEngine()
+{
+    // The timers end with the reading; none may fire into a half-destroyed one.
+    m_openingTimer.setEnabled(false);
+    m_nextChapterTimer.setEnabled(false);
+    m_autoAdvanceTimer.setEnabled(false);
+    m_pauseTimer.setEnabled(false);
+}
+
+void ReadingEngine::removeObserver(ReadingObserver &observer)
+{
+    std::erase(m_observers, &observer);
+}
+
+template<typename Work>
+void ReadingEngine::eventRoutine(Work &&work)
+{
+    if (m_state == State::Closed)
+        return;
+    try {
+        if (!runGuarded(m_program.services, std::forward<Work>(work)))
+            m_failed = true;
+    } catch (const Closed &) {
+        // The reading was closed during a yield: its life ends here.
+    }
+}
+
+void ReadingEngine::start()
+{
+    m_openingTimer.setEnabled(true);
+    eventRoutine([this] { setAutoInterval(); });
+}
+
+void ReadingEngine::close()
+{
+    m_state = State::Closed;
+    m_openingTimer.setEnabled(false);
+    m_nextChapterTimer.setEnabled(false);
+    m_autoAdvanceTimer.setEnabled(false);
+    m_pauseTimer.setEnabled(false);
+    // Closing the scenario file cannot fail in a way that matters here.
+    m_scenario->close();
+}
+
+void ReadingEngine::continueReading()
+{
+    if (isWaitingForReader())
+        eventRoutine([this] { advance(); });
+}
+
+void ReadingEngine::advanceNow()
+{
+    eventRoutine([this] { advance(); });
+}
+
+void ReadingEngine::openReaderSettings()
+{
+    eventRoutine([this] {
+        const bool autoWasRunning = m_autoAdvanceTimer.isEnabled();
+        if (autoWasRunning)
+            m_autoAdvanceTimer.setEnabled(false);
+        m_frontEnd->openReaderSettings();
+        throwIfClosed();
+        setAutoInterval();
+        if (m_settings.MessageType == 1 && (isWaitingForReader() || autoWasRunning))
+            m_autoAdvanceTimer.setEnabled(true);
+    });
+}
+
+void ReadingEngine::setAutoInterval()
+{
+    const int16_t interval = int16::multiply(m_settings.MessageTimer, 1000);
+    if (interval < 0)
+        throw RuntimeError(ErrorKind::InvalidCall,
+            QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.MessageTimer));
+    m_autoAdvanceTimer.setInterval(interval);
+}
+
+void ReadingEngine::throwIfClosed() const
+{
+    if (m_state == State::Closed)
+        throw Closed {};
+}
+
+void ReadingEngine::yieldToEvents()
+{
+    m_frontEnd->yieldToEvents();
+    throwIfClosed();
+}
+
+void ReadingEngine::openChapter(int16_t chapter)
+{
+    const QString folder = m_program.services.programFolder;
+    const QString path = resolveStoryPath(folder, chapters::fileName(chapter));
+    m_scenario->open(path);
+    m_chapter = chapter;
+    m_file = QDir(folder).relativeFilePath(m_scenario->path());
+    m_lineNumber = 0;
+    m_lineText.clear();
+    for (ReadingObserver *observer : m_observers)
+        observer->chapterOpened(m_chapter, m_file);
+    advance();
+}
+
+void ReadingEngine::clearMessageText()
+{
+    m_frontEnd->clearMessageText();
+    m_speaker.clear();
+    m_shownLines.clear();
+}
+
+void ReadingEngine::advance()
+{
+    m_state = State::Running;
+    m_autoAdvanceTimer.setEnabled(false);
+    // The cleared text reaches the screen with the hidden marks when window
+    // messages run below, in one paint.
+    clearMessageText();
+    m_frontEnd->showNextMark(false);
+    m_frontEnd->hideBalloon();
+    m_balloonSlot.reset();
+    yieldToEvents();
+
+    while (true) {
+        if (!m_scenario->isOpen() || m_scenario->atEnd()) {
+            m_scenario->close();
+            chapterEnd();
+            return;
+        }
+        const ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
+        m_lineNumber = m_scenario->lineNumber();
+        m_lineText = command.line();
+        bool stops = false;
+        try {
+            stops = executeLine(command);
+        } catch (RuntimeError &error) {
+            if (!error.location().isSet())
+                error.setLocation({ m_file, m_lineNumber, command.line() });
+            throw;
+        }
+        const CarriedOutLine carriedOut { m_file, m_lineNumber, command };
+        for (ReadingObserver *observer : m_observers)
+            observer->lineCarriedOut(carriedOut);
+        if (stops) {
+            stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
+            return;
+        }
+    }
+}
+
+void ReadingEngine::stop(ReadingStop::Kind kind)
+{
+    ReadingStop &stop = m_lastStop;
+    stop.kind = kind;
+    stop.chapter = m_chapter;
+    stop.file = m_file;
+    stop.line = m_lineNumber;
+    stop.lineText = m_lineText;
+    stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer.interval() : 0;
+    stop.balloonSlot = m_balloonSlot;
+    stop.speaker = m_speaker;
+    stop.lines = m_shownLines;
+    for (ReadingObserver *observer : m_observers)
+        observer->stopped(stop);
+}
+
+void ReadingEngine::chapterEnd()
+{
+    SettingsStore &store = *m_program.services.store;
+    if (m_settings.CurrentChapter == chapters::kEpilogue) {
+        writeProgress(store, chapters::kEpilogue);
+        m_frontEnd->showClosingPanel();
+        m_state = State::Finished;
+        stop(ReadingStop::Kind::ClosingPanel);
+        return;
+    }
+    const int16_t stored = readProgress(store);
+    if (m_settings.ReplayMode == 1 && m_settings.CurrentChapter < stored) {
+        m_frontEnd->endReading();
+        return;
+    }
+    if (m_settings.CurrentChapter == chapters::kPrologue) {
+        m_frontEnd->openReaderSettings();
+        throwIfClosed();
+    }
+    m_settings.CurrentChapter = int16::add(m_settings.CurrentChapter, 1);
+    writeProgress(store, m_settings.CurrentChapter);
+    SaveSettings(m_settings, store);
+    m_state = State::BetweenChapters;
+    m_nextChapterTimer.setEnabled(true);
+    stop(ReadingStop::Kind::ChapterEnd);
+}
+
+bool ReadingEngine::executeLine(const ScenarioCommand &command)
+{
+    using Kind = ScenarioCommand::Kind;
+    switch (command.kind()) {
+    case Kind::Pause: {
+        const int16_t interval = int16::multiply(command.number(), 1000);
+        // A pause of no time at all would never end (a timer of 0 never
+        // fires): reading goes straight on instead.
+        if (interval <= 0)
+            return false;
+        m_pauseTimer.setInterval(interval);
+        m_pauseTimer.setEnabled(true);
+        m_state = State::TimedWait;
+        return true;
+    }
+    case Kind::SoundAndWait:
+        playSound(command, SoundMode::Sync);
+        return false;
+    case Kind::Sound:
+        playSound(command, SoundMode::Async);
+        return false;
+    case Kind::Background:
+    case Kind::EventPicture:
+    case Kind::CharacterTable:
+        m_frontEnd->drawOnStage(command);
+        return false;
+    case Kind::Character:
+        m_frontEnd->drawOnStage(command);
+        yieldToEvents();
+        return false;
+    case Kind::WaitingMessage:
+        typeMessage(command);
+        m_frontEnd->showNextMark(true);
+        if (m_settings.MessageType == 1)
+            m_autoAdvanceTimer.setEnabled(true);
+        m_state = State::WaitingForReader;
+        return true;
+    case Kind::Message:
+        typeMessage(command);
+        return false;
+    case Kind::ClearScreen:
+        m_frontEnd->drawOnStage(command);
+        clearMessageText();
+        yieldToEvents();
+        return false;
+    case Kind::AskHeroName:
+        m_frontEnd->askHeroName();
+        throwIfClosed();
+        return false;
+    case Kind::ChapterCaption:
+        showChapterCaption();
+        yieldToEvents();
+        return false;
+    case Kind::HideChapterCaption:
+        m_frontEnd->hideChapterCaption();
+        return false;
+    case Kind::Nothing:
+        return false;
+    }
+    return false;
+}
+
+void ReadingEngine::typeMessage(const ScenarioCommand &command)
+{
+    const message::Text text = message::parse(command.argument(), m_settings.HeroName);
+    m_frontEnd->showBalloon(message::balloonLeft(text.balloonSlot));
+    m_balloonSlot = text.balloonSlot;
+    if (text.elements.isEmpty())
+        throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
+    m_speaker = text.elements.front();
+    m_frontEnd->showSpeaker(m_speaker);
+    yieldToEvents();
+
+    for (qsizetype i = 1; i < text.elements.size(); ++i) {
+        const QString &line = text.elements[i];
+        // The line's top and the cell's left are 16-bit numbers like every
+        // other in the program: a message of absurd length overflows.
+        const int y = int16::multiply(
+            message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
+        int16_t x = 0;
+        for (const QChar character : line) {
+            m_frontEnd->typeCharacter(character, QPoint(x, y));
+            x = int16::add(x, message::kCellWidth);
+            // The speed is read anew at every character: the reader may
+            // change it in the settings dialog while a message types.
+            const int speed = m_settings.MessageSpeed;
+            if (!message::typesWholeLines(speed)) {
+                m_program.services.sleep(message::typingPauseMs(speed));
+                yieldToEvents();
+            }
+        }
+        if (message::typesWholeLines(m_settings.MessageSpeed))
+            yieldToEvents();
+    }
+    message::typeOver(m_shownLines, text.elements);
+}
+
+void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
+{
+    if (m_settings.SoundUse != 1)
+        return;
+    const QString path = resolveStoryPath(m_program.services.programFolder, QStringLiteral("snd/") + command.argument());
+    m_frontEnd->playSound(path, mode);
+    for (ReadingObserver *observer : m_observers)
+        observer->soundPlayed(path, mode);
+    throwIfClosed();
+}
+
+void ReadingEngine::showChapterCaption()
+{
+    m_frontEnd->showChapterCaption(chapters::caption(m_settings.CurrentChapter));
+}
+
+const char *stopKindName(ReadingStop::Kind kind)
+{
+    switch (kind) {
+    case ReadingStop::Kind::Message: return "message";
+    case ReadingStop::Kind::Pause: return "pause";
+    case ReadingStop::Kind::ChapterEnd: return "chapter-end";
+    case ReadingStop::Kind::ClosingPanel: return "closing-panel";
+    }
+    return "stop";
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "engine/program.h"
+#include "engine/readingobserver.h"
+#include "platform/oneshottimer.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class ReaderFrontEnd;
+class ScenarioFile;
+
+// The reading of a story, chapter by chapter: opens the chapter file of the
+// current chapter, carries out its lines until one says stop, and resumes on
+// the reader's word or its timers. It draws nothing itself: everything the
+// reader sees goes through its front end, and every line carried out and
+// every stop is told to its observers.
+class ReadingEngine : public QObject {
+    Q_OBJECT
+public:
+    // The reading's conditions, one at a time.
+    enum class State { Starting, Running, WaitingForReader, TimedWait, BetweenChapters, Finished, Closed };
+
+    ReadingEngine(Program &program, ReaderFrontEnd &frontEnd);
+    ~ReadingEngine() override;
+
+    // The front end can be replaced, for a tool that shows the reading
+    // window but answers its dialogs itself.
+    void setFrontEnd(ReaderFrontEnd &frontEnd) { m_frontEnd = &frontEnd; }
+    ReaderFrontEnd &frontEnd() { return *m_frontEnd; }
+    void addObserver(ReadingObserver &observer) { m_observers.push_back(&observer); }
+    void removeObserver(ReadingObserver &observer);
+
+    State state() const { return m_state; }
+    bool isWaitingForReader() const { return m_state == State::WaitingForReader; }
+    // Whether a run-time error was reported. The program ends at the report;
+    // a tool that reads on stops here.
+    bool hasFailed() const { return m_failed; }
+    // The last stop reached, as the observers were told of it.
+    const ReadingStop &lastStop() const { return m_lastStop; }
+
+    // The reading window was loaded: the start timer runs and the automatic
+    // delay is set.
+    void start();
+    // The reading window was closed: every timer stops, the file is closed,
+    // and an advance in progress ends at its next yield.
+    void close();
+
+    // The reader's word to go on (Enter, Space, a click on "▼").
+    void continueReading();
+    // The reader settings dialog over the reading, then the automatic delay
+    // afresh.
+    void openReaderSettings();
+
+    // Carries out one line; true means stop reading. Faults propagate.
+    bool executeLine(const ScenarioCommand &command);
+    void openChapter(int16_t chapter);
+    void advance();
+    // An advance whatever the reading waits for (the hidden default button).
+    void advanceNow();
+
+    OneShotTimer &openingTimer() { return m_openingTimer; }
+    OneShotTimer &nextChapterTimer() { return m_nextChapterTimer; }
+    OneShotTimer &autoAdvanceTimer() { return m_autoAdvanceTimer; }
+    OneShotTimer &pauseTimer() { return m_pauseTimer; }
+
+private:
+    // Thrown from a yield when the reading was closed during it; unwinds the
+    // interrupted advance back to the event routine that started it.
+    struct Closed { };
+
+    // Runs an event routine: reports a run-time error, and ends quietly when
+    // the reading was closed in the middle of the routine.
+    template<typename Work> void eventRoutine(Work &&work);
+    void yieldToEvents();
+    void throwIfClosed() const;
+    void chapterEnd();
+    void stop(ReadingStop::Kind kind);
+    void typeMessage(const ScenarioCommand &command);
+    void playSound(const ScenarioCommand &command, SoundMode mode);
+    void showChapterCaption();
+    void clearMessageText();
+    void setAutoInterval();
+
+    Program &m_program;
+    ReaderSettings &m_settings;
+    ReaderFrontEnd *m_frontEnd;
+    std::vector<ReadingObserver *> m_observers;
+    State m_state { State::Starting };
+    bool m_failed { false };
+
+    OneShotTimer m_openingTimer { this, 100 };
+    OneShotTimer m_nextChapterTimer { this, 1000 };
+    OneShotTimer m_autoAdvanceTimer { this, 0 };
+    OneShotTimer m_pauseTimer { this, 0 };
+
+    std::unique_ptr<ScenarioFile> m_scenario;
+    // What the observers are told of the chapter being read and the last
+    // line read, and what the reader sees since the advance began.
+    int m_chapter { 0 };
+    QString m_file;
+    int m_lineNumber { 0 };
+    QString m_lineText;
+    std::optional<int> m_balloonSlot;
+    QString m_speaker;
+    QStringList m_shownLines;
+    ReadingStop m_lastStop;
+};

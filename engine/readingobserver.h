@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/scenariocommand.h"
+#include "platform/services.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A place where the reading waits, with what the reader sees there.
+struct ReadingStop {
+    enum class Kind { Message, Pause, ChapterEnd, ClosingPanel };
+
+    Kind kind { Kind::Message };
+    int chapter { 0 }; // the chapter whose file was read
+    QString file; // the chapter file, relative to the story folder
+    int line { 0 }; // the stopping line; at a chapter's end the file's last line
+    QString lineText;
+    int pauseMilliseconds { 0 }; // for a pause
+    std::optional<int> balloonSlot; // the balloon's slot, while it is shown
+    QString speaker; // as shown, the hero's name put in
+    QStringList lines; // the lines on the text surface, the name put in
+};
+
+// A line that the engine has carried out without fault.
+struct CarriedOutLine {
+    const QString &file;
+    int line { 0 };
+    const ScenarioCommand &command;
+};
+
+// Told of everything the reading engine does. Every call has a default that
+// ignores it, so an observer overrides only what it needs.
+class ReadingObserver {
+public:
+    virtual ~ReadingObserver() = default;
+    virtual void chapterOpened(int /*chapter*/, const QString & /*file*/) { }
+    virtual void lineCarriedOut(const CarriedOutLine & /*line*/) { }
+    virtual void soundPlayed(const QString & /*path*/, SoundMode /*mode*/) { }
+    virtual void stopped(const ReadingStop & /*stop*/) { }
+};
+
+const char *stopKindName(ReadingStop::Kind kind);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/readingengine.h"
+
+#include <functional>
+
+// Reads a story from stop to stop as a reader who never lingers: Enter at
+// every message, every pause ended at once, the next chapter opened at once.
+// The tools, the tests, the fuzzers and the benchmarks all read this way.
+class StoryDriver {
+public:
+    enum class Scope { WholeStory, OneChapter };
+    // Called at every stop; returning false ends the reading there.
+    using StopHandler = std::function<bool(const ReadingStop &)>;
+
+    explicit StoryDriver(ReadingEngine &engine, Scope scope = Scope::WholeStory);
+
+    // Opens the current chapter as the opening timer would and reads on
+    // until the story ends, a run-time error is reported, the reading is
+    // closed or the handler says stop. Returns the number of stops reached.
+    int run(const StopHandler &onStop = {});
+
+    // Reads on from the stop the reading waits at; false when it waits at
+    // none (or the scope ends there).
+    bool goOn();
+
+private:
+    ReadingEngine &m_engine;
+    Scope m_scope;
+};

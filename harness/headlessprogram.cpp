@@ -1,0 +1,58 @@
+#include "harness/headlessprogram.h"
+
+#include "platform/formwindow.h"
+#include "stage/draweffect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+void ClosingModalRunner::showModal(FormWindow &window)
+{
+    window.load();
+    if (!window.isUnloaded())
+        window.unload();
+}
+
+HeadlessProgram::HeadlessProgram(const QString &storyFolder, Events events)
+{
+    store = std::make_unique<SettingsStore>(settingsFolder.filePath(QStringLiteral("mirvane/mirvane.ini")));
+    Services &services = program.services;
+    if (!storyFolder.isEmpty())
+        services.programFolder = QDir(storyFolder).absolutePath();
+    services.sleep = [this](int milliseconds) {
+        if (onSleep)
+            onSleep(milliseconds);
+    };
+    services.doEvents = [this, events] {
+        ++doEventsCalls;
+        if (events == Events::Processed)
+            QCoreApplication::processEvents();
+        if (onDoEvents)
+            onDoEvents();
+    };
+    services.messageBox = [this](QWidget *, const QString &title, const QString &text) {
+        messageBoxes << title + QLatin1Char('|') + text;
+    };
+    services.endProgram = [this] { programEnded = true; };
+    services.sound = &sound;
+    services.store = store.get();
+    services.modal = &closingModal;
+    services.errors = &errors;
+}
+
+QString HeadlessProgram::relativePath(const QString &path) const
+{
+    const QString folder = program.services.programFolder + QLatin1Char('/');
+    return path.startsWith(folder) ? path.mid(folder.size()) : path;
+}
+
+void HeadlessProgram::useStageMaskColor()
+{
+    program.drawEffect.MaskColor = kStageMaskColor;
+}
+
+void useOffscreenPlatformUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
