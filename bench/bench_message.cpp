@@ -8,6 +8,8 @@
 // refresh is a real synchronous repaint and flush.
 
 #include "benchmain.h"
+#include "engine/messagetext.h"
+#include "engine/scenariocommand.h"
 #include "platform/qtservices.h"
 #include "platform/surfaceview.h"
 #include "screencheck.h"
@@ -57,10 +59,7 @@ struct ReaderRig {
     }
 
     MessageWindow &messages() { return form->messageWindow(); }
-    void show(const QString &text)
-    {
-        messages().ShowMessage(text, [this] { test.program.services.doEvents(); });
-    }
+    void show(const QString &text) { form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("9,") + text)); }
 };
 
 // Speed 3, four lines of 35 full-width characters. Argument 0 draws into a
@@ -72,7 +71,7 @@ void BM_ShowMessageInstant(benchmark::State &state)
     const QString message = messageOfLines(4);
     for (auto _ : state)
         rig.show(message);
-    if (state.range(0) && !screencheck::matchesFullRepaint(rig.messages().msg1()))
+    if (state.range(0) && !screencheck::matchesFullRepaint(rig.messages().textSurface()))
         state.SkipWithError("the screen does not show the typed message");
     state.counters["per_char"]
         = benchmark::Counter(4 * 35, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -84,8 +83,8 @@ BENCHMARK(BM_ShowMessageInstant)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchma
 void BM_TextRefresh(benchmark::State &state)
 {
     ReaderRig rig(3);
-    SurfaceView &msg1 = rig.messages().msg1();
-    const QRect cell(0, 0, MessageWindow::kCellWidth, MessageWindow::kLineHeight);
+    SurfaceView &msg1 = rig.messages().textSurface();
+    const QRect cell(0, 0, message::kCellWidth, message::kLineHeight);
     for (auto _ : state) {
         if (state.range(0))
             msg1.repaint(cell.translated(msg1.contentOffset()));

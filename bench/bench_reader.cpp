@@ -8,6 +8,7 @@
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "benchmain.h"
+#include "engine/scenariocommand.h"
 #include "platform/clickablelabel.h"
 #include "platform/formwindow.h"
 #include "platform/surfaceview.h"
@@ -97,8 +98,8 @@ struct KeyRig {
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the reading window was never shown");
-        form->tm_Start().fire();
-        if (form->state() != ReadingWindow::State::WaitingForReader)
+        form->engine().openingTimer().fire();
+        if (form->state() != ReadingEngine::State::WaitingForReader)
             qFatal("the story did not stop at its first message");
     }
 
@@ -121,7 +122,7 @@ struct KeyRig {
         firstCharacter.reset();
         const auto start = Clock::now();
         QTest::keyClick(form.get(), Qt::Key_Return);
-        if (!firstCharacter || form->state() != ReadingWindow::State::WaitingForReader)
+        if (!firstCharacter || form->state() != ReadingEngine::State::WaitingForReader)
             qFatal("Enter did not lead to the next message");
         return std::chrono::duration<double>(*firstCharacter - start).count();
     }
@@ -159,8 +160,8 @@ void BM_KeyToFirstCharacter(benchmark::State &state)
         floors += rig.floorSeconds(from, to);
         state.ResumeTiming();
     }
-    if (!screencheck::matchesFullRepaint(rig.form->mainView())
-        || !screencheck::matchesFullRepaint(rig.form->messageWindow().msg1()))
+    if (!screencheck::matchesFullRepaint(rig.form->stageView())
+        || !screencheck::matchesFullRepaint(rig.form->messageWindow().textSurface()))
         state.SkipWithError("the screen does not show the stage and the message as drawn");
     const double n = double(state.iterations());
     state.counters["answer_ms"] = answers / n * 1000.0;
@@ -193,38 +194,38 @@ void BM_StepPart(benchmark::State &state)
     for (auto _ : state) {
         if (part == 4) {
             // The state that a waiting message leaves, painted.
-            messages.lbl_Next().show();
-            messages.huki().show();
-            messages.msg0().setText(QStringLiteral("カイル"));
+            messages.nextMark().show();
+            messages.balloon().show();
+            messages.speakerLabel().setText(QStringLiteral("カイル"));
             QCoreApplication::processEvents();
-        } else if (part == 5 && !messages.lbl_Next().isHidden()) {
-            messages.lbl_Next().hide();
+        } else if (part == 5 && !messages.nextMark().isHidden()) {
+            messages.nextMark().hide();
             QCoreApplication::processEvents();
         }
         rig.firstCharacter.reset();
         const auto start = Clock::now();
         if (part == 4) {
-            messages.msg0().setText(QString());
-            messages.msg1().surface().clear();
-            messages.msg1().update();
-            messages.lbl_Next().hide();
-            messages.huki().hide();
+            messages.speakerLabel().setText(QString());
+            messages.textSurface().surface().clear();
+            messages.textSurface().update();
+            messages.nextMark().hide();
+            messages.balloon().hide();
             rig.test.program.services.doEvents();
         } else if (part == 5) {
             QTest::keyClick(rig.form.get(), Qt::Key_Return);
         } else if (part == 6) {
-            rig.form->mainView().refresh();
+            rig.form->stageView().refresh();
         } else if (part == 7) {
             auto mark = start;
             int index = 0;
             for (const char *const step : { "3,1", "B,1,2,3", "5,1", "6,-2", "9,2,カイル,失礼いたします。" }) {
-                rig.form->ExecuteLine(QString::fromUtf8(step));
+                rig.form->engine().executeLine(ScenarioCommand::parse(QString::fromUtf8(step)));
                 const auto now = index == 4 ? *rig.firstCharacter : Clock::now();
                 inSequence[size_t(index++)] += std::chrono::duration<double>(now - mark).count();
                 mark = now;
             }
         } else {
-            rig.form->ExecuteLine(line);
+            rig.form->engine().executeLine(ScenarioCommand::parse(line));
         }
         const auto end = part == 3 || part == 7 ? *rig.firstCharacter : Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());

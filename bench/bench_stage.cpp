@@ -6,6 +6,7 @@
 // and only the composing is measured.
 
 #include "benchmain.h"
+#include "engine/scenariocommand.h"
 #include "platform/picture.h"
 #include "platform/surface.h"
 #include "platform/surfaceview.h"
@@ -116,11 +117,12 @@ constexpr size_t kCharacterBytes = 2 * kFrameBytes + kColumnBytes + kColumnBytes
 void BM_CharacterCommand(benchmark::State &state)
 {
     StageRig rig;
-    rig.stage.background(QStringLiteral("3 7"));
-    rig.stage.characterTable(QStringLiteral("B 12"));
-    const QString line = state.range(0) ? QStringLiteral("6 -12") : QStringLiteral("6 12");
+    rig.stage.background(ScenarioCommand::parse(QStringLiteral("3 7")));
+    rig.stage.characterTable(ScenarioCommand::parse(QStringLiteral("B 12")));
+    const ScenarioCommand command
+        = ScenarioCommand::parse(state.range(0) ? QStringLiteral("6 -12") : QStringLiteral("6 12"));
     for (auto _ : state) {
-        rig.stage.character(line);
+        rig.stage.character(command);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCharacterBytes));
@@ -204,9 +206,10 @@ BENCHMARK(BM_MemcpyEventBytes);
 void BM_BackgroundLine(benchmark::State &state)
 {
     StageRig rig;
-    const QString line = state.range(0) ? QStringLiteral("3 8") : QStringLiteral("3 7");
+    const ScenarioCommand command
+        = ScenarioCommand::parse(state.range(0) ? QStringLiteral("3 8") : QStringLiteral("3 7"));
     for (auto _ : state) {
-        rig.stage.background(line);
+        rig.stage.background(command);
         benchmark::ClobberMemory();
     }
 }

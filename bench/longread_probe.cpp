@@ -63,26 +63,26 @@ int readStory(Program &program)
     for (bool reading = true; reading;) {
         QCoreApplication::processEvents();
         switch (form.state()) {
-        case ReadingWindow::State::Starting:
-            form.tm_Start().fire();
+        case ReadingEngine::State::Starting:
+            form.engine().openingTimer().fire();
             break;
-        case ReadingWindow::State::WaitingForReader: {
+        case ReadingEngine::State::WaitingForReader: {
             int key = 13;
             form.keyDown(key, Qt::NoModifier);
             ++waits;
             break;
         }
-        case ReadingWindow::State::TimedWait:
-            form.tm_Wait().fire();
+        case ReadingEngine::State::TimedWait:
+            form.engine().pauseTimer().fire();
             ++waits;
             break;
-        case ReadingWindow::State::BetweenChapters:
-            form.tm_Next().fire();
+        case ReadingEngine::State::BetweenChapters:
+            form.engine().nextChapterTimer().fire();
             break;
-        case ReadingWindow::State::Running:
+        case ReadingEngine::State::Running:
             break;
-        case ReadingWindow::State::Finished:
-        case ReadingWindow::State::Closed:
+        case ReadingEngine::State::Finished:
+        case ReadingEngine::State::Closed:
             reading = false;
             break;
         }

@@ -12,8 +12,8 @@
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 
-#include <QDir>
 #include <algorithm>
+#include <QDir>
 
 ReadingEngine::ReadingEngine(Program &program, ReaderFrontEnd &frontEnd)
     : m_program(program)
@@ -43,8 +43,7 @@ void ReadingEngine::removeObserver(ReadingObserver &observer)
     std::erase(m_observers, &observer);
 }
 
-template<typename Work>
-void ReadingEngine::eventRoutine(Work &&work)
+template <typename Work> void ReadingEngine::eventRoutine(Work &&work)
 {
     if (m_state == State::Closed)
         return;
@@ -226,17 +225,13 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
 {
     using Kind = ScenarioCommand::Kind;
     switch (command.kind()) {
-    case Kind::Pause: {
-        const int16_t interval = int16::multiply(command.number(), 1000);
-        // A pause of no time at all would never end (a timer of 0 never
-        // fires): reading goes straight on instead.
-        if (interval <= 0)
+    case Kind::Pause:
+        if (!command.stopsReading())
             return false;
-        m_pauseTimer.setInterval(interval);
+        m_pauseTimer.setInterval(command.pauseMilliseconds());
         m_pauseTimer.setEnabled(true);
         m_state = State::TimedWait;
         return true;
-    }
     case Kind::SoundAndWait:
         playSound(command, SoundMode::Sync);
         return false;
@@ -258,7 +253,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         if (m_settings.MessageType == 1)
             m_autoAdvanceTimer.setEnabled(true);
         m_state = State::WaitingForReader;
-        return true;
+        return command.stopsReading();
     case Kind::Message:
         typeMessage(command);
         return false;
@@ -284,6 +279,14 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
     return false;
 }
 
+void ReadingEngine::recoverFromFault()
+{
+    ProgramState &state = m_program.programState;
+    const int lastSlot = int(state.CharaIds.size()) - 1;
+    if (state.CharaCount > lastSlot)
+        state.CharaCount = int16_t(lastSlot);
+}
+
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
 {
     const message::Text text = message::parse(command.argument(), m_settings.HeroName);
@@ -299,8 +302,8 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         const QString &line = text.elements[i];
         // The line's top and the cell's left are 16-bit numbers like every
         // other in the program: a message of absurd length overflows.
-        const int y = int16::multiply(
-            message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
+        const int y
+            = int16::multiply(message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
         int16_t x = 0;
         for (const QChar character : line) {
             m_frontEnd->typeCharacter(character, QPoint(x, y));
@@ -323,7 +326,8 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 {
     if (m_settings.SoundUse != 1)
         return;
-    const QString path = resolveStoryPath(m_program.services.programFolder, QStringLiteral("snd/") + command.argument());
+    const QString path
+        = resolveStoryPath(m_program.services.programFolder, QStringLiteral("snd/") + command.argument());
     m_frontEnd->playSound(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);
@@ -338,10 +342,14 @@ void ReadingEngine::showChapterCaption()
 const char *stopKindName(ReadingStop::Kind kind)
 {
     switch (kind) {
-    case ReadingStop::Kind::Message: return "message";
-    case ReadingStop::Kind::Pause: return "pause";
-    case ReadingStop::Kind::ChapterEnd: return "chapter-end";
-    case ReadingStop::Kind::ClosingPanel: return "closing-panel";
+    case ReadingStop::Kind::Message:
+        return "message";
+    case ReadingStop::Kind::Pause:
+        return "pause";
+    case ReadingStop::Kind::ChapterEnd:
+        return "chapter-end";
+    case ReadingStop::Kind::ClosingPanel:
+        return "closing-panel";
     }
     return "stop";
 }

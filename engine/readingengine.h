@@ -4,8 +4,8 @@
 #include "engine/readingobserver.h"
 #include "platform/oneshottimer.h"
 
-#include <QObject>
 #include <memory>
+#include <QObject>
 #include <vector>
 
 class ReaderFrontEnd;
@@ -55,6 +55,11 @@ public:
 
     // Carries out one line; true means stop reading. Faults propagate.
     bool executeLine(const ScenarioCommand &command);
+    // The reader ends at a fault; a check that reads on calls this first. A
+    // character list that broke off past the table's end keeps the slots it
+    // filled, so that later lookups stay in the table instead of failing at
+    // every character line again.
+    void recoverFromFault();
     void openChapter(int16_t chapter);
     void advance();
     // An advance whatever the reading waits for (the hidden default button).
@@ -72,7 +77,7 @@ private:
 
     // Runs an event routine: reports a run-time error, and ends quietly when
     // the reading was closed in the middle of the routine.
-    template<typename Work> void eventRoutine(Work &&work);
+    template <typename Work> void eventRoutine(Work &&work);
     void yieldToEvents();
     void throwIfClosed() const;
     void chapterEnd();

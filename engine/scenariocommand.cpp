@@ -11,22 +11,36 @@ ScenarioCommand::Kind kindOf(const QString &line)
     if (line.isEmpty())
         return Kind::Nothing;
     switch (line.front().unicode()) {
-    case u'0': return Kind::Pause;
-    case u'1': return Kind::SoundAndWait;
-    case u'2': return Kind::Sound;
-    case u'3': return Kind::Background;
-    case u'4': return Kind::EventPicture;
+    case u'0':
+        return Kind::Pause;
+    case u'1':
+        return Kind::SoundAndWait;
+    case u'2':
+        return Kind::Sound;
+    case u'3':
+        return Kind::Background;
+    case u'4':
+        return Kind::EventPicture;
     case u'5':
     case u'6':
-    case u'7': return Kind::Character;
-    case u'8': return Kind::WaitingMessage;
-    case u'9': return Kind::Message;
-    case u'A': return Kind::ClearScreen;
-    case u'B': return Kind::CharacterTable;
-    case u'C': return Kind::AskHeroName;
-    case u'D': return Kind::ChapterCaption;
-    case u'E': return Kind::HideChapterCaption;
-    default: return Kind::Nothing;
+    case u'7':
+        return Kind::Character;
+    case u'8':
+        return Kind::WaitingMessage;
+    case u'9':
+        return Kind::Message;
+    case u'A':
+        return Kind::ClearScreen;
+    case u'B':
+        return Kind::CharacterTable;
+    case u'C':
+        return Kind::AskHeroName;
+    case u'D':
+        return Kind::ChapterCaption;
+    case u'E':
+        return Kind::HideChapterCaption;
+    default:
+        return Kind::Nothing;
     }
 }
 
@@ -51,8 +65,10 @@ bool ScenarioCommand::drawsOnStage() const
     case Kind::CharacterTable:
     case Kind::Background:
     case Kind::EventPicture:
-    case Kind::Character: return true;
-    default: return false;
+    case Kind::Character:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -66,6 +82,23 @@ QString ScenarioCommand::argument() const
 int16_t ScenarioCommand::number() const
 {
     return int16::fromText(argument());
+}
+
+int16_t ScenarioCommand::pauseMilliseconds() const
+{
+    return int16::multiply(number(), 1000);
+}
+
+bool ScenarioCommand::stopsReading() const
+{
+    switch (m_kind) {
+    case Kind::WaitingMessage:
+        return true;
+    case Kind::Pause:
+        return pauseMilliseconds() > 0;
+    default:
+        return false;
+    }
 }
 
 QStringList ScenarioCommand::items() const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 
 // One line of a chapter, parsed once into its command. A line is a command
 // key, one skipped character (a comma by convention) and the argument. The
@@ -44,6 +44,14 @@ public:
     int16_t number() const;
     // The column of a character command: 0 left, 1 middle, 2 right.
     int column() const { return m_line.at(0).unicode() - u'5'; }
+    // A pause's length in milliseconds, a 16-bit number like the seconds.
+    int16_t pauseMilliseconds() const;
+    // Whether carrying the command out stops reading until the reader or a
+    // timer goes on: a waiting message, or a pause of some length. A pause
+    // of no time at all would never end (a timer of 0 never fires), so
+    // reading goes straight on instead. A pause's number is read here, and
+    // faults as it would when the pause is carried out.
+    bool stopsReading() const;
     // The items of a list argument: none for an empty argument, else every
     // "," starts a new item, empty ones included.
     QStringList items() const;

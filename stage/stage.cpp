@@ -1,9 +1,9 @@
 #include "stage/stage.h"
 
+#include "engine/scenariocommand.h"
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
 #include "platform/storypath.h"
-#include "engine/scenariocommand.h"
 #include "stage/draweffect.h"
 
 #include <QStringList>
@@ -36,12 +36,23 @@ void Stage::carryOut(const ScenarioCommand &command)
 {
     using Kind = ScenarioCommand::Kind;
     switch (command.kind()) {
-    case Kind::ClearScreen: clearToBlack(); return;
-    case Kind::Background: background(command); return;
-    case Kind::EventPicture: eventPicture(command); return;
-    case Kind::Character: character(command); return;
-    case Kind::CharacterTable: characterTable(command); return;
-    default: return;
+    case Kind::ClearScreen:
+        clearToBlack();
+        return;
+    case Kind::Background:
+        background(command);
+        return;
+    case Kind::EventPicture:
+        eventPicture(command);
+        return;
+    case Kind::Character:
+        character(command);
+        return;
+    case Kind::CharacterTable:
+        characterTable(command);
+        return;
+    default:
+        return;
     }
 }
 
@@ -127,14 +138,9 @@ void Stage::characterTable(const ScenarioCommand &command)
     m_programState.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
 
     for (int i = 0; i <= m_programState.CharaCount; ++i) {
-        if (i >= int(m_programState.CharaIds.size())) {
-            // The reader ends at this fault. A check that reads on finds the
-            // table as far as it was filled, instead of a count past its end
-            // that would fail every later character line again.
-            m_programState.CharaCount = int16_t(m_programState.CharaIds.size() - 1);
+        if (i >= int(m_programState.CharaIds.size()))
             throw RuntimeError(ErrorKind::SubscriptOutOfRange,
                 QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
-        }
         const int16_t id = int16::absolute(int16::fromText(items.at(i)));
         m_programState.CharaIds[size_t(i)] = id;
         m_chara[size_t(i)]->loadPicture(loadPictureFile(imagePath(CharaImageName(id))));

@@ -106,13 +106,13 @@ void TestAssets::demoStoryReadsWithoutError()
     test.store->write(QStringLiteral("Chapter_no"), QStringLiteral("5"));
     ReadingWindow form(test.program);
     form.load();
-    form.tm_Start().fire();
+    form.engine().openingTimer().fire();
     int stops = 0;
     while (test.errors.errors.empty() && stops < 1000) {
-        if (form.state() == ReadingWindow::State::WaitingForReader)
-            form.AdvanceScript();
-        else if (form.state() == ReadingWindow::State::TimedWait)
-            form.tm_Wait().fire();
+        if (form.state() == ReadingEngine::State::WaitingForReader)
+            form.engine().advance();
+        else if (form.state() == ReadingEngine::State::TimedWait)
+            form.engine().pauseTimer().fire();
         else
             break;
         ++stops;
@@ -123,7 +123,7 @@ void TestAssets::demoStoryReadsWithoutError()
     QVERIFY(stops > 0);
     // Each chapter ends properly: the epilogue with the closing panel, any
     // other (replayed below the progress) by closing the reading window.
-    QCOMPARE(form.state(), chapter == 5 ? ReadingWindow::State::Finished : ReadingWindow::State::Closed);
+    QCOMPARE(form.state(), chapter == 5 ? ReadingEngine::State::Finished : ReadingEngine::State::Closed);
 }
 
 QTEST_MAIN(TestAssets)

@@ -322,14 +322,14 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     ReadingWindow reader(m_test->program);
     reader.load();
     reader.show();
-    reader.tm_Start().fire();
+    reader.engine().openingTimer().fire();
     for (int step = 0; step < 100 && m_test->errors.errors.empty(); ++step) {
-        if (reader.state() == ReadingWindow::State::WaitingForReader)
+        if (reader.state() == ReadingEngine::State::WaitingForReader)
             QTest::keyClick(&reader, Qt::Key_Return);
-        else if (reader.state() == ReadingWindow::State::TimedWait)
-            reader.tm_Wait().fire();
-        else if (reader.state() == ReadingWindow::State::BetweenChapters)
-            reader.tm_Next().fire();
+        else if (reader.state() == ReadingEngine::State::TimedWait)
+            reader.engine().pauseTimer().fire();
+        else if (reader.state() == ReadingEngine::State::BetweenChapters)
+            reader.engine().nextChapterTimer().fire();
         else
             break;
     }

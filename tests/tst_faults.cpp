@@ -220,14 +220,14 @@ void TestFaults::startReading()
 {
     m_form->load();
     m_form->show();
-    m_form->tm_Start().fire();
+    m_form->engine().openingTimer().fire();
 }
 
 QStringList TestFaults::readToChapterEnd(int maxStops)
 {
     QStringList speakers;
-    while (m_form->state() == ReadingWindow::State::WaitingForReader && speakers.size() < maxStops) {
-        speakers << m_form->messageWindow().msg0().text();
+    while (m_form->state() == ReadingEngine::State::WaitingForReader && speakers.size() < maxStops) {
+        speakers << m_form->messageWindow().speakerLabel().text();
         QTest::keyClick(m_form, Qt::Key_Return);
     }
     return speakers;
@@ -289,24 +289,24 @@ void TestFaults::unwritableStoreAtChapterEnd()
 
     StderrCapture capture;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QTest::keyClick(m_form, Qt::Key_Return);
-    const ReadingWindow::State afterEnd = m_form->state();
-    if (afterEnd == ReadingWindow::State::BetweenChapters)
-        m_form->tm_Next().fire();
+    const ReadingEngine::State afterEnd = m_form->state();
+    if (afterEnd == ReadingEngine::State::BetweenChapters)
+        m_form->engine().nextChapterTimer().fire();
     const QString report = capture.finish();
     limit.reset();
 
     QVERIFY(m_test->errors.errors.empty());
     if (chapter == 5) {
-        QCOMPARE(afterEnd, ReadingWindow::State::Finished);
-        QVERIFY(!m_form->messageWindow().pic_end().isHidden());
+        QCOMPARE(afterEnd, ReadingEngine::State::Finished);
+        QVERIFY(!m_form->messageWindow().closingPanel().isHidden());
     } else {
         // The reader goes on as if the write had worked.
-        QCOMPARE(afterEnd, ReadingWindow::State::BetweenChapters);
+        QCOMPARE(afterEnd, ReadingEngine::State::BetweenChapters);
         QCOMPARE(m_test->settings().CurrentChapter, int16_t(chapter + 1));
-        QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
-        QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("next"));
+        QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
+        QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("next"));
     }
     if (prologue) {
         // The name typed in is used although it could not be kept.
@@ -363,7 +363,7 @@ void TestFaults::chapterFileChangedWhileRead()
     const qint64 size = QFileInfo(path).size();
 
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     switch (change) {
     case ChapterChange::Deleted:
         QVERIFY(QFile::remove(path));
@@ -392,12 +392,12 @@ void TestFaults::chapterFileChangedWhileRead()
 
     const QStringList seen = readToChapterEnd(100);
     QVERIFY(m_test->errors.errors.empty());
-    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     if (change != ChapterChange::OverwrittenInPlace)
         QCOMPARE(seen, speakers);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
-    m_form->tm_Next().fire();
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("next"));
+    m_form->engine().nextChapterTimer().fire();
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("next"));
 }
 
 void TestFaults::soundDeviceVanishes_data()
@@ -465,8 +465,8 @@ void TestFaults::readingGoesOnWhenTheDeviceVanishes()
     QElapsedTimer clock;
     clock.start();
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("after"));
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("after"));
     QVERIFY(m_test->errors.errors.empty());
     // At most the first sound's own length is waited for.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
@@ -529,7 +529,7 @@ void TestFaults::pictureChangedBetweenCommands()
         before + QStringList { QStringLiteral("8,1,look,at the stage"), after, QStringLiteral("8,1,then,more") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     const QImage shown = m_form->stage().main().image().copy();
 
     const QString path = m_test->storyDir.filePath(file);
@@ -540,7 +540,7 @@ void TestFaults::pictureChangedBetweenCommands()
 
     if (!error) {
         QVERIFY(m_test->errors.errors.empty());
-        QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("then"));
+        QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("then"));
         return;
     }
     QCOMPARE(m_test->errors.errors.size(), size_t(1));
@@ -550,7 +550,7 @@ void TestFaults::pictureChangedBetweenCommands()
     QCOMPARE(raised.location().lineText, after);
     // What the stage showed stays as it was; the next message never comes.
     QCOMPARE(m_form->stage().main().image(), shown);
-    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+    QVERIFY(m_form->messageWindow().speakerLabel().text().isEmpty());
 }
 
 QTEST_MAIN(TestFaults)

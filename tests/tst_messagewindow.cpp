@@ -1,3 +1,4 @@
+#include "engine/scenariocommand.h"
 #include "platform/clickablelabel.h"
 #include "platform/surfaceview.h"
 #include "screens/readingwindow.h"
@@ -36,10 +37,10 @@ private slots:
     void lineNumbersAreSixteenBit();
 
 private:
-    const QImage &text() { return m_form->messageWindow().msg1().surface().image(); }
+    const QImage &text() { return m_form->messageWindow().textSurface().surface().image(); }
     // Whether any pixel of the rectangle differs from the white ground.
     bool inked(const QRect &rect);
-    void show(const QString &line) { QCOMPARE(m_form->ExecuteLine(line), false); }
+    void show(const QString &line) { QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(line)), false); }
 
     TestProgram *m_test { nullptr };
     ReadingWindow *m_form { nullptr };
@@ -52,7 +53,7 @@ void TestMessageWindow::init()
     m_test->settings().MessageSpeed = 3;
     m_form = new ReadingWindow(m_test->program);
     m_form->load();
-    m_form->tm_Start().setEnabled(false);
+    m_form->engine().openingTimer().setEnabled(false);
     m_form->show();
 }
 
@@ -76,7 +77,7 @@ void TestMessageWindow::nameAndHeroMarks()
 {
     m_test->settings().HeroName = QStringLiteral(" 勇者 ");
     show(QStringLiteral("9,2,＠,＠は＠"));
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral(" 勇者 "));
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral(" 勇者 "));
     // " 勇者 は 勇者 ": nine cells, the first and the fourth blank.
     QVERIFY(!inked(QRect(0, 0, 16, 18)));
     QVERIFY(inked(QRect(16, 0, 16, 18)));
@@ -85,7 +86,7 @@ void TestMessageWindow::nameAndHeroMarks()
     QVERIFY(!inked(QRect(144, 0, 400, 81)));
 
     show(QStringLiteral("9,1,,x"));
-    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+    QVERIFY(m_form->messageWindow().speakerLabel().text().isEmpty());
 }
 
 void TestMessageWindow::balloonSlots_data()
@@ -104,8 +105,8 @@ void TestMessageWindow::balloonSlots()
     QFETCH(QString, digit);
     QFETCH(int, left);
     show(QStringLiteral("9,") + digit + QStringLiteral(",name"));
-    ClickableLabel &huki = m_form->messageWindow().huki();
-    const QPoint origin = m_form->mainView().contentOffset();
+    ClickableLabel &huki = m_form->messageWindow().balloon();
+    const QPoint origin = m_form->stageView().contentOffset();
     QCOMPARE(huki.pos(), origin + QPoint(left, 364));
     QVERIFY(!huki.isHidden());
     // A message of only a name moves the balloon and draws no text.
@@ -170,7 +171,7 @@ void TestMessageWindow::secondMessageDrawsOverTheFirst()
     show(QStringLiteral("9,1,first,■■■"));
     const QImage before = text().copy(32, 0, 16, 18);
     show(QStringLiteral("9,1,second,ー"));
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
     // The new first cell replaces the old one; the third cell is untouched.
     QCOMPARE(text().copy(32, 0, 16, 18), before);
     QVERIFY(text().copy(0, 0, 16, 18) != before);
@@ -218,7 +219,7 @@ void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
 {
     // The stand-in fonts are wider than the design's: the labels of the
     // closing panel and the chapter caption must still show every letter.
-    QWidget &panel = m_form->messageWindow().pic_end();
+    QWidget &panel = m_form->messageWindow().closingPanel();
     for (QLabel *label : panel.findChildren<QLabel *>()) {
         QVERIFY(!label->text().isEmpty());
         QVERIFY2(
@@ -226,7 +227,7 @@ void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
     }
     m_test->settings().CurrentChapter = 5;
     show(QStringLiteral("D"));
-    ClickableLabel &caption = m_form->messageWindow().lbl_Chapter();
+    ClickableLabel &caption = m_form->messageWindow().chapterCaption();
     QCOMPARE(caption.text(), QStringLiteral("Epilogue"));
     QVERIFY(QFontMetrics(caption.font()).horizontalAdvance(caption.text()) <= caption.width());
 }
@@ -235,7 +236,7 @@ void TestMessageWindow::namesAreShownAsTheyStand()
 {
     m_test->settings().HeroName = QStringLiteral("<b>ル</b>&amp;");
     show(QStringLiteral("9,1,＠,x"));
-    QLabel &name = m_form->messageWindow().msg0();
+    QLabel &name = m_form->messageWindow().speakerLabel();
     QCOMPARE(name.text(), QStringLiteral("<b>ル</b>&amp;"));
     QCOMPARE(name.textFormat(), Qt::PlainText);
 }
@@ -259,7 +260,7 @@ void TestMessageWindow::lineNumbersAreSixteenBit()
     // The 1822nd line's top, 18 * 1821, no longer fits in 16 bits.
     show(QStringLiteral("9,1,n") + QString(1821, QLatin1Char(',')));
     try {
-        m_form->ExecuteLine(QStringLiteral("9,1,n") + QString(1822, QLatin1Char(',')));
+        m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("9,1,n") + QString(1822, QLatin1Char(','))));
         QFAIL("no overflow");
     } catch (const RuntimeError &error) {
         QCOMPARE(error.kind(), ErrorKind::Overflow);

@@ -1,3 +1,4 @@
+#include "engine/scenariocommand.h"
 #include "platform/clickablelabel.h"
 #include "platform/surfaceview.h"
 #include "screens/readingwindow.h"
@@ -81,9 +82,9 @@ void TestReadingWindow::startReading()
 {
     m_form->load();
     m_form->show();
-    QVERIFY(m_form->tm_Start().isEnabled());
-    QCOMPARE(m_form->tm_Start().interval(), 100);
-    m_form->tm_Start().fire();
+    QVERIFY(m_form->engine().openingTimer().isEnabled());
+    QCOMPARE(m_form->engine().openingTimer().interval(), 100);
+    m_form->engine().openingTimer().fire();
 }
 
 void TestReadingWindow::dispatch_data()
@@ -139,24 +140,24 @@ void TestReadingWindow::dispatch()
 
     m_test->settings().SoundUse = static_cast<int16_t>(soundUse);
     m_form->load();
-    m_form->tm_Start().setEnabled(false);
+    m_form->engine().openingTimer().setEnabled(false);
     if (error) {
         try {
-            m_form->ExecuteLine(line);
+            m_form->engine().executeLine(ScenarioCommand::parse(line));
             QFAIL("no run-time error");
         } catch (const RuntimeError &raised) {
             QCOMPARE(raised.kind(), *error);
         }
         return;
     }
-    QCOMPARE(m_form->ExecuteLine(line), stops);
+    QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(line)), stops);
     const bool waits = line.startsWith(u'8');
-    QCOMPARE(!m_form->messageWindow().lbl_Next().isHidden(), waits);
+    QCOMPARE(!m_form->messageWindow().nextMark().isHidden(), waits);
     QCOMPARE(m_form->keyPreview(), waits);
-    QCOMPARE(m_form->tm_Auto().isEnabled(), false);
+    QCOMPARE(m_form->engine().autoAdvanceTimer().isEnabled(), false);
     if (line.startsWith(u'0')) {
-        QVERIFY(m_form->tm_Wait().isEnabled());
-        QCOMPARE(m_form->tm_Wait().interval(), line.mid(2).toInt() * 1000);
+        QVERIFY(m_form->engine().pauseTimer().isEnabled());
+        QCOMPARE(m_form->engine().pauseTimer().interval(), line.mid(2).toInt() * 1000);
     }
     QVERIFY(m_test->sound.played.empty());
 }
@@ -165,8 +166,8 @@ void TestReadingWindow::soundCommands()
 {
     m_form->load();
     m_test->settings().SoundUse = 1;
-    QCOMPARE(m_form->ExecuteLine(QStringLiteral("1,door.wav")), false);
-    QCOMPARE(m_form->ExecuteLine(QStringLiteral("2,se\\rain.wav")), false);
+    QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("1,door.wav"))), false);
+    QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("2,se\\rain.wav"))), false);
     QCOMPARE(m_test->sound.played.size(), size_t(2));
     QCOMPARE(m_test->sound.played[0].path, m_test->storyPath() + QStringLiteral("/snd/door.wav"));
     QCOMPARE(m_test->sound.played[0].mode, SoundMode::Sync);
@@ -174,7 +175,7 @@ void TestReadingWindow::soundCommands()
     QCOMPARE(m_test->sound.played[1].mode, SoundMode::Async);
 
     m_test->settings().SoundUse = 0;
-    QCOMPARE(m_form->ExecuteLine(QStringLiteral("1,door.wav")), false);
+    QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("1,door.wav"))), false);
     QCOMPARE(m_test->sound.played.size(), size_t(2));
 }
 
@@ -182,17 +183,17 @@ void TestReadingWindow::chapterCaption()
 {
     m_form->load();
     m_form->show();
-    ClickableLabel &caption = m_form->messageWindow().lbl_Chapter();
+    ClickableLabel &caption = m_form->messageWindow().chapterCaption();
     const struct {
         int16_t chapter;
         const char *text;
     } cases[] = { { 5, "Epilogue" }, { 2, "Chapter 2" }, { 0, "Chapter 0" } };
     for (const auto &c : cases) {
         m_test->settings().CurrentChapter = c.chapter;
-        QCOMPARE(m_form->ExecuteLine(QStringLiteral("D and more")), false);
+        QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("D and more"))), false);
         QCOMPARE(caption.text(), QString::fromLatin1(c.text));
         QVERIFY(!caption.isHidden());
-        QCOMPARE(m_form->ExecuteLine(QStringLiteral("E")), false);
+        QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("E"))), false);
         QVERIFY(caption.isHidden());
     }
 }
@@ -209,7 +210,7 @@ void TestReadingWindow::faultReportNamesTheLine()
     QCOMPARE(error.location().lineNumber, 2);
     QCOMPARE(error.location().lineText, QStringLiteral("3,abc"));
     QVERIFY(error.report().contains(QStringLiteral("dat/r00:2")));
-    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+    QVERIFY(m_form->messageWindow().speakerLabel().text().isEmpty());
 }
 
 void TestReadingWindow::pauseZeroContinues()
@@ -217,9 +218,9 @@ void TestReadingWindow::pauseZeroContinues()
     writeChapter(*m_test, 1, { QStringLiteral("0,0"), QStringLiteral("0,-5"), QStringLiteral("8,1,after,the pause") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("after"));
-    QVERIFY(!m_form->tm_Wait().isEnabled());
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("after"));
+    QVERIFY(!m_form->engine().pauseTimer().isEnabled());
 }
 
 void TestReadingWindow::prologueEndShowsSettingsAndWritesProgress()
@@ -237,14 +238,14 @@ void TestReadingWindow::prologueEndShowsSettingsAndWritesProgress()
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("1"));
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
     QCOMPARE(m_test->settings().CurrentChapter, int16_t(1));
-    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
-    QVERIFY(m_form->tm_Next().isEnabled());
-    QCOMPARE(m_form->tm_Next().interval(), 1000);
+    QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
+    QVERIFY(m_form->engine().nextChapterTimer().isEnabled());
+    QCOMPARE(m_form->engine().nextChapterTimer().interval(), 1000);
 
     writeChapter(*m_test, 1, { QStringLiteral("8,2,chapter,one") });
-    m_form->tm_Next().fire();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("chapter"));
+    m_form->engine().nextChapterTimer().fire();
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("chapter"));
 }
 
 void TestReadingWindow::replayBelowProgressClosesWithoutWriting()
@@ -255,7 +256,7 @@ void TestReadingWindow::replayBelowProgressClosesWithoutWriting()
     m_test->settings().CurrentChapter = 2;
     m_test->settings().MessageSpeed = 0; // would be written by a save
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::Closed);
+    QCOMPARE(m_form->state(), ReadingEngine::State::Closed);
     QVERIFY(m_form->isUnloaded());
     QVERIFY(m_test->modal.shown.isEmpty());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
@@ -270,7 +271,7 @@ void TestReadingWindow::replayAtProgressGoesOn()
     m_test->settings().ReplayMode = 1;
     m_test->settings().CurrentChapter = 3;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("4"));
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), kDefaultHeroName);
 }
@@ -281,16 +282,16 @@ void TestReadingWindow::epilogueShowsClosingPanel()
     m_test->settings().CurrentChapter = 5;
     m_test->settings().ReplayMode = 1;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
-    QVERIFY(m_form->messageWindow().pic_end().isHidden());
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
+    QVERIFY(m_form->messageWindow().closingPanel().isHidden());
     QTest::keyClick(m_form, Qt::Key_Return);
-    QCOMPARE(m_form->state(), ReadingWindow::State::Finished);
-    QVERIFY(!m_form->messageWindow().pic_end().isHidden());
+    QCOMPARE(m_form->state(), ReadingEngine::State::Finished);
+    QVERIFY(!m_form->messageWindow().closingPanel().isHidden());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
-    QVERIFY(!m_form->tm_Next().isEnabled());
-    QVERIFY(!m_form->tm_Auto().isEnabled());
-    QVERIFY(!m_form->tm_Wait().isEnabled());
+    QVERIFY(!m_form->engine().nextChapterTimer().isEnabled());
+    QVERIFY(!m_form->engine().autoAdvanceTimer().isEnabled());
+    QVERIFY(!m_form->engine().pauseTimer().isEnabled());
 }
 
 void TestReadingWindow::emptyChapterEndsAtOnce()
@@ -298,7 +299,7 @@ void TestReadingWindow::emptyChapterEndsAtOnce()
     writeChapter(*m_test, 1, {});
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
+    QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
 }
 
@@ -307,11 +308,11 @@ void TestReadingWindow::chapterEndComesWithTheNextAdvance()
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,b") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QCOMPARE(m_form->state(), ReadingWindow::State::WaitingForReader);
+    QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, QStringLiteral("none")), QStringLiteral("none"));
     QTest::keyClick(m_form, Qt::Key_Space);
-    QCOMPARE(m_form->state(), ReadingWindow::State::BetweenChapters);
-    QVERIFY(m_form->messageWindow().msg0().text().isEmpty());
+    QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
+    QVERIFY(m_form->messageWindow().speakerLabel().text().isEmpty());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
 }
 
@@ -347,15 +348,15 @@ void TestReadingWindow::readerKeys()
     m_test->settings().CurrentChapter = 1;
     startReading();
     QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->state(), advances ? ReadingWindow::State::TimedWait : ReadingWindow::State::WaitingForReader);
+    QCOMPARE(m_form->state(), advances ? ReadingEngine::State::TimedWait : ReadingEngine::State::WaitingForReader);
     if (!advances)
         return;
     // During the timed wait "▼" is hidden and the keys do nothing.
     QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->state(), ReadingWindow::State::TimedWait);
-    QCOMPARE(m_form->tm_Wait().interval(), 2000);
-    m_form->tm_Wait().fire();
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    QCOMPARE(m_form->state(), ReadingEngine::State::TimedWait);
+    QCOMPARE(m_form->engine().pauseTimer().interval(), 2000);
+    m_form->engine().pauseTimer().fire();
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
 }
 
 void TestReadingWindow::clickOnNextAdvances()
@@ -363,13 +364,13 @@ void TestReadingWindow::clickOnNextAdvances()
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two") });
     m_test->settings().CurrentChapter = 1;
     startReading();
-    QTest::mouseClick(&m_form->messageWindow().lbl_Next(), Qt::LeftButton);
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    QTest::mouseClick(&m_form->messageWindow().nextMark(), Qt::LeftButton);
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
     // The balloon and the caption own their clicks: neither opens the settings.
-    m_form->messageWindow().huki().show();
-    QTest::mouseClick(&m_form->messageWindow().huki(), Qt::LeftButton);
+    m_form->messageWindow().balloon().show();
+    QTest::mouseClick(&m_form->messageWindow().balloon(), Qt::LeftButton);
     QVERIFY(m_test->modal.shown.isEmpty());
-    QTest::mouseClick(&m_form->mainView(), Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::mouseClick(&m_form->stageView(), Qt::LeftButton, {}, QPoint(300, 100));
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
 }
 
@@ -395,7 +396,7 @@ void TestReadingWindow::clearedMessageAreaReachesTheScreen()
     m_test->settings().CurrentChapter = 1;
     startReading();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    SurfaceView &text = m_form->messageWindow().msg1();
+    SurfaceView &text = m_form->messageWindow().textSurface();
     auto shown = [&] {
         const QPoint at = text.mapTo(m_form, QPoint(0, 0));
         return m_form->screen()
@@ -409,9 +410,9 @@ void TestReadingWindow::clearedMessageAreaReachesTheScreen()
 
     QTest::keyClick(m_form, Qt::Key_Return);
 
-    QCOMPARE(m_form->state(), ReadingWindow::State::TimedWait);
+    QCOMPARE(m_form->state(), ReadingEngine::State::TimedWait);
     QCOMPARE(shown(), white);
-    QCOMPARE(m_form->messageWindow().msg0().text(), QString());
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QString());
 }
 
 void TestReadingWindow::automaticAdvance()
@@ -422,14 +423,14 @@ void TestReadingWindow::automaticAdvance()
     m_test->settings().MessageType = 1;
     m_test->settings().MessageTimer = 4;
     startReading();
-    QVERIFY(m_form->tm_Auto().isEnabled());
-    QCOMPARE(m_form->tm_Auto().interval(), 4000);
-    m_form->tm_Auto().fire();
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("second"));
+    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
+    QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 4000);
+    m_form->engine().autoAdvanceTimer().fire();
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
     // Enter before the delay has run out advances at once.
     QTest::keyClick(m_form, Qt::Key_Return);
-    QCOMPARE(m_form->messageWindow().msg0().text(), QStringLiteral("third"));
-    QVERIFY(m_form->tm_Auto().isEnabled());
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("third"));
+    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
 }
 
 void TestReadingWindow::stageClickRestartsAutomaticDelay()
@@ -438,17 +439,17 @@ void TestReadingWindow::stageClickRestartsAutomaticDelay()
     m_test->settings().CurrentChapter = 1;
     m_test->settings().MessageType = 1;
     startReading();
-    QVERIFY(m_form->tm_Auto().isEnabled());
+    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
     bool timerOffDuringDialog = false;
     m_test->modal.handler = [&](FormWindow &window) {
-        timerOffDuringDialog = !m_form->tm_Auto().isEnabled();
+        timerOffDuringDialog = !m_form->engine().autoAdvanceTimer().isEnabled();
         m_test->settings().MessageTimer = 7;
         window.unload();
     };
-    m_form->stageClick();
+    m_form->stageClicked();
     QVERIFY(timerOffDuringDialog);
-    QVERIFY(m_form->tm_Auto().isEnabled());
-    QCOMPARE(m_form->tm_Auto().interval(), 7000);
+    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
+    QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 7000);
 }
 
 void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
@@ -461,8 +462,8 @@ void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
         m_test->settings().MessageType = 0;
         window.unload();
     };
-    m_form->stageClick();
-    QVERIFY(!m_form->tm_Auto().isEnabled());
+    m_form->stageClicked();
+    QVERIFY(!m_form->engine().autoAdvanceTimer().isEnabled());
 
     // And from manual to automatic while a message waits: the timer starts.
     m_test->modal.handler = [&](FormWindow &window) {
@@ -470,9 +471,9 @@ void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
         m_test->settings().MessageTimer = 2;
         window.unload();
     };
-    m_form->stageClick();
-    QVERIFY(m_form->tm_Auto().isEnabled());
-    QCOMPARE(m_form->tm_Auto().interval(), 2000);
+    m_form->stageClicked();
+    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
+    QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 2000);
 }
 
 void TestReadingWindow::closeDuringYield_data()
@@ -523,21 +524,21 @@ void TestReadingWindow::closeDuringYield()
         } closing;
         closing.form = m_form;
         m_test->program.services.sound = &closing;
-        m_form->tm_Start().fire();
+        m_form->engine().openingTimer().fire();
         m_test->program.services.sound = &m_test->sound;
     } else {
-        m_form->tm_Start().fire();
+        m_form->engine().openingTimer().fire();
     }
-    QCOMPARE(m_form->state(), ReadingWindow::State::Closed);
+    QCOMPARE(m_form->state(), ReadingEngine::State::Closed);
     QVERIFY(m_form->isUnloaded());
     QVERIFY(m_test->errors.errors.empty());
     for (const auto &played : m_test->sound.played)
         QVERIFY2(!played.path.endsWith(QStringLiteral("after.wav")), "a line ran after the window closed");
-    QVERIFY(m_form->messageWindow().msg0().text() != QStringLiteral("after"));
-    QVERIFY(!m_form->tm_Start().isEnabled());
-    QVERIFY(!m_form->tm_Next().isEnabled());
-    QVERIFY(!m_form->tm_Auto().isEnabled());
-    QVERIFY(!m_form->tm_Wait().isEnabled());
+    QVERIFY(m_form->messageWindow().speakerLabel().text() != QStringLiteral("after"));
+    QVERIFY(!m_form->engine().openingTimer().isEnabled());
+    QVERIFY(!m_form->engine().nextChapterTimer().isEnabled());
+    QVERIFY(!m_form->engine().autoAdvanceTimer().isEnabled());
+    QVERIFY(!m_form->engine().pauseTimer().isEnabled());
 }
 
 QTEST_MAIN(TestReadingWindow)

@@ -1,6 +1,6 @@
+#include "engine/scenariocommand.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/scenariofile.h"
-#include "platform/scenarioline.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
@@ -106,8 +106,7 @@ int expectedStops(const QString &storyFolder)
         ScenarioFile file;
         file.open(storyFolder + QStringLiteral("/dat/r0%1").arg(chapter));
         while (!file.atEnd()) {
-            const QString line = file.readLine();
-            if (line.startsWith(u'8') || (line.startsWith(u'0') && scenario::numberOf(line) > 0))
+            if (ScenarioCommand::parse(file.readLine()).stopsReading())
                 ++stops;
         }
         if (chapter < 5)
@@ -155,15 +154,15 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         ReadingWindow form(test.program);
         form.load();
         form.show();
-        form.tm_Start().fire();
+        form.engine().openingTimer().fire();
         int chapter = -1;
         // The longest chapter has well under a thousand stops; a reader
         // that never reaches the end is caught here instead of spinning.
-        for (int guard = 0; guard < 10000 && form.state() != ReadingWindow::State::Finished; ++guard) {
+        for (int guard = 0; guard < 10000 && form.state() != ReadingEngine::State::Finished; ++guard) {
             if (!test.errors.errors.empty())
                 break;
             switch (form.state()) {
-            case ReadingWindow::State::WaitingForReader:
+            case ReadingEngine::State::WaitingForReader:
                 if (test.settings().CurrentChapter != chapter) {
                     chapter = test.settings().CurrentChapter;
                     if (chapter > 0)
@@ -171,11 +170,11 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
                 }
                 QTest::keyClick(&form, Qt::Key_Return);
                 break;
-            case ReadingWindow::State::TimedWait:
-                form.tm_Wait().fire();
+            case ReadingEngine::State::TimedWait:
+                form.engine().pauseTimer().fire();
                 break;
-            case ReadingWindow::State::BetweenChapters:
-                form.tm_Next().fire();
+            case ReadingEngine::State::BetweenChapters:
+                form.engine().nextChapterTimer().fire();
                 break;
             default:
                 qWarning("round %d: the reader stopped in state %d", round, int(form.state()));
@@ -185,8 +184,8 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         }
         for (const RuntimeError &error : test.errors.errors)
             qWarning("round %d: %s", round, qPrintable(error.report()));
-        if (!test.errors.errors.empty() || form.state() != ReadingWindow::State::Finished
-            || form.messageWindow().pic_end().isHidden())
+        if (!test.errors.errors.empty() || form.state() != ReadingEngine::State::Finished
+            || form.messageWindow().closingPanel().isHidden())
             return std::nullopt;
         form.close();
     }

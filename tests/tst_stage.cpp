@@ -1,3 +1,4 @@
+#include "engine/scenariocommand.h"
 #include "platform/surfaceview.h"
 #include "stage/draweffect.h"
 #include "stage/stage.h"
@@ -109,18 +110,18 @@ struct StageFixture {
                 stage.clearToBlack();
                 break;
             case u'3':
-                stage.background(line);
+                stage.background(ScenarioCommand::parse(line));
                 break;
             case u'4':
-                stage.eventPicture(line);
+                stage.eventPicture(ScenarioCommand::parse(line));
                 break;
             case u'5':
             case u'6':
             case u'7':
-                stage.character(line);
+                stage.character(ScenarioCommand::parse(line));
                 break;
             case u'B':
-                stage.characterTable(line);
+                stage.characterTable(ScenarioCommand::parse(line));
                 break;
             default:
                 QFAIL("not a stage command");

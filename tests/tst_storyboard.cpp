@@ -135,7 +135,7 @@ void TestStoryboard::picturesAreTheReadingWindow()
     ReadingWindow reader(reference.program);
     reader.load();
     reader.show();
-    reader.tm_Start().fire();
+    reader.engine().openingTimer().fire();
 
     QList<QImage> frames;
     bool finished = false;
@@ -143,20 +143,20 @@ void TestStoryboard::picturesAreTheReadingWindow()
         QVERIFY(reference.errors.errors.empty());
         frames << reader.grab().toImage().convertToFormat(QImage::Format_RGB32);
         switch (reader.state()) {
-        case ReadingWindow::State::WaitingForReader:
+        case ReadingEngine::State::WaitingForReader:
             QTest::keyClick(&reader, Qt::Key_Return);
             break;
-        case ReadingWindow::State::TimedWait:
-            reader.tm_Wait().fire();
+        case ReadingEngine::State::TimedWait:
+            reader.engine().pauseTimer().fire();
             break;
-        case ReadingWindow::State::BetweenChapters:
-            reader.tm_Next().fire();
+        case ReadingEngine::State::BetweenChapters:
+            reader.engine().nextChapterTimer().fire();
             break;
         default:
             finished = true;
         }
     }
-    QCOMPARE(reader.state(), ReadingWindow::State::Finished);
+    QCOMPARE(reader.state(), ReadingEngine::State::Finished);
     QCOMPARE(frames.size(), qsizetype(m_result.stops.size()));
     for (qsizetype i = 0; i < frames.size(); ++i) {
         const QImage written(QDir(m_out.path()).filePath(m_result.stops[size_t(i)].image));

@@ -1,5 +1,6 @@
 // Scenario bytes through the line reader and the interpreter of a hidden
 // reading window: only run-time errors may come out.
+#include "engine/scenariocommand.h"
 #include "fuzzsupport.h"
 #include "platform/scenariofile.h"
 #include "screens/readingwindow.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ReadingWindow form(silent.program);
     form.load();
-    form.tm_Start().setEnabled(false);
+    form.engine().openingTimer().setEnabled(false);
 
     ScenarioFile scenario;
     scenario.open(file.fileName());
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (!scenario.atEnd() && ++lines < 200) {
         const QString line = scenario.readLine();
         try {
-            form.ExecuteLine(line);
+            form.engine().executeLine(ScenarioCommand::parse(line));
         } catch (const RuntimeError &) {
             // The defined outcome of a bad line.
         }

@@ -159,6 +159,7 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
         stopped = m_engine.executeLine(command);
     } catch (const RuntimeError &error) {
         reportError(place, error);
+        m_engine.recoverFromFault();
         return;
     }
     // Nothing here waits for a timer: the next line runs at once.
