@@ -1,4 +1,4 @@
-#include "engine/program.h"
+#include "screens/program.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"

@@ -8,7 +8,7 @@
 
 #include "probe.h"
 
-#include "engine/program.h"
+#include "screens/program.h"
 #include "platform/formwindow.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"

@@ -4,7 +4,7 @@
 
 #include "probe.h"
 
-#include "engine/program.h"
+#include "screens/program.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"

@@ -15,9 +15,10 @@
 #include <algorithm>
 #include <QDir>
 
-ReadingEngine::ReadingEngine(Program &program, ReaderFrontEnd &frontEnd)
-    : m_program(program)
-    , m_settings(program.programState.settings)
+ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd)
+    : m_programState(state)
+    , m_services(services)
+    , m_settings(state.settings)
     , m_frontEnd(&frontEnd)
     , m_scenario(std::make_unique<ScenarioFile>())
 {
@@ -48,7 +49,7 @@ template <typename Work> void ReadingEngine::eventRoutine(Work &&work)
     if (m_state == State::Closed)
         return;
     try {
-        if (!runGuarded(m_program.services, std::forward<Work>(work)))
+        if (!runGuarded(m_services, std::forward<Work>(work)))
             m_failed = true;
     } catch (const Closed &) {
         // The reading was closed during a yield: its life ends here.
@@ -120,7 +121,7 @@ void ReadingEngine::yieldToEvents()
 
 void ReadingEngine::openChapter(int16_t chapter)
 {
-    const QString folder = m_program.services.programFolder;
+    const QString folder = m_services.programFolder;
     const QString path = resolveStoryPath(folder, chapters::fileName(chapter));
     m_scenario->open(path);
     m_chapter = chapter;
@@ -196,7 +197,7 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
 
 void ReadingEngine::chapterEnd()
 {
-    SettingsStore &store = *m_program.services.store;
+    SettingsStore &store = *m_services.store;
     if (m_settings.CurrentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
         m_frontEnd->showClosingPanel();
@@ -281,7 +282,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
 
 void ReadingEngine::recoverFromFault()
 {
-    ProgramState &state = m_program.programState;
+    ProgramState &state = m_programState;
     const int lastSlot = int(state.CharaIds.size()) - 1;
     if (state.CharaCount > lastSlot)
         state.CharaCount = int16_t(lastSlot);
@@ -312,7 +313,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             // change it in the settings dialog while a message types.
             const int speed = m_settings.MessageSpeed;
             if (!message::typesWholeLines(speed)) {
-                m_program.services.sleep(message::typingPauseMs(speed));
+                m_services.sleep(message::typingPauseMs(speed));
                 yieldToEvents();
             }
         }
@@ -327,7 +328,7 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
     if (m_settings.SoundUse != 1)
         return;
     const QString path
-        = resolveStoryPath(m_program.services.programFolder, QStringLiteral("snd/") + command.argument());
+        = resolveStoryPath(m_services.programFolder, QStringLiteral("snd/") + command.argument());
     m_frontEnd->playSound(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);

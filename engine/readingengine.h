@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/program.h"
+#include "platform/services.h"
+#include "settings/programstate.h"
 #include "engine/readingobserver.h"
 #include "platform/oneshottimer.h"
 
@@ -22,7 +23,7 @@ public:
     // The reading's conditions, one at a time.
     enum class State { Starting, Running, WaitingForReader, TimedWait, BetweenChapters, Finished, Closed };
 
-    ReadingEngine(Program &program, ReaderFrontEnd &frontEnd);
+    ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd);
     ~ReadingEngine() override;
 
     // The front end can be replaced, for a tool that shows the reading
@@ -88,7 +89,8 @@ private:
     void clearMessageText();
     void setAutoInterval();
 
-    Program &m_program;
+    ProgramState &m_programState;
+    const Services &m_services;
     ReaderSettings &m_settings;
     ReaderFrontEnd *m_frontEnd;
     std::vector<ReadingObserver *> m_observers;

@@ -18,7 +18,7 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
     , m_program(program)
 {
     buildLayout();
-    m_engine = std::make_unique<ReadingEngine>(program, *this);
+    m_engine = std::make_unique<ReadingEngine>(program.programState, program.services, *this);
 
     connect(&m_messageWindow->nextMark(), &ClickableLabel::clicked, this, [this] {
         if (!m_messageWindow->nextMark().isHidden())

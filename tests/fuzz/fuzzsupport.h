@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/program.h"
+#include "screens/program.h"
 #include "platform/runtimeerror.h"
 
 #include <memory>

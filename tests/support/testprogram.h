@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/program.h"
+#include "screens/program.h"
 #include "platform/recorders.h"
 #include "platform/runtimeerror.h"
 #include "settings/settingsstore.h"

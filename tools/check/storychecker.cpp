@@ -76,7 +76,7 @@ public:
     Run(const QString &storyFolder, StoryChecker::Sound sound)
         : m_tool(storyFolder, HeadlessProgram::Events::Ignored)
         , m_frontEnd(m_tool.program)
-        , m_engine(m_tool.program, m_frontEnd)
+        , m_engine(m_tool.program.programState, m_tool.program.services, m_frontEnd)
     {
         m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
