@@ -6,13 +6,14 @@
 // Usage: longread_probe <story folder> [readings]. The story folder holds
 // dat/, img/ and snd/. The settings go to a temporary folder.
 
+#include "engine/storydriver.h"
 #include "probe.h"
 
-#include "screens/program.h"
 #include "platform/formwindow.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/runtimeerror.h"
+#include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
@@ -60,33 +61,13 @@ int readStory(Program &program)
     form.load();
     form.show();
     int waits = 0;
-    for (bool reading = true; reading;) {
+    StoryDriver(form.engine()).run([&waits](const ReadingStop &stop) {
+        // What the window was asked to show reaches the screen at each stop.
         QCoreApplication::processEvents();
-        switch (form.state()) {
-        case ReadingEngine::State::Starting:
-            form.engine().openingTimer().fire();
-            break;
-        case ReadingEngine::State::WaitingForReader: {
-            int key = 13;
-            form.keyDown(key, Qt::NoModifier);
+        if (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)
             ++waits;
-            break;
-        }
-        case ReadingEngine::State::TimedWait:
-            form.engine().pauseTimer().fire();
-            ++waits;
-            break;
-        case ReadingEngine::State::BetweenChapters:
-            form.engine().nextChapterTimer().fire();
-            break;
-        case ReadingEngine::State::Running:
-            break;
-        case ReadingEngine::State::Finished:
-        case ReadingEngine::State::Closed:
-            reading = false;
-            break;
-        }
-    }
+        return true;
+    });
     form.unload();
     return waits;
 }
@@ -105,8 +86,8 @@ int main(int argc, char **argv)
     const int readings = arguments.size() > 2 ? arguments[2].toInt() : 5;
     FormWindow::installKeyPreview();
 
-    QTemporaryDir settingsDir;
-    SettingsStore store(settingsDir.filePath(QStringLiteral("mirvane/mirvane.ini")));
+    QTemporaryDir settingsFolder;
+    SettingsStore store(settingsFolder.filePath(QStringLiteral("mirvane/mirvane.ini")));
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     ClosingModalRunner modal;
     PrintingErrorReporter errors;

@@ -35,7 +35,10 @@ bool StoryDriver::goOn()
 {
     switch (m_engine.state()) {
     case ReadingEngine::State::WaitingForReader:
-        m_engine.continueReading();
+        if (m_goOnAtMessage)
+            m_goOnAtMessage();
+        else
+            m_engine.continueReading();
         return true;
     case ReadingEngine::State::TimedWait:
         m_engine.pauseTimer().fire();

@@ -24,7 +24,13 @@ public:
     // none (or the scope ends there).
     bool goOn();
 
+    // How the reader goes on at a waiting message; by default the engine
+    // is told at once, as the reader's Enter tells it. A test may press the
+    // real key instead.
+    void setGoOnAtMessage(std::function<void()> goOnAtMessage) { m_goOnAtMessage = std::move(goOnAtMessage); }
+
 private:
     ReadingEngine &m_engine;
     Scope m_scope;
+    std::function<void()> m_goOnAtMessage;
 };

@@ -20,8 +20,8 @@ HeadlessProgram::HeadlessProgram(const QString &storyFolder, Events events)
     if (!storyFolder.isEmpty())
         services.programFolder = QDir(storyFolder).absolutePath();
     services.sleep = [this](int milliseconds) {
-        if (onSleep)
-            onSleep(milliseconds);
+        if (whenSleeping)
+            whenSleeping(milliseconds);
     };
     services.doEvents = [this, events] {
         ++doEventsCalls;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "screens/program.h"
 #include "platform/recorders.h"
+#include "screens/program.h"
 #include "settings/settingsstore.h"
 
-#include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <QStringList>
+#include <QTemporaryDir>
 
 // Closes every window as soon as it is shown, as a reader who presses OK
 // straight away; the settings dialog closed so keeps every setting.
@@ -47,7 +47,7 @@ public:
     ClosingModalRunner closingModal;
 
     // Hooks for a test that looks at what the program asked for.
-    std::function<void(int milliseconds)> onSleep;
+    std::function<void(int milliseconds)> whenSleeping;
     std::function<void()> onDoEvents;
     int doEventsCalls { 0 };
     QStringList messageBoxes; // "title|text" of each message box

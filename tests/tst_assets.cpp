@@ -1,3 +1,4 @@
+#include "engine/storydriver.h"
 #include "platform/picture.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -106,17 +107,7 @@ void TestAssets::demoStoryReadsWithoutError()
     test.store->write(QStringLiteral("Chapter_no"), QStringLiteral("5"));
     ReadingWindow form(test.program);
     form.load();
-    form.engine().openingTimer().fire();
-    int stops = 0;
-    while (test.errors.errors.empty() && stops < 1000) {
-        if (form.state() == ReadingEngine::State::WaitingForReader)
-            form.engine().advance();
-        else if (form.state() == ReadingEngine::State::TimedWait)
-            form.engine().pauseTimer().fire();
-        else
-            break;
-        ++stops;
-    }
+    const int stops = StoryDriver(form.engine(), StoryDriver::Scope::OneChapter).run();
     for (const RuntimeError &error : test.errors.errors)
         qWarning("%s", qPrintable(error.report()));
     QVERIFY(test.errors.errors.empty());

@@ -1,3 +1,4 @@
+#include "engine/storydriver.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -322,17 +323,9 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     ReadingWindow reader(m_test->program);
     reader.load();
     reader.show();
-    reader.engine().openingTimer().fire();
-    for (int step = 0; step < 100 && m_test->errors.errors.empty(); ++step) {
-        if (reader.state() == ReadingEngine::State::WaitingForReader)
-            QTest::keyClick(&reader, Qt::Key_Return);
-        else if (reader.state() == ReadingEngine::State::TimedWait)
-            reader.engine().pauseTimer().fire();
-        else if (reader.state() == ReadingEngine::State::BetweenChapters)
-            reader.engine().nextChapterTimer().fire();
-        else
-            break;
-    }
+    StoryDriver driver(reader.engine());
+    driver.setGoOnAtMessage([&reader] { QTest::keyClick(&reader, Qt::Key_Return); });
+    driver.run([](const ReadingStop &stop) { return stop.line < 100000; });
     QCOMPARE(m_test->errors.errors.size(), size_t(1));
     const ScenarioLocation &where = m_test->errors.errors.front().location();
     QCOMPARE(firstError->file, where.file);

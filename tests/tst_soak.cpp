@@ -1,4 +1,5 @@
 #include "engine/scenariocommand.h"
+#include "engine/storydriver.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/scenariofile.h"
 #include "screens/heronamedialog.h"
@@ -154,34 +155,18 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         ReadingWindow form(test.program);
         form.load();
         form.show();
-        form.engine().openingTimer().fire();
         int chapter = -1;
-        // The longest chapter has well under a thousand stops; a reader
-        // that never reaches the end is caught here instead of spinning.
-        for (int guard = 0; guard < 10000 && form.state() != ReadingEngine::State::Finished; ++guard) {
-            if (!test.errors.errors.empty())
-                break;
-            switch (form.state()) {
-            case ReadingEngine::State::WaitingForReader:
-                if (test.settings().CurrentChapter != chapter) {
-                    chapter = test.settings().CurrentChapter;
-                    if (chapter > 0)
-                        footprint.objectsAtChapterStart.push_back(objectCount());
-                }
-                QTest::keyClick(&form, Qt::Key_Return);
-                break;
-            case ReadingEngine::State::TimedWait:
-                form.engine().pauseTimer().fire();
-                break;
-            case ReadingEngine::State::BetweenChapters:
-                form.engine().nextChapterTimer().fire();
-                break;
-            default:
-                qWarning("round %d: the reader stopped in state %d", round, int(form.state()));
-                return std::nullopt;
+        StoryDriver driver(form.engine());
+        driver.setGoOnAtMessage([&form] { QTest::keyClick(&form, Qt::Key_Return); });
+        // The closing panel, where reading ends, is not counted as a stop.
+        footprint.stops = driver.run([&](const ReadingStop &stop) {
+            if (stop.kind == ReadingStop::Kind::Message && test.settings().CurrentChapter != chapter) {
+                chapter = test.settings().CurrentChapter;
+                if (chapter > 0)
+                    footprint.objectsAtChapterStart.push_back(objectCount());
             }
-            ++footprint.stops;
-        }
+            return true;
+        }) - 1;
         for (const RuntimeError &error : test.errors.errors)
             qWarning("round %d: %s", round, qPrintable(error.report()));
         if (!test.errors.errors.empty() || form.state() != ReadingEngine::State::Finished

@@ -1,3 +1,4 @@
+#include "engine/storydriver.h"
 #include "screens/heronamedialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -135,27 +136,14 @@ void TestStoryboard::picturesAreTheReadingWindow()
     ReadingWindow reader(reference.program);
     reader.load();
     reader.show();
-    reader.engine().openingTimer().fire();
-
     QList<QImage> frames;
-    bool finished = false;
-    while (!finished && frames.size() <= qsizetype(m_result.stops.size())) {
-        QVERIFY(reference.errors.errors.empty());
+    StoryDriver driver(reader.engine());
+    driver.setGoOnAtMessage([&reader] { QTest::keyClick(&reader, Qt::Key_Return); });
+    driver.run([&](const ReadingStop &) {
         frames << reader.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        switch (reader.state()) {
-        case ReadingEngine::State::WaitingForReader:
-            QTest::keyClick(&reader, Qt::Key_Return);
-            break;
-        case ReadingEngine::State::TimedWait:
-            reader.engine().pauseTimer().fire();
-            break;
-        case ReadingEngine::State::BetweenChapters:
-            reader.engine().nextChapterTimer().fire();
-            break;
-        default:
-            finished = true;
-        }
-    }
+        return frames.size() <= qsizetype(m_result.stops.size());
+    });
+    QVERIFY(reference.errors.errors.empty());
     QCOMPARE(reader.state(), ReadingEngine::State::Finished);
     QCOMPARE(frames.size(), qsizetype(m_result.stops.size()));
     for (qsizetype i = 0; i < frames.size(); ++i) {

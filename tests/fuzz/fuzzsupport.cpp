@@ -13,28 +13,6 @@ namespace fuzz {
 
 namespace {
 
-class SilentSound : public SoundPlayer {
-public:
-    void play(const QString &, SoundMode) override { }
-};
-
-// Unloads every window at once, as a reader who presses OK straight away.
-class ClosingModalRunner : public ModalRunner {
-public:
-    void showModal(FormWindow &window) override
-    {
-        window.load();
-        window.unload();
-    }
-};
-
-// Run-time errors are the defined outcome of bad content: they are caught
-// by the fuzzers themselves, so reaching this reporter is no finding.
-class IgnoringReporter : public ErrorReporter {
-public:
-    void report(const RuntimeError &) override { }
-};
-
 void writePicture(const QString &path, QSize size, QColor color, const char *format)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -79,25 +57,9 @@ QString fixtureStoryFolder()
 }
 
 SilentProgram::SilentProgram()
+    : HeadlessProgram(fixtureStoryFolder(), Events::Processed)
 {
-    static SilentSound sound;
-    static ClosingModalRunner modal;
-    static IgnoringReporter errors;
-    static QTemporaryDir settings;
-    store = std::make_unique<SettingsStore>(settings.filePath(QStringLiteral("mirvane/mirvane.ini")));
-    Services &s = program.services;
-    s.programFolder = fixtureStoryFolder();
-    s.sleep = [](int) {};
-    s.doEvents = [] { QCoreApplication::processEvents(); };
-    s.messageBox = [](QWidget *, const QString &, const QString &) {};
-    s.endProgram = [] {};
-    s.sound = &sound;
-    s.store = store.get();
-    s.modal = &modal;
-    s.errors = &errors;
-    program.drawEffect.MaskColor = 0x8000FF;
+    useStageMaskColor();
 }
-
-SilentProgram::~SilentProgram() = default;
 
 } // namespace fuzz

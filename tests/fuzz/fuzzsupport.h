@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/program.h"
+#include "harness/headlessprogram.h"
 #include "platform/runtimeerror.h"
 
 #include <memory>
@@ -17,12 +17,10 @@ void ensureApplication();
 // A story folder with a few small pictures and sounds, made once.
 QString fixtureStoryFolder();
 
-class SilentProgram {
+// The headless program on the fixture story, with the stage's key colour.
+class SilentProgram : public HeadlessProgram {
 public:
     SilentProgram();
-    ~SilentProgram();
-    Program program;
-    std::unique_ptr<SettingsStore> store;
 };
 
 } // namespace fuzz

@@ -23,28 +23,13 @@ void ScriptedModalRunner::showModal(FormWindow &window)
 
 TestProgram::TestProgram()
 {
-    store = std::make_unique<SettingsStore>(settingsDir.filePath(QStringLiteral("mirvane/mirvane.ini")));
-    Services &s = program.services;
-    s.programFolder = storyDir.path();
-    s.sleep = [this](int ms) {
-        sleeps.push_back(ms);
+    program.services.programFolder = storyDir.path();
+    program.services.modal = &modal;
+    whenSleeping = [this](int milliseconds) {
+        sleeps.push_back(milliseconds);
         if (onSleep)
             onSleep();
     };
-    s.doEvents = [this] {
-        ++doEventsCalls;
-        QCoreApplication::processEvents();
-        if (onDoEvents)
-            onDoEvents();
-    };
-    s.messageBox = [this](QWidget *, const QString &title, const QString &text) {
-        messageBoxes << title + QLatin1Char('|') + text;
-    };
-    s.endProgram = [this] { programEnded = true; };
-    s.sound = &sound;
-    s.store = store.get();
-    s.modal = &modal;
-    s.errors = &errors;
 }
 
 void TestProgram::copyFixture(const QString &name)

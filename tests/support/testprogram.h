@@ -1,9 +1,7 @@
 #pragma once
 
-#include "screens/program.h"
-#include "platform/recorders.h"
+#include "harness/headlessprogram.h"
 #include "platform/runtimeerror.h"
-#include "settings/settingsstore.h"
 
 #include <functional>
 #include <memory>
@@ -23,27 +21,17 @@ public:
     QStringList shown; // class names of the windows shown, in order
 };
 
-// A program for tests: a fresh temporary settings folder and story folder,
-// a sleep that only records, sounds recorded, modal windows scripted.
-class TestProgram {
+// A program for tests: the headless program with a fresh temporary story
+// folder, every sleep recorded and modal windows scripted.
+class TestProgram : public HeadlessProgram {
 public:
     TestProgram();
 
-    Program program;
-    QTemporaryDir settingsDir;
     QTemporaryDir storyDir;
-    std::unique_ptr<SettingsStore> store;
-    RecordingSoundPlayer sound;
-    RecordingErrorReporter errors;
     ScriptedModalRunner modal;
     std::vector<int> sleeps; // every sleep asked for, in ms
     std::function<void()> onSleep; // runs at every sleep, if set
-    int doEventsCalls { 0 };
-    std::function<void()> onDoEvents; // runs at every yield, if set
-    QStringList messageBoxes; // "title|text" of each message box
-    bool programEnded { false };
 
-    ReaderSettings &settings() { return program.programState.settings; }
     QString storyPath() const { return storyDir.path(); }
 
     // Copies tests/data/<name> into the story folder.
