@@ -91,7 +91,9 @@ MessageWindow::MessageWindow(Program &program, QWidget &form, SurfaceView &stage
         form, QRect(8, 408, 169, 25), fonts::named(fonts::kProportionalGothic, 14.25, true), Qt::black, white);
     m_msg0->setObjectName(QStringLiteral("msg0"));
 
-    m_msg1 = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form);
+    // The text surface holds the screen's pixels, so that the glyphs are as
+    // sharp as the name beside them; its cells stay in logical pixels.
+    m_msg1 = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form, SurfaceView::Resolution::Device);
     m_msg1->setObjectName(QStringLiteral("msg1"));
     m_msg1->move(8, 432);
     m_msg1->surface().setFont(fonts::named(fonts::kGothic, 12));
