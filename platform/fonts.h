@@ -20,6 +20,13 @@ QFont named(const QString &faceName, double points, bool bold = false);
 // for the design must not cut its caption off.
 QFont fittedToWidth(QFont font, const QString &text, int width);
 
+// The font that draws character in text of font. Horizontal bars and lines
+// ("――", "──") run unbroken from cell to cell in the design's fonts; where
+// the font in use leaves a gap at the ends of such a glyph, another installed
+// Japanese font whose glyph joins its neighbours draws that character
+// instead, at the same size. Any other character keeps font.
+QFont forCharacter(const QFont &font, QChar character);
+
 // The installed family that stands in for a design name.
 QString familyFor(const QString &faceName);
 

@@ -81,15 +81,71 @@ void FormWindow::setFixedClientSize(int width, int height)
     setFixedSize(width, height);
 }
 
+namespace {
+
+// The frame that the window manager put round the last window it framed.
+// Every window of the program has the same kind of frame or none, so it is
+// the best guess for a window not framed yet.
+QMargins &lastFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
+QMargins frameMargins(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+        frame.bottom() - client.bottom());
+}
+
+} // namespace
+
+QPoint centredFrameTopLeft(const QRect &available, QSize clientSize, const QMargins &frame)
+{
+    const QSize outer = clientSize.grownBy(frame);
+    return QPoint(available.x() + (available.width() - outer.width()) / 2,
+        available.y() + (available.height() - outer.height()) / 2);
+}
+
 void FormWindow::centreOnScreen()
+{
+    const QMargins frame = frameMargins(*this);
+    m_centreWhenFramed = frame.isNull();
+    placeCentred();
+}
+
+void FormWindow::placeCentred()
 {
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect available = screen->availableGeometry();
-    const QSize frame = frameGeometry().size().isValid() ? frameGeometry().size() : size();
-    move(available.x() + (available.width() - frame.width()) / 2,
-        available.y() + (available.height() - frame.height()) / 2);
+    QMargins frame = frameMargins(*this);
+    if (frame.isNull())
+        frame = lastFrame();
+    // A top-level widget's position is that of its frame.
+    move(centredFrameTopLeft(screen->availableGeometry(), size(), frame));
+}
+
+bool FormWindow::event(QEvent *event)
+{
+    // The window manager frames a window after it is shown and then moves it
+    // by the frame's size; that is when the frame becomes known. A frameless
+    // window never gets one, and a window that the reader has moved since is
+    // left where it is.
+    const bool result = QWidget::event(event);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) {
+        const QMargins frame = frameMargins(*this);
+        if (!frame.isNull()) {
+            lastFrame() = frame;
+            if (m_centreWhenFramed) {
+                m_centreWhenFramed = false;
+                placeCentred();
+            }
+        }
+    }
+    return result;
 }
 
 void FormWindow::installKeyPreview()

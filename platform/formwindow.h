@@ -35,6 +35,10 @@ public:
 
     // Sets the client size and fixes it, and centres the window on its screen.
     void setFixedClientSize(int width, int height);
+    // Centres the window's frame, title bar included, on its screen. Before
+    // the window manager has framed the window its frame is not known: the
+    // frame of the last window framed stands in for it, and the window is
+    // centred once more as soon as its own frame is known.
     void centreOnScreen();
 
     // Installs the application-wide filter that delivers keys to keyDown.
@@ -50,14 +54,22 @@ protected:
     virtual bool queryUnload() { return true; }
 
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void finishUnload();
+    void placeCentred();
 
     bool m_loaded { false };
     bool m_unloaded { false };
     bool m_keyPreview { false };
+    // Centred before its frame was known: centred again once it is.
+    bool m_centreWhenFramed { false };
 };
+
+// Where the frame's top-left corner lies when a window of the client size,
+// with the frame's margins round it, stands in the middle of available.
+QPoint centredFrameTopLeft(const QRect &available, QSize clientSize, const QMargins &frame);
 
 // Maps a Qt key to the forms runtime's key code (13 Enter, 32 Space, ...).
 int formsKeyCode(const QKeyEvent &event);

@@ -41,13 +41,42 @@ QImage sharedPixels(const QImage &pixels, const QImage &like)
     return borrowed;
 }
 
+// An image of the logical size at the ratio, in the surfaces' pixel format.
+QImage imageFor(QSize size, qreal ratio)
+{
+    QImage image(ratio == 1.0 ? size : (QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The device pixels of an image that a logical rectangle covers.
+QRect devicePixels(const QRect &logical, qreal ratio)
+{
+    if (ratio == 1.0)
+        return logical;
+    return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
+}
+
 } // namespace
 
-Surface::Surface(QSize size, QColor backColor)
-    : m_image(size, QImage::Format_RGB32)
+Surface::Surface(QSize size, QColor backColor, qreal devicePixelRatio)
+    : m_size(size)
+    , m_image(imageFor(size, devicePixelRatio))
     , m_backColor(backColor)
 {
     clear();
+}
+
+void Surface::setDevicePixelRatio(qreal ratio)
+{
+    if (ratio == m_image.devicePixelRatio())
+        return;
+    QImage old = m_image;
+    m_image = imageFor(m_size, ratio);
+    m_image.fill(m_backColor);
+    QPainter painter(&m_image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(), QSizeF(m_size)), old);
 }
 
 void Surface::clear()
@@ -91,9 +120,18 @@ void Surface::loadPicture(Picture picture)
 
 void copyRect(const Surface &source, Surface &target, const QRect &rect)
 {
-    const QRect area = rect.intersected(source.image().rect()).intersected(target.image().rect());
-    if (area.isEmpty())
+    const QRect logical = rect.intersected(QRect(QPoint(), source.size())).intersected(QRect(QPoint(), target.size()));
+    if (logical.isEmpty())
         return;
+    const qreal ratio = source.devicePixelRatio();
+    if (target.devicePixelRatio() != ratio) {
+        QPainter painter(&target.image());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(logical), source.image(), QRectF(devicePixels(logical, ratio)));
+        return;
+    }
+    const QRect area
+        = devicePixels(logical, ratio).intersected(source.image().rect()).intersected(target.image().rect());
     const QImage &from = source.image();
     QImage &to = target.image();
     // A whole surface copied onto a whole surface shares its pixels instead;

@@ -8,13 +8,23 @@
 
 // A persistent picture surface: an off-screen image with a background
 // colour, a font and a text colour. Drawing goes into the image; a view shows it.
+//
+// The size and every coordinate are logical pixels. The image holds
+// size × device pixel ratio pixels and carries that ratio, so that a painter
+// on it draws text at the screen's resolution on the same logical layout; at
+// a ratio of 1 it is the plain image of the size.
 class Surface {
 public:
-    Surface(QSize size, QColor backColor);
+    Surface(QSize size, QColor backColor, qreal devicePixelRatio = 1.0);
 
     QImage &image() { return m_image; }
     const QImage &image() const { return m_image; }
-    QSize size() const { return m_image.size(); }
+    QSize size() const { return m_size; }
+
+    qreal devicePixelRatio() const { return m_image.devicePixelRatio(); }
+    // Gives the image another ratio. The content so far is kept, enlarged or
+    // reduced to the new pixels: what is drawn from then on is sharp again.
+    void setDevicePixelRatio(qreal ratio);
 
     QColor backColor() const { return m_backColor; }
     void setBackColor(QColor color) { m_backColor = color; }
@@ -32,6 +42,7 @@ public:
     const Picture &picture() const { return m_picture; }
 
 private:
+    QSize m_size;
     QImage m_image;
     QColor m_backColor;
     QFont m_font;
@@ -71,5 +82,6 @@ private:
 };
 
 // Copies the rectangle of source to the same place in target (a BitBlt with
-// SRCCOPY); the parts outside either surface are left out.
+// SRCCOPY); the parts outside either surface are left out. The rectangle is in
+// logical pixels; surfaces of one ratio copy pixel for pixel.
 void copyRect(const Surface &source, Surface &target, const QRect &rect);

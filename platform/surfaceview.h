@@ -10,8 +10,14 @@ class SurfaceView : public QWidget, public SurfaceDisplay {
     Q_OBJECT
 public:
     enum class Border { None, Sunken };
+    // How many pixels the surface holds. A surface of pictures keeps one
+    // pixel per logical pixel, which the screen enlarges nearest-neighbour;
+    // a surface of text follows the device pixel ratio of the screen the
+    // view is on, so that its glyphs are drawn at the screen's resolution.
+    enum class Resolution { Logical, Device };
 
-    SurfaceView(QSize surfaceSize, QColor backColor, Border border, QWidget *parent);
+    SurfaceView(QSize surfaceSize, QColor backColor, Border border, QWidget *parent,
+        Resolution resolution = Resolution::Logical);
 
     Surface &surface() override { return m_surface; }
     const Surface &surface() const { return m_surface; }
@@ -32,11 +38,16 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Gives a surface of device resolution the ratio of the view's screen.
+    void followScreen();
+
+    Resolution m_resolution;
     Surface m_surface;
     Border m_border;
     bool m_pressed { false };

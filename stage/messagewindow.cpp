@@ -87,7 +87,10 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
         form, QRect(8, 408, 169, 25), fonts::named(fonts::kProportionalGothic, 14.25, true), Qt::black, white);
     m_speakerLabel->setObjectName(QStringLiteral("speakerLabel"));
 
-    m_textSurface = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form);
+    // The text surface holds the screen's pixels, so that the glyphs are as
+    // sharp as the name beside them; its cells stay in logical pixels.
+    m_textSurface
+        = new SurfaceView(QSize(569, 81), white, SurfaceView::Border::None, &form, SurfaceView::Resolution::Device);
     m_textSurface->setObjectName(QStringLiteral("messageText"));
     m_textSurface->move(8, 432);
     m_textSurface->surface().setFont(fonts::named(fonts::kGothic, 12));
@@ -185,7 +188,12 @@ QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
     Surface &surface = m_textSurface->surface();
     QPainter painter(&surface.image());
     painter.setClipRect(clip);
-    painter.setFont(surface.font());
+    // A dash may come from another font than the surface's, so that a run of
+    // dashes reads as one line; its cell and background box stay those of
+    // the surface's font.
+    const QFont glyphFont
+        = character.size() == 1 ? fonts::forCharacter(surface.font(), character.front()) : surface.font();
+    painter.setFont(glyphFont);
     // The text call paints each glyph's box in the background colour first,
     // so a message drawn over another one replaces it cell by cell.
     const QFontMetrics metrics(surface.font());
@@ -196,6 +204,7 @@ QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
         QRect(x, y, message::kClipRight - x, message::kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
     // The glyph's ink stands on the baseline and may reach past its box; a
     // pixel of margin all round takes in the edges of antialiasing.
-    const QRect ink = metrics.boundingRect(character).translated(x, y + metrics.ascent());
+    const QFontMetrics glyph(glyphFont);
+    const QRect ink = glyph.boundingRect(character).translated(x, y + glyph.ascent());
     return box.united(ink).adjusted(-1, -1, 1, 1).intersected(clip);
 }

@@ -23,6 +23,8 @@ private slots:
     void balloonSlots();
     void fullWidthFillsItsCell();
     void halfWidthKeepsTheCell();
+    void runsOfLinesJoin_data();
+    void runsOfLinesJoin();
     void clippedAtTheRightEdge();
     void fifthLineShowsItsTopHalf();
     void emptyLineTakesNoPause();
@@ -135,6 +137,32 @@ void TestMessageWindow::halfWidthKeepsTheCell()
     QVERIFY(!inked(QRect(9, 0, 7, 18)));
     QVERIFY(inked(QRect(16, 0, 8, 18)));
     QVERIFY(!inked(QRect(25, 0, 7, 18)));
+}
+
+void TestMessageWindow::runsOfLinesJoin_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::newRow("horizontal bar, the novel's dash") << QStringLiteral("――――");
+    QTest::newRow("em dash, typed for it") << QStringLiteral("\u2014\u2014\u2014\u2014");
+    QTest::newRow("box-drawing line") << QStringLiteral("────");
+    QTest::newRow("heavy box-drawing line") << QStringLiteral("━━━━");
+}
+
+void TestMessageWindow::runsOfLinesJoin()
+{
+    QFETCH(QString, run);
+    show(QStringLiteral("9,1,n,") + run);
+    // Some row is inked without a break from the first cell's middle to the
+    // last one's: the run reads as one line, not as "一一一一".
+    bool unbroken = false;
+    for (int y = 0; y < 18 && !unbroken; ++y) {
+        unbroken = true;
+        for (int x = 8; x <= 16 * 3 + 8 && unbroken; ++x)
+            unbroken = qGray(text().pixel(x, y)) < 160;
+    }
+    QVERIFY(unbroken);
+    // The line stays inside its cells, as full-width glyphs do.
+    QVERIFY(!inked(QRect(64, 0, 16, 18)));
 }
 
 void TestMessageWindow::clippedAtTheRightEdge()
