@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 #include "platform/runtimeerror.h"
+#include "support/watchdog.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +187,8 @@ private slots:
     void invalidPictures_data();
     void invalidPictures();
     void missingFileOrFolder();
+    void nonRegularFileIsNoPicture_data();
+    void nonRegularFileIsNoPicture();
 
 private:
     QTemporaryDir m_dir;
@@ -369,6 +373,35 @@ void TestPicture::missingFileOrFolder()
             QCOMPARE(error.kind(), ErrorKind::FileNotFound);
         }
     }
+}
+
+void TestPicture::nonRegularFileIsNoPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+}
+
+void TestPicture::nonRegularFileIsNoPicture()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(QStringLiteral("back01"));
+    QFile::remove(path);
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(kind, path));
+    try {
+        // A pipe without a writer blocks an ordinary open for ever; the
+        // devices would be read until the memory runs out.
+        const Watchdog watchdog(std::chrono::seconds(10), "loading the picture");
+        loadPictureFile(path);
+        QFAIL("the file was read as a picture");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.kind(), ErrorKind::InvalidPicture);
+    }
+    QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(TestPicture)
