@@ -279,7 +279,20 @@ Picture readPicture(const QByteArray &bytes, const QString &name)
     if (icon)
         return Picture(PictureKind::Icon, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
-    // A bitmap has no transparency of its own. Pixels that the file makes
+    // The original platform's bitmap drawing never looks at a bitmap's
+    // alpha, and paint programs write a transparent picture as a 32-bit
+    // bitmap whose key-colour background has alpha 0. Its colour values are
+    // taken as they are, so that the key colour stays transparent as usual.
+    if (format == "bmp" && image.hasAlphaChannel()) {
+        QImage colours = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < colours.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(colours.scanLine(y));
+            for (int x = 0; x < colours.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+        return Picture(PictureKind::Bitmap, colours.convertToFormat(QImage::Format_RGB32));
+    }
+    // Other bitmaps have no transparency of their own. Pixels that the file makes
     // (partly) transparent are laid over black: a partly transparent pixel
     // is blended into black, and a fully transparent one becomes black
     // whatever colour the encoder left in it, so the result never depends on
