@@ -1,6 +1,7 @@
 #include "platform/qtsoundplayer.h"
 
 #include "platform/audiomodule.h"
+#include "platform/programfolder.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,7 +59,12 @@ private:
         m_failed = true;
         // Beside the program, or, for the test programs of a build tree,
         // beside the reader in the app folder next to theirs.
-        const QString folder = QCoreApplication::applicationDirPath();
+        const ProgramFolder programFolder = runningProgramFolder();
+        if (!programFolder.isUsable()) {
+            std::fprintf(stderr, "veldrana: no sound: %s\n", qPrintable(programFolder.problem));
+            return false;
+        }
+        const QString &folder = programFolder.path;
         for (const QString &candidate : { folder, folder + QStringLiteral("/../app") }) {
             m_library.setFileName(candidate + QLatin1Char('/') + QLatin1String(kVeldranaAudioModule));
             if (!m_library.load())
