@@ -47,6 +47,10 @@ public:
 
     bool isActive() const override { return m_output && m_functions->isActive(m_output) != 0; }
 
+    // Loading the module is what a first sound would do anyway; the device
+    // list is asked afresh, as a device may come or go while the program runs.
+    bool hasDevice() override { return load() && m_functions->hasDevice() != 0; }
+
 private:
     static void onFinished(void *context) { emit static_cast<ModuleOutput *>(context)->finished(); }
 
@@ -114,7 +118,7 @@ void QtSoundPlayer::play(const QString &path, SoundMode mode)
     if (m_waitLoop)
         m_waitLoop->quit();
 
-    std::optional<WavFile> sound = WavFile::load(path);
+    std::optional<WavFile> sound = m_cache.load(path);
     if (!sound)
         sound = m_defaultSound;
 
@@ -134,6 +138,11 @@ void QtSoundPlayer::play(const QString &path, SoundMode mode)
 bool QtSoundPlayer::isPlaying() const
 {
     return m_output->isActive();
+}
+
+bool QtSoundPlayer::available() const
+{
+    return m_output->hasDevice();
 }
 
 void QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
