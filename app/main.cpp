@@ -1,18 +1,31 @@
-#include "screens/program.h"
+#include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
+#include "screens/program.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
+
+#include <cstdio>
+#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
     ReaderApplication app(argc, argv);
 
+    // The story lies beside the program; without a folder to look in there
+    // is nothing to read, and no other folder may stand in for it.
+    const ProgramFolder folder = runningProgramFolder();
+    if (!folder.isUsable()) {
+        std::fprintf(stderr, "veldrana: %s\n", qPrintable(folder.problem));
+        QMessageBox::critical(nullptr, QStringLiteral("Veldrana"), folder.problem);
+        return 1;
+    }
+
     SettingsStore store(SettingsStore::defaultFilePath());
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
-    program.services = makeProgramServices(QCoreApplication::applicationDirPath(), &sound, &store);
+    program.services = makeProgramServices(folder.path, &sound, &store);
     app.setErrorReporter(program.services.errors);
 
     // The title menu is the main window; its End button ends the program.

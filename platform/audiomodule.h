@@ -22,6 +22,8 @@ struct VeldranaAudioFunctions {
         long long durationMs);
     void (*stop)(void *output);
     int (*isActive)(void *output);
+    // Whether the system offers any audio output device.
+    int (*hasDevice)();
 };
 
 // The module's one exported symbol.

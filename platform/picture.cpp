@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include "platform/regularfile.h"
 #include "platform/runtimeerror.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <optional>
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -279,7 +279,20 @@ Picture readPicture(const QByteArray &bytes, const QString &name)
     if (icon)
         return Picture(PictureKind::Icon, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
-    // A bitmap has no transparency of its own. Pixels that the file makes
+    // The original platform's bitmap drawing never looks at a bitmap's
+    // alpha, and paint programs write a transparent picture as a 32-bit
+    // bitmap whose key-colour background has alpha 0. Its colour values are
+    // taken as they are, so that the key colour stays transparent as usual.
+    if (format == "bmp" && image.hasAlphaChannel()) {
+        QImage colours = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < colours.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(colours.scanLine(y));
+            for (int x = 0; x < colours.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+        return Picture(PictureKind::Bitmap, colours.convertToFormat(QImage::Format_RGB32));
+    }
+    // Other bitmaps have no transparency of their own. Pixels that the file makes
     // (partly) transparent are laid over black: a partly transparent pixel
     // is blended into black, and a fully transparent one becomes black
     // whatever colour the encoder left in it, so the result never depends on
@@ -304,20 +317,30 @@ Picture::Picture(PictureKind kind, QImage image)
 
 Picture loadPictureFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    QFile file;
+    switch (openRegularFile(path, file)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
+    case FileOpening::Folder:
         throw RuntimeError(ErrorKind::FileNotFound, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 cannot be opened").arg(path));
+    case FileOpening::NotRegular:
+        // A pipe or a device may hold bytes, but never a story's picture.
+        invalidPicture(QStringLiteral("%1 is not a regular file").arg(path));
+    }
     // A file larger than the largest picture the decoders may build cannot
-    // be one of the story's pictures; it is not read into memory at all.
-    if (file.size() > qint64(kAllocationLimitMb) * 1024 * 1024)
+    // be one of the story's pictures; it is not read into memory at all, and
+    // a file that grows while it is read is cut off one byte past the bound.
+    constexpr qint64 maxBytes = qint64(kAllocationLimitMb) * 1024 * 1024;
+    if (file.size() > maxBytes)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     // The file is read, not mapped: a mapped file that another program cuts
     // short while it is unpacked would end the reader with a bus error
     // instead of the invalid-picture report.
-    return readPicture(file.readAll(), path);
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
+    return readPicture(bytes, path);
 }
 
 Picture loadPictureData(const QByteArray &bytes)

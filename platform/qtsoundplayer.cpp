@@ -1,6 +1,7 @@
 #include "platform/qtsoundplayer.h"
 
 #include "platform/audiomodule.h"
+#include "platform/programfolder.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,6 +47,10 @@ public:
 
     bool isActive() const override { return m_output && m_functions->isActive(m_output) != 0; }
 
+    // Loading the module is what a first sound would do anyway; the device
+    // list is asked afresh, as a device may come or go while the program runs.
+    bool hasDevice() override { return load() && m_functions->hasDevice() != 0; }
+
 private:
     static void onFinished(void *context) { emit static_cast<ModuleOutput *>(context)->finished(); }
 
@@ -58,7 +63,12 @@ private:
         m_failed = true;
         // Beside the program, or, for the test programs of a build tree,
         // beside the reader in the app folder next to theirs.
-        const QString folder = QCoreApplication::applicationDirPath();
+        const ProgramFolder programFolder = runningProgramFolder();
+        if (!programFolder.isUsable()) {
+            std::fprintf(stderr, "veldrana: no sound: %s\n", qPrintable(programFolder.problem));
+            return false;
+        }
+        const QString &folder = programFolder.path;
         for (const QString &candidate : { folder, folder + QStringLiteral("/../app") }) {
             m_library.setFileName(candidate + QLatin1Char('/') + QLatin1String(kVeldranaAudioModule));
             if (!m_library.load())
@@ -108,7 +118,7 @@ void QtSoundPlayer::play(const QString &path, SoundMode mode)
     if (m_waitLoop)
         m_waitLoop->quit();
 
-    std::optional<WavFile> sound = WavFile::load(path);
+    std::optional<WavFile> sound = m_cache.load(path);
     if (!sound)
         sound = m_defaultSound;
 
@@ -128,6 +138,11 @@ void QtSoundPlayer::play(const QString &path, SoundMode mode)
 bool QtSoundPlayer::isPlaying() const
 {
     return m_output->isActive();
+}
+
+bool QtSoundPlayer::available() const
+{
+    return m_output->hasDevice();
 }
 
 void QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)

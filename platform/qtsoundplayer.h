@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/services.h"
+#include "platform/soundcache.h"
 #include "platform/wavfile.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ public:
     virtual void stop() = 0;
     // True from start until the sound has been heard to its end or stopped.
     virtual bool isActive() const = 0;
+    // Whether there is a device to play on at all.
+    virtual bool hasDevice() { return true; }
 
 signals:
     // Emitted when a started sound stops of its own accord.
@@ -54,6 +57,9 @@ public:
     // The reading window's own timers are all off while a line runs.
     void play(const QString &path, SoundMode mode) override;
     bool isPlaying() const;
+    // False when there is no audio device, or no way to reach one: every
+    // sound is then silent.
+    bool available() const override;
 
     // The chime that the program carries, or none if it was not built in.
     static std::optional<WavFile> builtInChime();
@@ -66,6 +72,7 @@ private:
 
     std::optional<WavFile> m_defaultSound;
     std::unique_ptr<SoundOutput> m_output;
+    SoundCache m_cache;
     QTimer m_limit; // stops a sound that outlasts its length and the margin
     QElapsedTimer m_started; // since the current sound started
     quint64 m_playNumber { 0 }; // counts plays, so that a wait sees a later play

@@ -1,9 +1,10 @@
 #include "platform/scenariofile.h"
 
+#include "platform/regularfile.h"
 #include "platform/runtimeerror.h"
 
+#include <algorithm>
 #include <array>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -12,6 +13,11 @@ namespace {
 // Bytes are read in pieces of this size, so that a long chapter is not held
 // in memory twice and a file that shrinks while it is open simply ends.
 constexpr qsizetype ReadChunkSize = 64 * 1024;
+
+// The longest story chapters run to a few hundred kilobytes. A file far
+// beyond that is no chapter, and as a line may run to the end of the file,
+// reading it would hold all of it in memory.
+constexpr qint64 MaxChapterBytes = 64 * 1024 * 1024;
 
 constexpr char16_t Replacement = 0xFFFD;
 
@@ -122,7 +128,9 @@ QString decodeCp932(const QByteArray &bytes)
 
 QByteArray encodeCp932(const QString &text)
 {
-    QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
+    // The message window encodes every character it draws on its own, and
+    // building a converter costs far more than one character's encoding.
+    thread_local QStringEncoder encoder("windows-31j", QStringConverter::Flag::Stateless);
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     const qsizetype n = text.size();
@@ -165,14 +173,21 @@ void ScenarioFile::open(const QString &path)
     m_lineNumber = 0;
     m_utf8 = false;
 
-    // A folder opens on some systems, but it is no chapter.
-    if (QFileInfo(path).isDir())
+    // Only a regular file is a chapter: a folder opens on some systems, a
+    // named pipe would block here until something writes to it, and a
+    // device may never end. Opening one of them is the same fault as
+    // opening a missing file, the only one that opening a chapter knows.
+    auto file = std::make_unique<QFile>();
+    const FileOpening opening = openRegularFile(path, *file);
+    if (opening == FileOpening::NotRegular)
+        throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 is not a regular file").arg(path));
+    if (opening != FileOpening::Opened)
         throw RuntimeError(ErrorKind::FileNotFound, path);
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
-        throw RuntimeError(ErrorKind::FileNotFound, path);
+    if (file->size() > MaxChapterBytes)
+        throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 is too large for a chapter").arg(path));
     m_file = std::move(file);
     m_eof = false;
+    m_bytesRead = 0;
 
     // The mark must be seen whole even if the first read were to return less.
     while (m_buffer.size() < 3 && fill()) { }
@@ -249,14 +264,18 @@ bool ScenarioFile::fill()
     m_position = 0;
     if (m_eof || !m_file)
         return false;
+    // A file that has grown past a chapter's bound since it was opened
+    // ends there.
+    const qsizetype wanted = static_cast<qsizetype>(std::min<qint64>(ReadChunkSize, MaxChapterBytes - m_bytesRead));
     const qsizetype before = m_buffer.size();
-    m_buffer.resize(before + ReadChunkSize);
-    const qint64 got = m_file->read(m_buffer.data() + before, ReadChunkSize);
+    m_buffer.resize(before + wanted);
+    const qint64 got = wanted > 0 ? m_file->read(m_buffer.data() + before, wanted) : 0;
     if (got <= 0) {
         m_buffer.resize(before);
         m_eof = true;
         return false;
     }
     m_buffer.resize(before + got);
+    m_bytesRead += got;
     return true;
 }

@@ -17,7 +17,8 @@ public:
     ScenarioFile(const ScenarioFile &) = delete;
     ScenarioFile &operator=(const ScenarioFile &) = delete;
 
-    // Opens the file; a missing or unreadable file raises FileNotFound.
+    // Opens the file; a missing or unreadable file, or one that is no regular
+    // file (a folder, a named pipe, a device), raises FileNotFound.
     void open(const QString &path);
     bool isOpen() const;
     bool atEnd() const;
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<QFile> m_file;
     QByteArray m_buffer;
     qsizetype m_position { 0 };
+    qint64 m_bytesRead { 0 }; // of the file, so far
     bool m_utf8 { false };
     bool m_eof { true };
     int m_lineNumber { 0 };

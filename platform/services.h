@@ -17,6 +17,9 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const QString &path, SoundMode mode) = 0;
+    // Whether sounds can be heard at all; without a sound server or device
+    // every play is silent.
+    virtual bool available() const { return true; }
 };
 
 // Shows a window modally over its opener and returns once it has unloaded.

@@ -45,6 +45,12 @@ Resolution resolve(const QString &programFolder, const QString &relativePath)
     // refused, even one that would come back inside: no story needs it.
     if (relativePath.startsWith(u'/') || relativePath.startsWith(u'\\'))
         return {};
+    // No file name holds a NUL. A line of a binary file taken for a chapter
+    // can put one in, and the file functions of the library would then
+    // each print a warning about a broken name instead of simply finding
+    // nothing.
+    if (relativePath.contains(QChar(u'\0')))
+        return {};
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QStringList components = relativePath.split(separators, Qt::SkipEmptyParts);
     components.removeAll(QStringLiteral("."));

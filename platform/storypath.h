@@ -10,7 +10,8 @@
 // exact path is returned, so that opening it reports the missing file.
 // A path that leads out of the program's folder (a ".." part, or a leading
 // separator) resolves to the empty path, which every opener reports as
-// missing: a story names files inside its own folder only.
+// missing: a story names files inside its own folder only. So does a path
+// with a NUL in it, which can name no file.
 QString resolveStoryPath(const QString &programFolder, const QString &relativePath);
 
 // Whether resolveStoryPath had to ignore letter case to find the file.

@@ -1,12 +1,16 @@
 #include "platform/wavfile.h"
 
+#include "platform/regularfile.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
+#include <sndfile.h>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,93 @@ quint32 u32At(const QByteArray &bytes, qint64 offset)
 bool idAt(const QByteArray &bytes, qint64 offset, const char (&id)[5])
 {
     return bytes.size() >= offset + 4 && std::memcmp(bytes.constData() + offset, id, 4) == 0;
+}
+
+// libsndfile reads the bytes already in memory through these.
+struct MemoryReader {
+    const QByteArray &bytes;
+    sf_count_t position { 0 };
+};
+
+sf_count_t memoryLength(void *reader)
+{
+    return static_cast<MemoryReader *>(reader)->bytes.size();
+}
+
+sf_count_t memorySeek(sf_count_t offset, int whence, void *context)
+{
+    auto *reader = static_cast<MemoryReader *>(context);
+    const sf_count_t base = whence == SEEK_CUR ? reader->position : whence == SEEK_END ? reader->bytes.size() : 0;
+    reader->position = std::clamp<sf_count_t>(base + offset, 0, reader->bytes.size());
+    return reader->position;
+}
+
+sf_count_t memoryRead(void *to, sf_count_t count, void *context)
+{
+    auto *reader = static_cast<MemoryReader *>(context);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, reader->bytes.size() - reader->position);
+    std::memcpy(to, reader->bytes.constData() + reader->position, static_cast<size_t>(n));
+    reader->position += n;
+    return n;
+}
+
+sf_count_t memoryWrite(const void *, sf_count_t, void *)
+{
+    return 0;
+}
+
+sf_count_t memoryTell(void *reader)
+{
+    return static_cast<MemoryReader *>(reader)->position;
+}
+
+// A compressed file decodes to several times its size; this bounds what a
+// damaged header can make the decoder produce.
+constexpr qint64 MaxDecodedBytes = 4 * WavFile::MaxFileBytes;
+
+struct Decoded {
+    int channels { 0 };
+    int rate { 0 };
+    QByteArray pcm; // 16-bit signed, machine order
+};
+
+// Decodes an encoding that is not plain 8- or 16-bit PCM to 16-bit samples.
+std::optional<Decoded> decodeWithSndfile(const QByteArray &bytes)
+{
+    SF_VIRTUAL_IO io { memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell };
+    MemoryReader reader { bytes };
+    SF_INFO info {};
+    SNDFILE *file = sf_open_virtual(&io, SFM_READ, &info, &reader);
+    if (!file)
+        return std::nullopt;
+    Decoded decoded { info.channels, info.samplerate, {} };
+    if (info.channels < 1 || info.channels > 2) {
+        sf_close(file);
+        return decoded;
+    }
+    // Read as floats, which the decoder gives in -1 to 1 for every
+    // encoding, and rounded to 16 bits here: its own conversion to 16 bits
+    // would either truncate float files to silence or scale them by their
+    // loudest sample.
+    constexpr sf_count_t ChunkFrames = 4096;
+    const qint64 frameBytes = qint64(info.channels) * 2;
+    std::vector<float> chunk(static_cast<std::size_t>(ChunkFrames * info.channels));
+    for (;;) {
+        if (decoded.pcm.size() + ChunkFrames * frameBytes > MaxDecodedBytes)
+            break;
+        const sf_count_t got = sf_readf_float(file, chunk.data(), ChunkFrames);
+        if (got <= 0)
+            break;
+        const qsizetype before = decoded.pcm.size();
+        decoded.pcm.resize(before + got * frameBytes);
+        auto *to = reinterpret_cast<qint16 *>(decoded.pcm.data() + before);
+        for (sf_count_t i = 0; i < got * info.channels; ++i) {
+            const float sample = std::isfinite(chunk[i]) ? std::clamp(chunk[i], -1.0f, 1.0f) : 0.0f;
+            to[i] = static_cast<qint16>(std::lrint(sample * 32767.0f));
+        }
+    }
+    sf_close(file);
+    return decoded;
 }
 
 std::optional<WavFile> fail(WavFile::Error *error, WavFile::Error reason)
@@ -88,13 +179,27 @@ std::optional<WavFile> WavFile::parse(const QByteArray &bytes, Error *error)
 
     if (!haveFormat)
         return fail(error, Error::NoFormat);
-    if (!tagIsPcm || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < MinSampleRate
-        || rate > MaxSampleRate)
+    if ((channels != 1 && channels != 2) || rate < MinSampleRate || rate > MaxSampleRate)
         return fail(error, Error::UnsupportedFormat);
     if (dataOffset < 0)
         return fail(error, Error::NoData);
 
     WavFile wav;
+    if (!tagIsPcm || (bits != 8 && bits != 16)) {
+        // The plain kinds above are taken as they stand, which keeps every
+        // rule for a damaged file of this reader's own; the rest is the
+        // decoder's, which must agree with the header on what it found.
+        const std::optional<Decoded> decoded = decodeWithSndfile(bytes);
+        if (!decoded || decoded->channels != channels || decoded->rate != rate)
+            return fail(error, Error::UnsupportedFormat);
+        wav.m_channels = channels;
+        wav.m_bitsPerSample = 16;
+        wav.m_sampleRate = rate;
+        wav.m_pcm = decoded->pcm;
+        if (error)
+            *error = Error::None;
+        return wav;
+    }
     wav.m_channels = channels;
     wav.m_bitsPerSample = bits;
     wav.m_sampleRate = rate;
@@ -119,10 +224,10 @@ std::optional<WavFile> WavFile::read(QIODevice &device, Error *error)
     if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
         return fail(error, Error::Unreadable);
     if (!device.isSequential() && device.size() > MaxFileBytes)
-        return fail(error, Error::Unreadable);
+        return fail(error, Error::TooLarge);
     const QByteArray bytes = device.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
-        return fail(error, Error::Unreadable);
+        return fail(error, Error::TooLarge);
     return parse(bytes, error);
 }
 
@@ -134,12 +239,31 @@ std::optional<WavFile> WavFile::load(const QString &path, Error *error)
     const QString diskPath = path.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + path : path;
     // Only a regular file is read: a folder cannot be, and a named pipe
     // or device would block the reader or never end.
-    if (diskPath.isEmpty() || !QFileInfo(diskPath).isFile())
-        return fail(error, Error::Unreadable);
-    QFile file(diskPath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(diskPath, file) != FileOpening::Opened)
         return fail(error, Error::Unreadable);
     return read(file, error);
+}
+
+QString WavFile::errorText(Error error)
+{
+    switch (error) {
+    case Error::None:
+        break;
+    case Error::Unreadable:
+        return QStringLiteral("cannot be read as a file");
+    case Error::TooLarge:
+        return QStringLiteral("is too large for a sound effect (more than %1 MB)").arg(MaxFileBytes / (1024 * 1024));
+    case Error::NotWave:
+        return QStringLiteral("is not a WAVE file");
+    case Error::NoFormat:
+        return QStringLiteral("is a WAVE file without a format description");
+    case Error::UnsupportedFormat:
+        return QStringLiteral("is a WAVE file in an encoding, or with channels or a rate, that the reader cannot play");
+    case Error::NoData:
+        return QStringLiteral("is a WAVE file without sound data");
+    }
+    return {};
 }
 
 qint64 WavFile::durationMs() const

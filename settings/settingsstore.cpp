@@ -1,26 +1,22 @@
 #include "settings/settingsstore.h"
 
+#include "platform/filelock.h"
 #include "platform/scenariofile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 // The store is a small INI file of our own making rather than QSettings: we
 // need every value back exactly as it was written (QSettings turns an
@@ -35,8 +31,8 @@ namespace {
 const QString kSection = QStringLiteral("setting");
 
 // A second copy of the program holds the lock only for the few milliseconds
-// of one write, so a wait this long means something is wrong with the lock
-// file itself rather than a busy neighbour.
+// of one write, so a wait this long means that copy is stuck, not busy. A
+// copy that has died holds no lock at all.
 constexpr int kLockTimeoutMs = 10000;
 
 bool isInlineBlank(QChar c)
@@ -318,76 +314,129 @@ void reportWriteFailure(const QString &key, const QString &reason)
     std::fflush(stderr);
 }
 
-// The rename of the new file over the old one is only durable once the
-// folder's entry has reached the disk too; without this, a power cut right
-// after a write could bring back the previous value.
-bool syncFolder(const QString &folder)
+// The name under which a new file, written in full, waits for the rename
+// over the store. Only the holder of the lock uses it, so one name is enough.
+QString unfinishedName(const QString &fileName)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    return fileName + QStringLiteral(".unfinished");
+}
+
+// The unfinished files that earlier versions of the program named after
+// the store, six random letters after a dot. A name of letters all of one
+// case is left alone, since a reader may well keep "mirvane.ini.backup";
+// the writer's random names mix the cases but for a few in a hundred.
+bool isEarlierUnfinishedName(const QString &name, const QString &fileName)
+{
+    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName + u'.'))
         return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    Q_UNUSED(folder);
+    bool upper = false;
+    bool lower = false;
+    for (QChar c : QStringView(name).mid(fileName.size() + 1)) {
+        const char16_t u = c.unicode();
+        upper = upper || (u >= u'A' && u <= u'Z');
+        lower = lower || (u >= u'a' && u <= u'z');
+        if (!(u >= u'A' && u <= u'Z') && !(u >= u'a' && u <= u'z'))
+            return false;
+    }
+    return upper && lower;
+}
+
+// What a killed writer can leave beside the store: its unfinished file and,
+// from earlier versions of the program, the removal lock with which they
+// cleared a dead copy's lock. Only the lock's holder may write, so none of
+// these can belong to a write still under way.
+void removeLeftovers(const QString &folder, const QString &fileName)
+{
+    QDir dir(folder);
+    const QStringList names = dir.entryList(
+        QStringList { fileName + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString &name : names) {
+        if (name == unfinishedName(fileName) || name == fileName + QStringLiteral(".lock.rmlock")
+            || isEarlierUnfinishedName(name, fileName))
+            dir.remove(name);
+    }
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
     return true;
-#endif
 }
 
-// How old a lock file without its owner's details must be before we take it
-// for the remains of a copy that was killed between creating the file and
-// writing into it. A live copy fills it in within microseconds.
-constexpr qint64 kUnfinishedLockAgeMs = 1000;
-
-bool lockIsUnfinishedAndOld(const QLockFile &lock, const QString &lockPath)
+// Replaces the store by a file holding bytes, so that a reader, a crash or
+// a power cut sees either the old file or the new one. The new file is
+// written without a name where the system allows it and given one only once
+// it is complete and on the disk, so a writer killed in the middle leaves
+// nothing behind; elsewhere it is written under unfinishedName, which the
+// next write clears. Returns why it failed, or an empty text.
+QString replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
-    qint64 pid = 0;
-    QString hostName;
-    QString appName;
-    if (lock.getLockInfo(&pid, &hostName, &appName))
-        return false;
-    const QFileInfo info(lockPath);
-    return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnfinishedLockAgeMs;
-}
-
-// QLockFile recognises the lock of a dead process by the process id written
-// in it, but a copy killed right after creating the file leaves it empty, and
-// QLockFile would then wait for its 30-second stale time at every write.
-// We clear such a lock ourselves, under a second lock so that two waiting
-// copies cannot both clear it and one remove the other's fresh lock.
-bool acquireLock(QLockFile &lock, const QString &lockPath)
-{
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (lock.tryLock(50))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError)
-            return false;
-        if (waited.elapsed() > kLockTimeoutMs)
-            return false;
-        if (lockIsUnfinishedAndOld(lock, lockPath)) {
-            QLockFile removal(lockPath + QStringLiteral(".rmlock"));
-            if (removal.tryLock(0) && lockIsUnfinishedAndOld(lock, lockPath))
-                lock.removeStaleLockFile();
-        }
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return systemError();
+    const QByteArray finalName = QFile::encodeName(fileName);
+    const QByteArray tempName = QFile::encodeName(unfinishedName(fileName));
+    bool named = false;
+    int fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EACCES && errno != ENOSPC && errno != EROFS && errno != EDQUOT) {
+        // The file system has no unnamed files.
+        fd = ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+        named = true;
     }
-}
-
-QString lockFailureReason(QLockFile::LockError error)
-{
-    switch (error) {
-    case QLockFile::LockFailedError:
-        return QStringLiteral("the store is locked by another copy of the program");
-    case QLockFile::PermissionError:
-        return QStringLiteral("no permission to create the lock file");
-    case QLockFile::UnknownError:
-    case QLockFile::NoError:
-        break;
+    const auto fail = [&](const QString &reason) {
+        if (fd >= 0)
+            ::close(fd);
+        if (named)
+            ::unlinkat(dirFd, tempName.constData(), 0);
+        ::close(dirFd);
+        return reason;
+    };
+    if (fd < 0) {
+        named = false;
+        return fail(systemError());
     }
-    return QStringLiteral("the lock file could not be created");
+    // The store keeps the permissions it was given, as a reader may have
+    // made it private.
+    struct stat old { };
+    if (::fstatat(dirFd, finalName.constData(), &old, 0) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    // Without fsync before the rename, a power cut could leave an empty
+    // file under the store's name.
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        return fail(systemError());
+    if (!named) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), dirFd, tempName.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return fail(systemError());
+        named = true;
+    }
+    if (::renameat(dirFd, tempName.constData(), dirFd, finalName.constData()) != 0)
+        return fail(systemError());
+    named = false;
+    ::close(fd);
+    fd = -1;
+    // The rename is only durable once the folder's entry has reached the
+    // disk too; without this, a power cut right after a write could bring
+    // back the previous value.
+    if (::fsync(dirFd) != 0)
+        return fail(QStringLiteral("could not sync the folder %1").arg(folder));
+    ::close(dirFd);
+    return {};
 }
 
 } // namespace
@@ -430,12 +479,19 @@ bool SettingsStore::write(const QString &key, const QString &value)
     // The lock covers the whole read-modify-write, so that a second copy of
     // the program cannot write its key between our read and our rename and
     // then see it vanish.
-    const QString lockPath = m_filePath + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
-    if (!acquireLock(lock, lockPath)) {
-        reportWriteFailure(key, lockFailureReason(lock.error()));
+    FileLock lock(m_filePath + QStringLiteral(".lock"));
+    switch (lock.lock(kLockTimeoutMs)) {
+    case FileLock::Result::Locked:
+        break;
+    case FileLock::Result::Busy:
+        reportWriteFailure(key, QStringLiteral("the store is locked by another copy of the program"));
+        return false;
+    case FileLock::Result::CannotCreate:
+        reportWriteFailure(key, QStringLiteral("the lock file could not be created: %1").arg(lock.errorString()));
         return false;
     }
+    const QString fileName = QFileInfo(m_filePath).fileName();
+    removeLeftovers(folder, fileName);
 
     QByteArray oldBytes;
     QFile oldFile(m_filePath);
@@ -450,36 +506,8 @@ bool SettingsStore::write(const QString &key, const QString &value)
     }
     IniLines ini = IniLines::fromBytes(oldBytes);
     ini.set(key, value);
-    const QByteArray newBytes = ini.toBytes();
-
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reportWriteFailure(key, file.errorString());
-        return false;
-    }
-    if (file.write(newBytes) != newBytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    if (const QString reason = replaceFile(folder, fileName, ini.toBytes()); !reason.isEmpty()) {
         reportWriteFailure(key, reason);
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    // QSaveFile renames the new file over the old one, but whether it forces
-    // the new content to the disk first depends on the Qt version; without
-    // that, a power cut could leave an empty file under the old name.
-    if (::fsync(file.handle()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        reportWriteFailure(key, reason);
-        return false;
-    }
-#endif
-    if (!file.commit()) {
-        reportWriteFailure(key, file.errorString());
-        return false;
-    }
-    if (!syncFolder(folder)) {
-        reportWriteFailure(key, QStringLiteral("could not sync the folder %1").arg(folder));
         return false;
     }
     return true;

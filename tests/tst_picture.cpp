@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 #include "platform/runtimeerror.h"
+#include "support/watchdog.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -126,6 +128,32 @@ QByteArray iconOf(const QList<QImage> &images)
 }
 
 // A valid 1 x 1 grey TIFF, which is a picture, but not one the program reads.
+// A 32-bit bitmap of one row, three pixels: the key colour with alpha 0, red
+// with alpha 255 and a grey with alpha 128, as paint programs write a
+// transparent picture. compression 0 is BI_RGB, 3 BI_BITFIELDS; the masks
+// follow a 40-byte header or lie inside a larger one.
+QByteArray bmp32(quint32 compression, quint32 headerSize)
+{
+    const auto le = [](quint32 value, int size) {
+        QByteArray out(size, '\0');
+        for (int i = 0; i < size; ++i)
+            out[i] = char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const QByteArray masks = le(0x00FF0000, 4) + le(0x0000FF00, 4) + le(0x000000FF, 4) + le(0xFF000000, 4);
+    QByteArray info = le(headerSize, 4) + le(3, 4) + le(1, 4) + le(1, 2) + le(32, 2) + le(compression, 4) + le(12, 4)
+        + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+    if (headerSize > 40)
+        info += masks + QByteArray(int(headerSize) - 56, '\0');
+    else if (compression == 3)
+        info += masks.left(12);
+    const QByteArray pixels = QByteArray::fromHex("00ff0000"
+                                                  "0000ffff"
+                                                  "1e140a80");
+    const quint32 offset = quint32(14 + info.size());
+    return "BM" + le(offset + quint32(pixels.size()), 4) + le(0, 4) + le(offset, 4) + info + pixels;
+}
+
 QByteArray tiff()
 {
     QByteArray t("II*\0\x08\0\0\0", 8);
@@ -181,10 +209,14 @@ private slots:
     void bitmapKeepsPixelsExactly();
     void gifGivesItsFirstFrame();
     void pngTransparencyLaidOverBlack();
+    void bitmapAlphaIsIgnored_data();
+    void bitmapAlphaIsIgnored();
     void iconKeepsItsAlphaAndLargestImage();
     void invalidPictures_data();
     void invalidPictures();
     void missingFileOrFolder();
+    void nonRegularFileIsNoPicture_data();
+    void nonRegularFileIsNoPicture();
 
 private:
     QTemporaryDir m_dir;
@@ -270,6 +302,30 @@ void TestPicture::pngTransparencyLaidOverBlack()
     QCOMPARE(picture.image().pixel(1, 0), qRgb(200, 100, 50));
     const QColor half = picture.image().pixelColor(2, 0);
     QVERIFY2(qAbs(half.red() - 100) <= 1 && qAbs(half.green() - 50) <= 1 && half.blue() == 0, qPrintable(half.name()));
+}
+
+void TestPicture::bitmapAlphaIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("bit fields, alpha mask in a V4 header") << bmp32(3, 108);
+    QTest::newRow("bit fields, alpha mask in a V5 header") << bmp32(3, 124);
+    QTest::newRow("bit fields, colour masks only") << bmp32(3, 40);
+    QTest::newRow("plain 32 bits, V5 header") << bmp32(0, 124);
+    QTest::newRow("plain 32 bits") << bmp32(0, 40);
+}
+
+// A bitmap is drawn from its colour values alone, so the key colour of a
+// transparent 32-bit bitmap stays the key colour instead of turning black.
+void TestPicture::bitmapAlphaIsIgnored()
+{
+    QFETCH(QByteArray, bytes);
+    const Picture picture = loadPictureData(bytes);
+    QCOMPARE(picture.kind(), PictureKind::Bitmap);
+    QCOMPARE(picture.naturalSize(), QSize(3, 1));
+    QCOMPARE(picture.image().format(), QImage::Format_RGB32);
+    QCOMPARE(picture.image().pixel(0, 0), qRgb(0, 255, 0));
+    QCOMPARE(picture.image().pixel(1, 0), qRgb(255, 0, 0));
+    QCOMPARE(picture.image().pixel(2, 0), qRgb(10, 20, 30));
 }
 
 void TestPicture::iconKeepsItsAlphaAndLargestImage()
@@ -369,6 +425,35 @@ void TestPicture::missingFileOrFolder()
             QCOMPARE(error.kind(), ErrorKind::FileNotFound);
         }
     }
+}
+
+void TestPicture::nonRegularFileIsNoPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+}
+
+void TestPicture::nonRegularFileIsNoPicture()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(QStringLiteral("back01"));
+    QFile::remove(path);
+    if (kind == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(kind, path));
+    try {
+        // A pipe without a writer blocks an ordinary open for ever; the
+        // devices would be read until the memory runs out.
+        const Watchdog watchdog(std::chrono::seconds(10), "loading the picture");
+        loadPictureFile(path);
+        QFAIL("the file was read as a picture");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(error.kind(), ErrorKind::InvalidPicture);
+    }
+    QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(TestPicture)

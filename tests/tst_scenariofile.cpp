@@ -1,9 +1,11 @@
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
+#include "support/watchdog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The scenario line reader and the CP932 text it reads.
@@ -211,6 +213,8 @@ void TestScenarioFile::openFailures_data()
     QTest::newRow("missing") << "missing";
     QTest::newRow("folder") << "folder";
     QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("link to /dev/zero") << "zero";
 }
 
 void TestScenarioFile::openFailures()
@@ -224,10 +228,17 @@ void TestScenarioFile::openFailures()
             QSKIP("the superuser reads every file");
         write("8 text\r\n");
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else if (kind == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     }
 
     ScenarioFile file;
     try {
+        // A pipe without a writer blocks an ordinary open for ever, and
+        // /dev/zero never ends.
+        const Watchdog watchdog(std::chrono::seconds(10), "opening the chapter");
         file.open(path);
         QFAIL("the file opened");
     } catch (const RuntimeError &error) {

@@ -1,7 +1,9 @@
+#include "platform/filelock.h"
 #include "settings/settingsstore.h"
 #include "support/stderrcapture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -73,6 +75,11 @@ private slots:
     void twoStoresOnOneFileKeepEachOthersKeys();
     void twoProcessesWritingAtOnceKeepEachOthersKeys();
     void killedWriterLeavesEveryKeyOldOrNew();
+    void lockOfAKilledCopyIsFreeAtOnce();
+    void leftoversOfEarlierVersionsNeitherDelayNorFail_data();
+    void leftoversOfEarlierVersionsNeitherDelayNorFail();
+    void leftoverUnfinishedFilesAreRemoved_data();
+    void leftoverUnfinishedFilesAreRemoved();
 
 private:
     QString startWriter(QProcess &process, int rounds, const QStringList &keyValues);
@@ -355,8 +362,10 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
     QVERIFY2(report.size() > 45 && report.endsWith(u'\n') && report.count(u'\n') == 1, qPrintable(report));
     QCOMPARE(readBytes(m_path), before);
     QCOMPARE(SettingsStore(m_path).read(settingskeys::kCharaName, QString()), QStringLiteral("old"));
-    // No half-written copy is left lying next to the store.
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("mirvane.ini") });
+    // No half-written copy is left lying next to the store, only the lock
+    // file, which stays for good.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("mirvane.ini"), QStringLiteral("mirvane.ini.lock") }));
 }
 
 void TestSettingsStore::twoStoresOnOneFileKeepEachOthersKeys()
@@ -480,9 +489,102 @@ void TestSettingsStore::killedWriterLeavesEveryKeyOldOrNew()
     // Both values showing up proves that the kills fell at different points.
     QCOMPARE(namesSeen.size(), 2);
 
-    // A lock left behind by a killed writer does not block the next one.
+    // A lock left behind by a killed writer does not block the next one,
+    // and what the killed writers had begun is gone after it.
     QVERIFY(store.write(kSoundUse, QStringLiteral("0")));
     QCOMPARE(store.read(kSoundUse, QString()), QStringLiteral("0"));
+    QCOMPARE(QDir(QFileInfo(m_path).path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("mirvane.ini"), QStringLiteral("mirvane.ini.lock") }));
+}
+
+void TestSettingsStore::lockOfAKilledCopyIsFreeAtOnce()
+{
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("1")));
+    const QString lockPath = m_path + QStringLiteral(".lock");
+
+    QProcess holder;
+    holder.setProgram(QStringLiteral(VELDRANA_SETTINGS_WRITER));
+    holder.setArguments({ QStringLiteral("--hold"), lockPath });
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start();
+    QVERIFY(holder.waitForReadyRead(10000));
+    // While the other copy lives, the lock is its own.
+    FileLock probe(lockPath);
+    QCOMPARE(probe.lock(0), FileLock::Result::Busy);
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+    QVERIFY(QFileInfo::exists(lockPath));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("2")));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("the write waited %1 ms").arg(timer.elapsed())));
+    QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("2"));
+}
+
+void TestSettingsStore::leftoversOfEarlierVersionsNeitherDelayNorFail_data()
+{
+    QTest::addColumn<QByteArray>("lockText");
+    QTest::addColumn<bool>("removalLock");
+
+    // Earlier versions wrote their process id, name and host into the lock;
+    // one killed right after creating it left it empty, and one killed while
+    // clearing such a lock left an empty removal lock beside it.
+    QTest::newRow("empty lock and removal lock") << QByteArray() << true;
+    QTest::newRow("empty lock") << QByteArray() << false;
+    QTest::newRow("lock of a dead process") << QByteArray("999999\nmirvane\nsomehost\n") << false;
+    QTest::newRow("removal lock alone") << QByteArray("-") << true;
+}
+
+void TestSettingsStore::leftoversOfEarlierVersionsNeitherDelayNorFail()
+{
+    QFETCH(QByteArray, lockText);
+    QFETCH(bool, removalLock);
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    if (lockText != "-")
+        writeBytes(lockPath, lockText);
+    if (removalLock)
+        writeBytes(lockPath + QStringLiteral(".rmlock"), {});
+
+    SettingsStore store(m_path);
+    StderrCapture capture;
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = store.write(settingskeys::kCharaName, QStringLiteral("after"));
+    const qint64 elapsed = timer.elapsed();
+    const QString report = capture.finish();
+    QVERIFY2(written, qPrintable(report));
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the write waited %1 ms").arg(elapsed)));
+    QCOMPARE(report, QString());
+    QCOMPARE(store.read(settingskeys::kCharaName, QString()), QStringLiteral("after"));
+    QVERIFY(!QFileInfo::exists(lockPath + QStringLiteral(".rmlock")));
+}
+
+void TestSettingsStore::leftoverUnfinishedFilesAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("earlier version's unfinished file") << "mirvane.ini.qKzTbW" << true;
+    QTest::newRow("unfinished file of a killed write") << "mirvane.ini.unfinished" << true;
+    QTest::newRow("a reader's backup") << "mirvane.ini.backup" << false;
+    QTest::newRow("a reader's old copy") << "mirvane.ini.OLD" << false;
+    QTest::newRow("another store's file") << "other.ini.qKzTbW" << false;
+}
+
+void TestSettingsStore::leftoverUnfinishedFilesAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("1")));
+    const QString leftover = QFileInfo(m_path).dir().filePath(name);
+    writeBytes(leftover, "[setting]\nChapter_no=");
+
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("2")));
+    QCOMPARE(QFileInfo::exists(leftover), !removed);
+    QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,4 +1,5 @@
 #include "platform/qtsoundplayer.h"
+#include "platform/soundcache.h"
 #include "platform/wavfile.h"
 
 #include <optional>
@@ -7,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -106,11 +109,13 @@ public:
     }
 
     bool isActive() const override { return m_active; }
+    bool hasDevice() override { return device; }
 
     std::vector<WavFile> started;
     int cutOff { 0 }; // sounds stopped while still playing
     int endAfterMs { -1 };
     bool accepts { true }; // false: behaves as if there were no device
+    bool device { true };
 
 private:
     bool m_active { false };
@@ -145,6 +150,11 @@ private slots:
     void newSoundCutsOffTheOld_data();
     void newSoundCutsOffTheOld();
     void laterPlayEndsAWaitingSync();
+    void everyWaveEncodingPlaysAtItsLength_data();
+    void everyWaveEncodingPlaysAtItsLength();
+    void tooLargeFileIsSaidToBe();
+    void soundIsDecodedOnceUntilItsFileChanges();
+    void availabilityFollowsTheDevice();
     void realDeviceNeverHangs_data();
     void realDeviceNeverHangs();
 
@@ -208,6 +218,25 @@ void TestSound::parse_data()
     QTest::newRow("data of streaming size")
         << riff(fmt8 + chunk("data", samples(8), 0xFFFFFFFF)) << ok << 1 << 8 << 8000 << qint64(1) << samples(8);
 
+    // Other encodings arrive decoded to 16 bits: silence, full scale up and
+    // down, and half scale.
+    const QByteArray decoded = le16(0) + le16(32767) + le16(quint16(-32767)) + le16(16384);
+    const QByteArray floats = QByteArray::fromHex("00000000"
+                                                  "0000803f"
+                                                  "000080bf"
+                                                  "0000003f");
+    QTest::newRow("float") << riff(chunk("fmt ", fmtBody(3, 1, 8000, 32)) + chunk("data", floats)) << ok << 1 << 16
+                           << 8000 << qint64(1) << decoded;
+    QTest::newRow("extensible float") << riff(chunk("fmt ", extensibleFmtBody(1, 8000, 32, 3)) + chunk("data", floats))
+                                      << ok << 1 << 16 << 8000 << qint64(1) << decoded;
+    QTest::newRow("24-bit") << riff(chunk("fmt ", fmtBody(1, 1, 8000, 24))
+        + chunk("data",
+            QByteArray::fromHex("000000"
+                                "ffff7f"
+                                "000080"
+                                "000040")))
+                            << ok << 1 << 16 << 8000 << qint64(1) << decoded;
+
     const auto refused = [](const char *name, const QByteArray &bytes, WavFile::Error error) {
         QTest::newRow(name) << bytes << int(error) << 0 << 0 << 0 << qint64(0) << QByteArray();
     };
@@ -223,14 +252,8 @@ void TestSound::parse_data()
     refused("no data", riff(fmt8), WavFile::Error::NoData);
     refused("compressed ADPCM", riff(chunk("fmt ", fmtBody(2, 1, 8000, 4)) + chunk("data", samples(8))),
         WavFile::Error::UnsupportedFormat);
-    refused("float", riff(chunk("fmt ", fmtBody(3, 1, 8000, 32)) + chunk("data", samples(8))),
-        WavFile::Error::UnsupportedFormat);
-    refused("extensible float", riff(chunk("fmt ", extensibleFmtBody(1, 8000, 32, 3)) + chunk("data", samples(8))),
-        WavFile::Error::UnsupportedFormat);
     refused("extensible cut short",
         riff(chunk("fmt ", extensibleFmtBody(1, 8000, 16, 1).left(24)) + chunk("data", samples(8))),
-        WavFile::Error::UnsupportedFormat);
-    refused("24-bit", riff(chunk("fmt ", fmtBody(1, 1, 8000, 24)) + chunk("data", samples(9))),
         WavFile::Error::UnsupportedFormat);
     refused("three channels", riff(chunk("fmt ", fmtBody(1, 3, 8000, 8)) + chunk("data", samples(9))),
         WavFile::Error::UnsupportedFormat);
@@ -323,6 +346,123 @@ void TestSound::loadRefusesWhatIsNoFile()
     WavFile::Error error = WavFile::Error::None;
     QVERIFY(!WavFile::load(path, &error));
     QCOMPARE(int(error), int(WavFile::Error::Unreadable));
+}
+
+void TestSound::everyWaveEncodingPlaysAtItsLength_data()
+{
+    QTest::addColumn<QStringList>("soxFormat");
+    QTest::addColumn<int>("channels");
+    // Block-coded encodings fill their last block, so a sound may run a
+    // few tens of milliseconds past the 250 it was made with.
+    QTest::addColumn<int>("maxDurationMs");
+
+    const auto row = [](const char *name, const char *encoding, int bits, int channels = 1, int maxMs = 251) {
+        QTest::newRow(name) << QStringList { QStringLiteral("-e"), QString::fromLatin1(encoding), QStringLiteral("-b"),
+            QString::number(bits) }
+                            << channels << maxMs;
+    };
+    row("8-bit PCM", "unsigned-integer", 8);
+    row("16-bit PCM, stereo", "signed-integer", 16, 2);
+    row("24-bit PCM", "signed-integer", 24);
+    row("32-bit PCM", "signed-integer", 32);
+    row("32-bit float", "floating-point", 32);
+    row("64-bit float, stereo", "floating-point", 64, 2);
+    row("µ-law", "mu-law", 8);
+    row("A-law", "a-law", 8);
+    row("IMA ADPCM", "ima-adpcm", 4, 1, 300);
+    row("Microsoft ADPCM", "ms-adpcm", 4, 1, 300);
+}
+
+// Files written by a common tool in each WAVE encoding play as themselves,
+// not as the default chime, at their own length.
+void TestSound::everyWaveEncodingPlaysAtItsLength()
+{
+    QFETCH(QStringList, soxFormat);
+    QFETCH(int, channels);
+    QFETCH(int, maxDurationMs);
+    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    if (sox.isEmpty())
+        QSKIP("sox is not installed (tools/install-deps.sh --test)");
+    const QString path = m_dir->filePath(QStringLiteral("sound.wav"));
+    QProcess process;
+    process.start(sox,
+        QStringList { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+            QString::number(channels) }
+            + soxFormat
+            + QStringList { path, QStringLiteral("synth"), QStringLiteral("0.25"), QStringLiteral("sine"),
+                QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.5") });
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+
+    auto output = std::make_unique<FakeOutput>();
+    FakeOutput *fake = output.get();
+    fake->endAfterMs = 0;
+    QtSoundPlayer player(WavFile::parse(wav8k(7)), std::move(output));
+    player.play(path, SoundMode::Sync);
+    QCOMPARE(fake->started.size(), std::size_t(1));
+    const WavFile &played = fake->started.front();
+    QCOMPARE(played.channels(), channels);
+    QCOMPARE(played.sampleRate(), 8000);
+    QVERIFY2(played.durationMs() >= 250 && played.durationMs() <= maxDurationMs,
+        qPrintable(QString::number(played.durationMs())));
+    // The sine itself, at half scale, and not silence or noise at full.
+    int peak = 0;
+    if (played.bitsPerSample() == 8) {
+        for (char byte : played.pcm())
+            peak = std::max(peak, std::abs((int(quint8(byte)) - 128) * 256));
+    } else {
+        const auto *pcm = reinterpret_cast<const qint16 *>(played.pcm().constData());
+        for (qint64 i = 0; i < played.pcm().size() / 2; ++i)
+            peak = std::max(peak, std::abs(int(pcm[i])));
+    }
+    QVERIFY2(peak > 12000 && peak < 20000, qPrintable(QString::number(peak)));
+}
+
+void TestSound::tooLargeFileIsSaidToBe()
+{
+    const QString path = m_dir->filePath(QStringLiteral("long.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Sparse: the size is what counts, not what is written.
+    QVERIFY(file.write(wav8k(10)) > 0);
+    QVERIFY(file.resize(WavFile::MaxFileBytes + 1));
+    file.close();
+    WavFile::Error error = WavFile::Error::None;
+    QVERIFY(!WavFile::load(path, &error));
+    QCOMPARE(int(error), int(WavFile::Error::TooLarge));
+    QVERIFY2(WavFile::errorText(error).contains(QStringLiteral("too large")), qPrintable(WavFile::errorText(error)));
+}
+
+void TestSound::soundIsDecodedOnceUntilItsFileChanges()
+{
+    const QString path = m_dir->filePath(QStringLiteral("chime.wav"));
+    writeFile("chime.wav", wav8k(5));
+    SoundCache cache;
+    const std::optional<WavFile> first = cache.load(path);
+    const std::optional<WavFile> second = cache.load(path);
+    QVERIFY(first && second);
+    // The same samples, not a second decoding of the file.
+    QCOMPARE(second->pcm().constData(), first->pcm().constData());
+
+    writeFile("chime.wav", wav8k(9));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    const std::optional<WavFile> changed = cache.load(path);
+    QVERIFY(changed);
+    QCOMPARE(changed->durationMs(), qint64(9));
+    QVERIFY(!cache.load(m_dir->filePath(QStringLiteral("missing.wav"))));
+}
+
+void TestSound::availabilityFollowsTheDevice()
+{
+    for (const bool device : { true, false }) {
+        auto output = std::make_unique<FakeOutput>();
+        output->device = device;
+        const QtSoundPlayer player(std::nullopt, std::move(output));
+        QCOMPARE(player.available(), device);
+    }
 }
 
 void TestSound::loadTakesColonPathsFromDisk()

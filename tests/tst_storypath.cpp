@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +19,7 @@ private slots:
     void folderWithTrailingSlash();
     void staysInsideTheProgramFolder_data();
     void staysInsideTheProgramFolder();
+    void binaryNameIsMissingWithoutLibraryNoise();
 
 private:
     void touch(const QString &relativePath);
@@ -126,6 +128,19 @@ void TestStoryPath::staysInsideTheProgramFolder()
     // An empty path: every opener takes it for a file that does not exist.
     QCOMPARE(resolveStoryPath(m_program, relative), QString());
     QVERIFY(!storyPathNeedsCaseFolding(m_program, relative));
+}
+
+// A binary file read as a chapter hands its bytes on as file names.
+void TestStoryPath::binaryNameIsMissingWithoutLibraryNoise()
+{
+    const QString relative = QStringLiteral("snd/") + QString::fromLatin1("PK\x03\x04\0\x14\x01\0", 8);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    const QString path = resolveStoryPath(m_program, relative);
+    QCOMPARE(path, QString());
+    QVERIFY(!storyPathNeedsCaseFolding(m_program, relative));
+    // What the openers and the author tools then ask of the empty path.
+    QVERIFY(!QFileInfo(path).isFile());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_MAIN(TestStoryPath)

@@ -6,13 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
+  libsndfile1-dev
   libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-ipafont-gothic
   libbenchmark-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(python3)
+  packages+=(python3 sox)
 fi
 
 missing=()

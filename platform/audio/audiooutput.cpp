@@ -135,6 +135,7 @@ const VeldranaAudioFunctions kFunctions {
     },
     [](void *handle) { output(handle)->stop(); },
     [](void *handle) -> int { return output(handle)->isActive() ? 1 : 0; },
+    []() -> int { return QMediaDevices::audioOutputs().isEmpty() ? 0 : 1; },
 };
 
 } // namespace

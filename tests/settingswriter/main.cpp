@@ -6,17 +6,33 @@
 // Round r writes every KEY in turn, with VALUE0 in even rounds and VALUE1 in
 // odd ones. ROUNDS 0 means forever. After the first write it prints one line
 // to standard output, so that a test knows when the writing has begun.
+//
+//   settingswriter --hold LOCKFILE
+//
+// Takes the store's lock as a writer does, prints one line and keeps it
+// until it is killed, so that a test can kill a copy that holds the lock.
 
+#include "platform/filelock.h"
 #include "settings/settingsstore.h"
 
 #include <cstdio>
 #include <QCoreApplication>
 #include <QStringList>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--hold")) {
+        FileLock lock(args[2]);
+        if (lock.lock(0) != FileLock::Result::Locked)
+            return 1;
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
     if (args.size() < 6 || (args.size() - 3) % 3 != 0) {
         std::fprintf(stderr, "usage: settingswriter FILE ROUNDS KEY VALUE0 VALUE1 ...\n");
         return 2;
