@@ -1,4 +1,5 @@
 #include "engine/program.h"
+#include "platform/commandline.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
@@ -7,7 +8,12 @@
 
 int main(int argc, char **argv)
 {
+    ReaderCommandLine commandLine;
+    if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
+        return *status;
     ReaderApplication app(argc, argv);
+    if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
+        return *status;
 
     SettingsStore store(SettingsStore::defaultFilePath());
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
