@@ -12,7 +12,8 @@ packages=(
   libbenchmark-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(python3)
+  # The package test builds the Debian package and checks it.
+  packages+=(python3 dpkg-dev lintian appstream desktop-file-utils)
 fi
 
 missing=()
