@@ -1,3 +1,4 @@
+#include "platform/commandline.h"
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
@@ -11,7 +12,12 @@
 
 int main(int argc, char **argv)
 {
+    ReaderCommandLine commandLine;
+    if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
+        return *status;
     ReaderApplication app(argc, argv);
+    if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
+        return *status;
 
     // The story lies beside the program; without a folder to look in there
     // is nothing to read, and no other folder may stand in for it.

@@ -8,6 +8,9 @@ ReaderApplication::ReaderApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("mirvane"));
+    // Docks and task bars match the windows to the desktop entry by this
+    // name (on Wayland it is the windows' application id).
+    setDesktopFileName(QStringLiteral(VELDRANA_APP_ID));
     FormWindow::installKeyPreview();
 }
 

@@ -13,7 +13,8 @@ packages=(
   libbenchmark-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(python3 sox)
+  # The package test builds the Debian package and checks it.
+  packages+=(python3 sox dpkg-dev lintian appstream desktop-file-utils)
 fi
 
 missing=()

@@ -550,26 +550,91 @@ def write_ico(path, images):
         f.write(head + dirs + b"".join(entries))
 
 
+# The application icon as shapes in a unit square, so that the bitmaps and
+# the scalable icon draw the same picture: (kind, geometry, colour).
+ICON_BACKGROUND = (24, 26, 74)
+ICON_FIELD = (34, 38, 100)
+ICON_MOON = (250, 226, 140)
+ICON_STAR = (255, 255, 255)
+
+
+def icon_star(sx, sy, r):
+    return [(sx, sy - r), (sx + r * 0.28, sy - r * 0.28), (sx + r, sy), (sx + r * 0.28, sy + r * 0.28),
+            (sx, sy + r), (sx - r * 0.28, sy + r * 0.28), (sx - r, sy), (sx - r * 0.28, sy - r * 0.28)]
+
+
+def icon_shapes():
+    """The icon's shapes in painting order, in a square of side 1."""
+    return [
+        ("rounded", (0.0, 0.0, 1.0, 1.0, 1 / 5), ICON_BACKGROUND),
+        ("rounded", (1 / 16, 1 / 16, 15 / 16, 15 / 16, 1 / 6), ICON_FIELD),
+        # the crescent: the moon, then the field's colour over most of it
+        ("ellipse", (0.12, 0.14, 0.78, 0.80), ICON_MOON),
+        ("ellipse", (0.30, 0.06, 0.92, 0.68), ICON_FIELD),
+        ("polygon", icon_star(0.72, 0.70, 0.17), ICON_STAR),
+    ]
+
+
 def app_icon(size):
     S = 8
     n = size * S
     m = Image.new("RGB", (n, n), (0, 0, 0))
     d = ImageDraw.Draw(m)
-    d.rounded_rectangle([0, 0, n - 1, n - 1], radius=n // 5, fill=(24, 26, 74))
-    d.rounded_rectangle([n // 16, n // 16, n - 1 - n // 16, n - 1 - n // 16], radius=n // 6, fill=(34, 38, 100))
-    # crescent
-    d.ellipse([n * 0.12, n * 0.14, n * 0.78, n * 0.80], fill=(250, 226, 140))
-    d.ellipse([n * 0.30, n * 0.06, n * 0.92, n * 0.68], fill=(34, 38, 100))
-    # four-point star
-    sx, sy, r = n * 0.72, n * 0.70, n * 0.17
-    d.polygon([(sx, sy - r), (sx + r * 0.28, sy - r * 0.28), (sx + r, sy), (sx + r * 0.28, sy + r * 0.28),
-               (sx, sy + r), (sx - r * 0.28, sy + r * 0.28), (sx - r, sy), (sx - r * 0.28, sy - r * 0.28)],
-              fill=(255, 255, 255))
+    for kind, geometry, colour in icon_shapes():
+        if kind == "rounded":
+            x0, y0, x1, y1, radius = geometry
+            d.rounded_rectangle([round(x0 * n), round(y0 * n), round(x1 * n) - 1, round(y1 * n) - 1],
+                                radius=int(radius * n), fill=colour)
+        elif kind == "ellipse":
+            d.ellipse([v * n for v in geometry], fill=colour)
+        else:
+            d.polygon([(x * n, y * n) for x, y in geometry], fill=colour)
     img = m.resize((size, size), Image.LANCZOS)
     mk = Image.new("L", (n, n), 0)
     ImageDraw.Draw(mk).rounded_rectangle([0, 0, n - 1, n - 1], radius=n // 5, fill=255)
     mask = np.asarray(mk.resize((size, size), Image.LANCZOS)) >= 128
     return img, mask
+
+
+def app_icon_png(size):
+    """The icon with its rounded corners transparent, for the desktop's icon theme."""
+    img, mask = app_icon(size)
+    rgba = img.convert("RGBA")
+    rgba.putalpha(Image.fromarray((mask * 255).astype(np.uint8), "L"))
+    return rgba
+
+
+def app_icon_svg():
+    """The same shapes as app_icon, as a scalable icon on a 256 unit canvas."""
+    n = 256
+
+    def colour(c):
+        return "#%02x%02x%02x" % c
+
+    def num(v):
+        return ("%.2f" % (v * n)).rstrip("0").rstrip(".")
+
+    parts = []
+    for kind, geometry, fill in icon_shapes():
+        if kind == "rounded":
+            x0, y0, x1, y1, radius = geometry
+            parts.append('<rect x="%s" y="%s" width="%s" height="%s" rx="%s" fill="%s"/>'
+                         % (num(x0), num(y0), num(x1 - x0), num(y1 - y0), num(radius), colour(fill)))
+        elif kind == "ellipse":
+            x0, y0, x1, y1 = geometry
+            parts.append('<ellipse cx="%s" cy="%s" rx="%s" ry="%s" fill="%s"/>'
+                         % (num((x0 + x1) / 2), num((y0 + y1) / 2), num((x1 - x0) / 2), num((y1 - y0) / 2),
+                            colour(fill)))
+        else:
+            points = " ".join("%s,%s" % (num(x), num(y)) for x, y in geometry)
+            parts.append('<polygon points="%s" fill="%s"/>' % (points, colour(fill)))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+            '%s\n</svg>\n' % (n, n, n, n, "\n".join("  " + p for p in parts)))
+
+
+# The sizes that icon themes, docks and software centres look for.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def balloon_icon():
@@ -593,12 +658,13 @@ def balloon_icon():
 
 def make_icons():
     write_ico(out("app.ico"), [app_icon(16), app_icon(32)])
-    # the same 32 x 32 picture for the desktop's icon theme, which reads PNG
-    img, mask = app_icon(32)
-    rgba = img.convert("RGBA")
-    rgba.putalpha(Image.fromarray((mask * 255).astype(np.uint8), "L"))
-    rgba.save(out("veldrana.png"), optimize=True)
     write_ico(out("balloon.ico"), [balloon_icon()])
+    # the same picture for the desktop's icon theme, which reads PNG and SVG
+    os.makedirs(out("icons"), exist_ok=True)
+    for size in ICON_SIZES:
+        app_icon_png(size).save(out("icons/veldrana-%d.png" % size), optimize=True)
+    with open(out("icons/veldrana.svg"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(app_icon_svg())
 
 
 # ------------------------------------------------------------------ sound

@@ -3,6 +3,7 @@
 // as a compiler does. Exit status 0 without errors, 1 with errors, 2 for a
 // bad invocation.
 
+#include "platform/commandline.h"
 #include "tools/check/storychecker.h"
 #include "harness/headlessprogram.h"
 
@@ -43,25 +44,35 @@ int main(int argc, char **argv)
         "(warning). Exit status: 0 without errors, 1 with errors, 2 for a bad invocation."));
     const QCommandLineOption helpOption(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
     const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
         QStringLiteral("Check as if sound effects were switched off in the reader settings."));
     parser.addOption(helpOption);
+    parser.addOption(versionOption);
     parser.addOption(soundOffOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));
 
     if (!parser.parse(QCoreApplication::arguments())) {
-        print(stderr, QStringLiteral("veldrana-check: %1\n%2").arg(parser.errorText(), parser.helpText()));
+        print(stderr,
+            QStringLiteral("veldrana-check: %1\n%2")
+                .arg(parser.errorText(), helpText(parser, QCoreApplication::applicationName())));
         return kExitUsage;
     }
     if (parser.isSet(helpOption)) {
-        print(stdout, parser.helpText());
+        print(stdout, helpText(parser, QCoreApplication::applicationName()));
+        return kExitClean;
+    }
+    if (parser.isSet(versionOption)) {
+        print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitClean;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
-        print(stderr, QStringLiteral("veldrana-check: one story folder at most\n") + parser.helpText());
+        print(stderr,
+            QStringLiteral("veldrana-check: one story folder at most\n")
+                + helpText(parser, QCoreApplication::applicationName()));
         return kExitUsage;
     }
     const QString storyFolder = positional.isEmpty() ? QCoreApplication::applicationDirPath() : positional.front();

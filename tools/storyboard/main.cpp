@@ -6,6 +6,7 @@
 // invocation.
 
 #include "harness/headlessprogram.h"
+#include "platform/commandline.h"
 #include "tools/storyboard/storyboard.h"
 
 #include <cstdio>
@@ -27,7 +28,9 @@ void print(std::FILE *stream, const QString &text)
 
 int usageError(const QCommandLineParser &parser, const QString &why)
 {
-    print(stderr, QStringLiteral("veldrana-storyboard: ") + why + QLatin1Char('\n') + parser.helpText());
+    print(stderr,
+        QStringLiteral("veldrana-storyboard: ") + why + QLatin1Char('\n')
+            + helpText(parser, QCoreApplication::applicationName()));
     return kExitUsage;
 }
 
@@ -48,6 +51,7 @@ int main(int argc, char **argv)
         "live in a temporary store, never the user's."));
     const QCommandLineOption helpOption(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
     const QCommandLineOption outOption(
         QStringLiteral("out"), QStringLiteral("The folder to write into (made if missing)."), QStringLiteral("DIR"));
     const QCommandLineOption chapterOption(QStringLiteral("chapter"),
@@ -57,6 +61,7 @@ int main(int argc, char **argv)
         QStringLiteral("The hero's name given to the name question (default: %1).").arg(kDefaultHeroName),
         QStringLiteral("NAME"), kDefaultHeroName);
     parser.addOption(helpOption);
+    parser.addOption(versionOption);
     parser.addOption(outOption);
     parser.addOption(chapterOption);
     parser.addOption(nameOption);
@@ -67,7 +72,11 @@ int main(int argc, char **argv)
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser, parser.errorText());
     if (parser.isSet(helpOption)) {
-        print(stdout, parser.helpText());
+        print(stdout, helpText(parser, QCoreApplication::applicationName()));
+        return kExitDone;
+    }
+    if (parser.isSet(versionOption)) {
+        print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitDone;
     }
     const QStringList positional = parser.positionalArguments();

@@ -1,0 +1,113 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The reader's and the tools' --help and --version in the GNU form, and the
+// reader's refusal of options and arguments it does not read, run as a user
+// runs them: the reader must answer --help and --version on a terminal
+// without a display, and must still accept Qt's own options.
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+};
+
+namespace {
+
+enum class Platform { NoDisplay, Offscreen };
+
+const QString kVersion
+    = QStringLiteral("%1.%2.%3").arg(VELDRANA_VERSION_MAJOR).arg(VELDRANA_VERSION_MINOR).arg(VELDRANA_VERSION_PATCH);
+
+} // namespace
+
+Q_DECLARE_METATYPE(Platform)
+
+void TestCommandLine::answers_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Platform>("platform");
+    QTest::addColumn<int>("exitCode");
+    // The first line on standard output; empty when nothing may be printed there.
+    QTest::addColumn<QString>("firstLine");
+    // A part of standard error; empty when any is fine.
+    QTest::addColumn<QString>("errorPart");
+
+    const QString reader = QStringLiteral(VELDRANA_READER);
+    const QString check = QStringLiteral(VELDRANA_CHECK_TOOL);
+    const QString storyboard = QStringLiteral(VELDRANA_STORYBOARD_TOOL);
+    const QString readerUsage = QStringLiteral("Usage: veldrana [options]");
+    const QString readerVersion = QStringLiteral("veldrana (Veldrana) ") + kVersion;
+
+    QTest::newRow("reader --help without a display")
+        << reader << QStringList { "--help" } << Platform::NoDisplay << 0 << readerUsage << QString();
+    QTest::newRow("reader -h without a display")
+        << reader << QStringList { "-h" } << Platform::NoDisplay << 0 << readerUsage << QString();
+    QTest::newRow("reader --version without a display")
+        << reader << QStringList { "--version" } << Platform::NoDisplay << 0 << readerVersion << QString();
+    QTest::newRow("reader --version after a Qt option")
+        << reader << QStringList { "-platform", "offscreen", "--version" } << Platform::NoDisplay << 0 << readerVersion
+        << QString();
+    QTest::newRow("reader with an unknown option")
+        << reader << QStringList { "--fullscreen" } << Platform::Offscreen << 2 << QString()
+        << QStringLiteral("veldrana: Unknown option 'fullscreen'.\nTry 'veldrana --help' for more information.");
+    QTest::newRow("reader with an unknown option after a Qt option")
+        << reader << QStringList { "-platform", "offscreen", "--fullscreen" } << Platform::NoDisplay << 2 << QString()
+        << QStringLiteral("Unknown option 'fullscreen'");
+    QTest::newRow("reader with an argument") << reader << QStringList { "story" } << Platform::Offscreen << 2
+                                             << QString() << QStringLiteral("veldrana: unexpected argument 'story'");
+    QTest::newRow("checker --help") << check << QStringList { "--help" } << Platform::NoDisplay << 0
+                                    << QStringLiteral("Usage: veldrana-check [options] [STORY_DIR]") << QString();
+    QTest::newRow("checker --version") << check << QStringList { "--version" } << Platform::NoDisplay << 0
+                                       << QStringLiteral("veldrana-check (Veldrana) ") + kVersion << QString();
+    QTest::newRow("storyboard --help") << storyboard << QStringList { "--help" } << Platform::NoDisplay << 0
+                                       << QStringLiteral("Usage: veldrana-storyboard [options] [STORY_DIR]")
+                                       << QString();
+    QTest::newRow("storyboard --version") << storyboard << QStringList { "--version" } << Platform::NoDisplay << 0
+                                          << QStringLiteral("veldrana-storyboard (Veldrana) ") + kVersion << QString();
+}
+
+void TestCommandLine::answers()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(Platform, platform);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, errorPart);
+
+    // No display of any kind, and a settings folder of the test's own, so
+    // that nothing the program might touch is the user's.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    if (platform == Platform::Offscreen)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY2(process.waitForFinished(60000), qPrintable(process.errorString()));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(err));
+    if (firstLine.isEmpty())
+        QCOMPARE(out, QString());
+    else
+        QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
+    if (!errorPart.isEmpty())
+        QVERIFY2(err.contains(errorPart), qPrintable(err));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
