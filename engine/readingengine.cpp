@@ -115,6 +115,8 @@ void ReadingEngine::throwIfClosed() const
 
 void ReadingEngine::yieldToEvents()
 {
+    if (isFastForwarding())
+        return;
     m_frontEnd->yieldToEvents();
     throwIfClosed();
 }
@@ -144,17 +146,13 @@ void ReadingEngine::advance()
 {
     m_state = State::Running;
     m_autoAdvanceTimer.setEnabled(false);
-    // The cleared text reaches the screen with the hidden marks when window
-    // messages run below, in one paint.
-    clearMessageText();
-    m_frontEnd->showNextMark(false);
-    m_frontEnd->hideBalloon();
-    m_balloonSlot.reset();
+    beginAdvance();
     yieldToEvents();
 
     while (true) {
         if (!m_scenario->isOpen() || m_scenario->atEnd()) {
             m_scenario->close();
+            endFastForward();
             chapterEnd();
             return;
         }
@@ -165,18 +163,59 @@ void ReadingEngine::advance()
         try {
             stops = executeLine(command);
         } catch (RuntimeError &error) {
+            endFastForward();
             if (!error.location().isSet())
                 error.setLocation({ m_file, m_lineNumber, command.line() });
             throw;
         }
-        const CarriedOutLine carriedOut { m_file, m_lineNumber, command };
-        for (ReadingObserver *observer : m_observers)
-            observer->lineCarriedOut(carriedOut);
-        if (stops) {
-            stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
-            return;
+        const bool silent = isFastForwarding();
+        if (silent && m_lineNumber >= m_fastForwardLastLine)
+            endFastForward();
+        if (!silent) {
+            const CarriedOutLine carriedOut { m_file, m_lineNumber, command };
+            for (ReadingObserver *observer : m_observers)
+                observer->lineCarriedOut(carriedOut);
         }
+        if (!stops)
+            continue;
+        if (isFastForwarding()) {
+            // A stop on the way is passed as a reader who goes on at once
+            // would pass it.
+            m_pauseTimer.setEnabled(false);
+            m_autoAdvanceTimer.setEnabled(false);
+            m_state = State::Running;
+            beginAdvance();
+            continue;
+        }
+        stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
+        return;
     }
+}
+
+void ReadingEngine::beginAdvance()
+{
+    // The cleared text reaches the screen with the hidden marks when window
+    // messages run, in one paint.
+    clearMessageText();
+    m_frontEnd->showNextMark(false);
+    m_frontEnd->hideBalloon();
+    m_balloonSlot.reset();
+}
+
+void ReadingEngine::fastForward(int16_t chapter, int lastLine)
+{
+    if (lastLine < 1) {
+        eventRoutine([this, chapter] { openChapter(chapter); });
+        return;
+    }
+    m_fastForwardLastLine = lastLine;
+    eventRoutine([this, chapter] { openChapter(chapter); });
+    endFastForward();
+}
+
+void ReadingEngine::endFastForward()
+{
+    m_fastForwardLastLine = 0;
 }
 
 void ReadingEngine::stop(ReadingStop::Kind kind)
@@ -264,6 +303,9 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         yieldToEvents();
         return false;
     case Kind::AskHeroName:
+        // Passed silently, the question keeps the name already given.
+        if (isFastForwarding())
+            return false;
         m_frontEnd->askHeroName();
         throwIfClosed();
         return false;
@@ -312,7 +354,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             // The speed is read anew at every character: the reader may
             // change it in the settings dialog while a message types.
             const int speed = m_settings.MessageSpeed;
-            if (!message::typesWholeLines(speed)) {
+            if (!message::typesWholeLines(speed) && !isFastForwarding()) {
                 m_services.sleep(message::typingPauseMs(speed));
                 yieldToEvents();
             }
@@ -325,10 +367,9 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
 
 void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 {
-    if (m_settings.SoundUse != 1)
+    if (m_settings.SoundUse != 1 || isFastForwarding())
         return;
-    const QString path
-        = resolveStoryPath(m_services.programFolder, QStringLiteral("snd/") + command.argument());
+    const QString path = resolveStoryPath(m_services.programFolder, QStringLiteral("snd/") + command.argument());
     m_frontEnd->playSound(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);

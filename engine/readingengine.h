@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/services.h"
-#include "settings/programstate.h"
 #include "engine/readingobserver.h"
 #include "platform/oneshottimer.h"
+#include "platform/services.h"
+#include "settings/programstate.h"
 
 #include <memory>
 #include <QObject>
@@ -54,6 +54,17 @@ public:
     // afresh.
     void openReaderSettings();
 
+    // Opens a chapter and carries out its lines up to and including lastLine
+    // silently: no pauses, sounds, dialogs or yields, every stop on the way
+    // passed at once, and the observers told nothing. The stage, the
+    // character table, the caption and the message area are then exactly as
+    // a reading that got there; reading goes on normally from the next line,
+    // and stops there if the last silent line was a stop. A lastLine of 0
+    // opens the chapter as the opening timer does. Faults are reported as
+    // in any event routine.
+    void fastForward(int16_t chapter, int lastLine);
+    bool isFastForwarding() const { return m_fastForwardLastLine > 0; }
+
     // Carries out one line; true means stop reading. Faults propagate.
     bool executeLine(const ScenarioCommand &command);
     // The reader ends at a fault; a check that reads on calls this first. A
@@ -82,6 +93,8 @@ private:
     void yieldToEvents();
     void throwIfClosed() const;
     void chapterEnd();
+    void beginAdvance();
+    void endFastForward();
     void stop(ReadingStop::Kind kind);
     void typeMessage(const ScenarioCommand &command);
     void playSound(const ScenarioCommand &command, SoundMode mode);
@@ -113,4 +126,5 @@ private:
     QString m_speaker;
     QStringList m_shownLines;
     ReadingStop m_lastStop;
+    int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
 };
