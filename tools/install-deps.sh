@@ -9,12 +9,13 @@ packages=(
   libsndfile1-dev
   libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic fonts-vlgothic
   libbenchmark-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  # The package test builds the Debian package and checks it.
-  packages+=(python3 sox dpkg-dev lintian appstream desktop-file-utils)
+  # The tests make sounds with sox and check the source format; the package
+  # test builds the Debian package and checks it.
+  packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
 fi
 
 missing=()

@@ -1,31 +1,30 @@
 #!/usr/bin/python3
 """Builds the demo story in demo/: scenario files, pictures and sounds.
 
-    /usr/bin/python3 tools/make_demo.py          # writes demo/
+    /usr/bin/python3 tools/make_demo.py          # writes demo/img and demo/snd
     /usr/bin/python3 tools/make_demo.py --check  # only checks what is there
+    ... [--checker PATH]                         # the veldrana-check to use
 
 Needs Pillow and NumPy (Debian: python3-pil, python3-numpy) and sox.
 The result is committed; the program itself needs none of these tools.
 
 demo/dat/r00 .. r05   the prologue, chapters 1 to 4 and the epilogue, in
-                      code page 932 with CR LF line ends
+                      code page 932 with CR LF line ends; written by hand,
+                      the one copy of the demo's text
 demo/img/             backgrounds (backNN) and event pictures (ribentNN),
                       600 x 400, and characters (ed/oa/lu/ohNN), 200 x 400
                       bitmaps on the key colour RGB(255, 0, 128)
 demo/snd/             sound effects, named as the scenario names them
 
-After writing, the script reads everything back and checks the story:
-every line converts, every picture and sound it names exists, every
-character it places is in the current character list, and no message
-line is longer than the message area shows.
+After writing, the script checks the pictures' sizes and key colour, and
+checks the story with the reader's own checker, veldrana-check, which must
+find no error and no warning.
 """
 
 import os
 import random
-import struct
 import subprocess
 import sys
-import wave
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
@@ -37,7 +36,6 @@ SND = os.path.join(DEMO, "snd")
 DAT = os.path.join(DEMO, "dat")
 
 KEY = (255, 0, 128)
-HERO_DEFAULT = "ルシファー"
 W, H = 600, 400
 
 
@@ -627,281 +625,7 @@ def make_sounds():
             os.remove(t)
 
 
-# ------------------------------------------------------------------ story
-
-SCENARIO = {}
-
-SCENARIO[0] = """\
-# 序章　月の継承者
-' 幕開けは黒い舞台から
-3,-1
-2,wind.wav
-9,0,,――千年の昔、ひとつの星が天より堕ちた。
-0,3
-9,0,,星は人の姿をとり、この地に一つの家を興した。,その名を、アステル家という。
-0,3
-3,1
-0,1
-8,0,,月明かりの露台に、一人の青年が立っている。,長い銀の髪が、夜風にゆるく揺れていた。
-B,1,120,45,300
-' ここで主人公の名前を決める（これより前に＠は使わない）
-C
-6,1
-8,2,＠,……今夜も、月がきれいだ。
-2,steps.wav
-5,120
-8,1,ミレイユ,＠兄さま！　こんなところにいらしたのですね。,夜風はお体に障りますわ。
-8,2,＠,ミレイユか。大丈夫だよ、少し月を見ていただけだ。
-8,1,ミレイユ,……また、あの月のことをお考えに？
-8,2,＠,考えずにはいられないさ。,十八の紅月の夜、私はこの心臓を月へ捧げる。,それがアステル家の嫡男の定めだからね。
-8,1,ミレイユ,そんな定め、わたくしは認めません！
-1,bell.wav
-8,0,,城の鐘が、夜更けを告げた。
-7,-45
-8,3,カイル,失礼いたします、＠様。,北の森で、また影の獣が出たとの報せです。
-8,2,＠,……封印が弱まっているのか。,わかった。明日の朝、詳しく聞こう。
-8,3,カイル,はっ。ミレイユ様も、どうかお部屋へ。
-5,0
-7,0
-8,2,＠,（紅月が昇るまで、あと三夜……）
-6,0
-4,1
-9,0,,見上げた月の縁が、ほんのわずかに紅く滲んで見えた。
-0,3
-A
-
-# 序章ここまで
-"""
-
-SCENARIO[1] = """\
-# 第一章　書庫の年代記
-A
-D
-0,2
-E
-3,2
-B,1,45,300
-2,door.wav
-8,0,,翌朝。城の書庫には、古い紙の匂いが満ちていた。
-5,1
-8,1,＠,アステル家年代記……千年前の記録だ。
-9,1,＠,「堕ちた星は月喰いを封じ、その心臓を月に預けた」
-0,2
-8,1,＠,「十八を迎えし嫡男は、紅月の夜にそれを返すべし」,……何度読んでも、同じことしか書いていないな。
-7,45
-8,3,カイル,＠様、森の件ですが……影の獣は、,月の光を避けて動いているようです。
-8,1,＠,月喰いの眷属だろう。封印が緩めば、,奴らはもっと増える。
-8,3,カイル,ならば、いっそ定めなど――
-8,1,＠,カイル。それ以上は言うな。
-8,3,カイル,……申し訳ありません。
-2,steps.wav
-6,-300
-8,2,ザハード,ほう。若君はご自分の定めを、よく弁えておられる。
-8,1,＠,ザハード司祭。書庫に何のご用です？
-8,2,ザハード,紅月の儀の支度でございますよ。,儀式は月の祠にて、わたくしが執り行います。
-8,2,ザハード,若君はただ、心静かにその夜をお待ちなされ。
-6,0
-9,0,,司祭は薄い笑みを残して、書庫を去っていった。
-0,2
-8,3,カイル,……あの男、どうにも信用なりません。
-8,1,＠,同感だ。カイル、森の祠を調べに行こう。,今夜のうちに。
-A
-"""
-
-SCENARIO[2] = """\
-# 第二章　霧の森
-A
-D
-0,2
-E
-3,3
-2,wind.wav
-B,45,1
-8,0,,月の祠へ続く森の道は、深い霧に包まれていた。
-5,1
-7,45
-8,3,カイル,足元にお気をつけください。,この霧、ただの霧ではないようです。
-8,1,＠,ああ。月の光が……地面まで届いていない。
-2,thunder.wav
-4,-5
-8,0,,霧の奥から、赤い目がいくつも浮かび上がった。
-8,1,カイル,影の獣だ！　＠様、お下がりを！
-1,clang.wav
-9,0,,剣が閃き、獣の影が霧の中へ散っていく。
-0,2
-4,0
-5,-45
-7,1
-8,1,カイル,はぁ、はぁ……どうにか追い払いました。
-8,3,＠,助かったよ。だが今の獣……祠の方から来た。
-5,0
-7,0
-3,-1
-0,1
-3,3
-8,0,,霧の晴れた祠の前に、紫の法衣の切れ端が落ちていた。
-5,1
-8,1,＠,ザハードのものだ。奴は紅月の儀を、,別の目的に使うつもりなのかもしれない。
-7,-45
-8,3,カイル,城へ戻りましょう。ミレイユ様が心配です。
-A
-"""
-
-SCENARIO[3] = """\
-# 第三章　母の首飾り
-A
-D
-0,2
-E
-3,5
-B,120,1
-2,bell.wav
-8,0,,城の礼拝堂。色硝子の向こうで、月が静かに輝いている。
-7,120
-8,3,ミレイユ,どうか、兄さまをお守りください……。
-5,1
-8,1,＠,ミレイユ。まだ祈っていたのか。
-8,3,ミレイユ,兄さま。……これを、お渡ししたくて。
-4,3
-8,0,,小さな掌に載っていたのは、三日月を象った銀の首飾り。
-8,2,＠,これは……母上の首飾りじゃないか。
-8,1,ミレイユ,お母さまが亡くなる前に、わたくしに,「いつか＠に渡して」と託されたのです。
-4,0
-5,1
-7,120
-8,3,ミレイユ,お母さまは人の娘でした。,だから兄さまにも、人の心が流れているのです。
-8,3,ミレイユ,星の定めより、人の心のほうが強いと、,わたくしは信じています。
-8,1,＠,……ありがとう、ミレイユ。
-9,1,,首飾りを握ると、かすかな温もりが伝わってきた。
-0,2
-8,1,＠,明日の夜が紅月だ。何があっても、,お前は城から出てはいけないよ。
-8,3,ミレイユ,はい……兄さま。
-A
-"""
-
-SCENARIO[4] = """\
-# 第四章　紅月の夜
-A
-D
-0,2
-E
-3,6
-2,wind.wav
-B,1,300,45,120
-8,0,,紅月の夜。空は血のような色に染まっていた。
-4,1
-8,0,,城の尖塔の上で、月の祠の扉が静かに開かれる。
-4,0
-6,300
-8,2,ザハード,お待ちしておりましたぞ、若君。
-5,1
-8,1,＠,ザハード。お前の狙いは何だ。
-8,2,ザハード,知れたこと。若君の心臓が月へ還る刹那、,封印は解ける。,月喰いの力は、このわたくしのものとなる！
-2,thunder.wav
-3,0
-0,1
-3,6
-4,-5
-8,0,,稲光とともに、影の獣が祠を取り囲んだ。
-4,0
-5,1
-6,300
-7,-45
-8,3,カイル,＠様！　ここは私が食い止めます！
-8,2,ザハード,無駄なことよ。紅月はもう天頂にある！
-2,magic.wav
-4,-2
-8,0,,足元に、紅く輝く魔法陣が浮かび上がる。
-8,0,,胸の奥から、何かが引き抜かれていく――
-3,-1
-0,2
-8,0,,（……＠。）
-8,0,,（聞こえる？　＠。あなたは、ひとりではないわ）
-2,magic.wav
-4,-4
-8,0,,胸の首飾りから、白い光があふれ出した。
-5,1
-8,1,＠,母上……！
-8,1,＠,私は星の子だ。けれど、人の子でもある！,この心臓は、誰にも渡さない！
-6,-300
-8,2,ザハード,ば、馬鹿な……封印が、逆に閉じてゆく……！
-6,0
-9,0,,司祭の影は、光に呑まれて消えていった。
-0,3
-A
-"""
-
-SCENARIO[5] = """\
-# 終章　夜明け
-A
-D
-0,2
-E
-2,birds.wav
-3,4
-8,0,,夜が明けた。丘の向こうから、新しい朝日が昇ってくる。
-B,1,2,120,45
-5,1
-8,1,＠,……生きている。心臓も、ちゃんと動いている。
-6,2
-8,2,エレナ,よく頑張りましたね、＠。
-8,1,＠,母上……！
-8,2,エレナ,星の定めは、あなたの人の心が書き換えました。,もう、月に囚われることはありません。
-8,2,エレナ,ミレイユを……皆を、大切にね。
-6,0
-9,0,,母の姿は、朝の光の中へ溶けていった。
-0,2
-2,steps.wav
-7,-120
-8,3,ミレイユ,兄さまー！
-6,45
-8,2,カイル,＠様、ご無事で何よりです。
-8,1,＠,ああ。心配をかけたね、二人とも。
-8,3,ミレイユ,これからは、ずっと一緒ですわね？
-8,1,＠,ああ、約束するよ。,月を見上げるのは、もう怖くない。
-4,0
-8,0,,こうして、星の末裔の新しい日々が始まった。
-"""
-
-
-def write_scenarios():
-    os.makedirs(DAT, exist_ok=True)
-    for n, text in SCENARIO.items():
-        data = text.replace("\n", "\r\n").encode("cp932")
-        with open(os.path.join(DAT, "r%02d" % n), "wb") as f:
-            f.write(data)
-
-
 # ------------------------------------------------------------------ checks
-
-MAX_CELLS, MAX_LINES = 35, 4
-
-
-def num16(text, what):
-    v = int(text.strip())
-    assert -32768 <= v <= 32767, what
-    return v
-
-
-def two_digits(n):
-    return ("-%02d" % -n) if n < 0 else ("%02d" % n)
-
-
-def chara_name(i):
-    if i < 40:
-        return "ed" + two_digits(i)
-    if i < 100:
-        return "oa" + two_digits(i - 40)
-    if i < 300:
-        return "lu" + two_digits(i - 100)
-    return "oh" + two_digits(i - 300)
-
-
-def wav_seconds(path):
-    with wave.open(path) as w:
-        assert w.getsampwidth() == 2 and w.getnchannels() == 1, path
-        return w.getnframes() / w.getframerate()
-
 
 def key_pixels(path):
     px = np.asarray(Image.open(path).convert("RGB")).astype(int)
@@ -926,107 +650,36 @@ def check_pictures():
     assert {"BMP", "JPEG", "GIF"} <= kinds, kinds
 
 
-def check_story():
-    used = {}
-    name_asked = False
-    names_seen = set()
+def check_story(checker):
+    """The reader's own checker reads the story as the reader does: every
+    line must run without an error or a warning. The demo also shows every
+    command at least once."""
+    result = subprocess.run([checker, DEMO], capture_output=True, text=True)
+    sys.stdout.write(result.stdout)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.rstrip().endswith("0 errors, 0 warnings"), result.stdout
+    keys = set()
     for n in range(6):
-        path = os.path.join(DAT, "r%02d" % n)
-        raw = open(path, "rb").read()
-        assert raw.endswith(b"\r\n") and b"\n" not in raw.replace(b"\r\n", b""), path
-        lines = raw.decode("cp932").split("\r\n")[:-1]
-        table = None   # the character list of the last B line in this file
-        captions = []
-        last_stop = None
-        for no, line in enumerate(lines, 1):
-            where = "r%02d:%d: %s" % (n, no, line)
-            key = line[:1]
-            arg = line[2:]
-            if key not in set("0123456789ABCDE"):
-                # no command: a comment or an empty line
-                used.setdefault("comment", set()).add(key)
-                continue
-            used.setdefault(key, set())
-            if key not in "ACDE":
-                assert len(line) >= 2, where
-            if key == "0":
-                s = num16(arg, where)
-                assert 1 <= s <= 32, where
-                used[key].add(s)
-                last_stop = no
-            elif key in "12":
-                assert os.path.exists(os.path.join(SND, arg)), where
-                if key == "1":
-                    assert wav_seconds(os.path.join(SND, arg)) <= 0.6, where
-                used[key].add(arg)
-            elif key == "3":
-                v = num16(arg, where)
-                if v not in (-1, 0):
-                    assert os.path.exists(os.path.join(IMG, "back" + two_digits(v))), where
-                used[key].add(v if v in (-1, 0) else 1)
-            elif key == "4":
-                v = num16(arg, where)
-                if v:
-                    pic = os.path.join(IMG, "ribent" + two_digits(abs(v)))
-                    assert os.path.exists(pic), where
-                    if v < 0:
-                        assert key_pixels(pic).any(), "%s: no key colour in the picture" % where
-                used[key].add((v > 0) - (v < 0))
-            elif key in "567":
-                v = num16(arg, where)
-                assert v != -32768, where
-                if v:
-                    assert table is not None and abs(v) in table, "%s: not in the character list" % where
-                used[key].add((v > 0) - (v < 0))
-            elif key == "B":
-                items = [num16(x, where) for x in arg.split(",")]
-                assert len(items) <= 21, where
-                table = [abs(i) for i in items]
-                for i in table:
-                    assert os.path.exists(os.path.join(IMG, chara_name(i))), where
-                    used[key].add(chara_name(i)[:2])
-            elif key in "89":
-                assert arg[:1].isdigit() and arg[1:2] == ",", where
-                parts = arg[2:].split(",")
-                speaker, text = parts[0], parts[1:]
-                if "＠" in arg:
-                    assert name_asked, "%s: the hero's name is used before it is asked" % where
-                names_seen.add("name" if "＠" in speaker else "")
-                if any("＠" in t for t in text):
-                    names_seen.add("line")
-                cells = lambda t: len(t.replace("＠", HERO_DEFAULT))
-                assert cells(speaker) <= 8, "%s: speaker too long" % where
-                assert 1 <= len(text) <= MAX_LINES, "%s: too many lines" % where
-                for t in text:
-                    assert cells(t) <= MAX_CELLS, "%s: line too long (%d)" % (where, cells(t))
-                used[key].add(int(arg[0]))
-                if key == "8":
-                    last_stop = no
-            elif key == "C":
-                assert n == 0, where
-                name_asked = True
-            elif key in "DE":
-                captions.append((key, no))
-        if n:
-            assert [k for k, _ in captions[:2]] == ["D", "E"] and captions[0][1] <= 4, "r%02d: caption" % n
-        assert last_stop is not None
-    assert set("0123456789ABCDE") <= set(used), sorted(used)
-    assert {-1, 0, 1} <= used["3"] and {-1, 0, 1} <= used["4"], (used["3"], used["4"])
-    for k in "567":
-        assert {-1, 0, 1} <= used[k], (k, used[k])
-    assert {"ed", "oa", "lu", "oh"} <= used["B"], used["B"]
-    assert {1, 2, 3} <= used["8"] | used["9"], used["8"]
-    assert {"name", "line"} <= names_seen
-    assert {"#", "'", ""} <= used["comment"], used["comment"]
+        with open(os.path.join(DAT, "r%02d" % n), "rb") as f:
+            keys |= {line[:1] for line in f.read().split(b"\r\n")}
+    assert {bytes([k]) for k in b"0123456789ABCDE"} <= keys, sorted(keys)
+
+
+def default_checker():
+    for build in ("build", "build-test", "build-dev"):
+        path = os.path.join(ROOT, build, "app", "veldrana-check")
+        if os.access(path, os.X_OK):
+            return path
+    sys.exit("make_demo: build veldrana-check first, or name it with --checker PATH")
 
 
 def main():
+    checker = sys.argv[sys.argv.index("--checker") + 1] if "--checker" in sys.argv else default_checker()
     if "--check" not in sys.argv:
         make_pictures()
         make_sounds()
-        write_scenarios()
     check_pictures()
-    check_story()
+    check_story(checker)
     print("demo: ok")
 
 
