@@ -3,11 +3,11 @@
 #include "platform/runtimeerror.h"
 #include "platform/services.h"
 
-// The event-dispatch boundary: every event routine of the program runs its
-// work through this, so that a run-time error is reported once and ends the
-// program. Returns false when the work ended in a run-time error.
-template<typename Work>
-bool runGuarded(const Services &services, Work &&work)
+// The event-dispatch boundary: the windows' event routines and the reading
+// engine's timer and reader routines run their work through this, so that a
+// run-time error is reported once and ends the program. Returns false when
+// the work ended in a run-time error.
+template <typename Work> bool runGuarded(const Services &services, Work &&work)
 {
     try {
         work();

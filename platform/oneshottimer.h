@@ -19,7 +19,8 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    // Fires the timer now, as if its interval had run out (used by tests).
+    // Fires the timer now, as if its interval had run out: the tools and
+    // the tests go on at once instead of waiting for the interval.
     void fire();
 
 signals:

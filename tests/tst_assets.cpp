@@ -95,8 +95,7 @@ void TestAssets::demoStoryReadsWithoutError()
 {
     QFETCH(int, chapter);
     const QString demo = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
-    if (!QFile::exists(demo + QStringLiteral("/dat/r00")))
-        QSKIP("the demo story is not in this tree");
+    QVERIFY2(QFile::exists(demo + QStringLiteral("/dat/r00")), "the demo story is missing from the source tree");
 
     TestProgram test;
     test.program.services.programFolder = demo;

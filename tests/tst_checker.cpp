@@ -339,8 +339,7 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
 void TestChecker::demoStoryHasNoErrors()
 {
     const QString demo = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
-    if (!QFileInfo(demo + QStringLiteral("/dat")).isDir())
-        QSKIP("the demo story is not in the source tree");
+    QVERIFY2(QFileInfo(demo + QStringLiteral("/dat")).isDir(), "the demo story is missing from the source tree");
     const std::vector<Finding> found = StoryChecker(demo).run();
     for (const Finding &finding : found)
         qWarning("%s", qPrintable(formatFinding(finding)));

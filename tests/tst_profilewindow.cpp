@@ -96,8 +96,7 @@ void TestProfileWindow::linesComeFromReplacedContentFile()
 void TestProfileWindow::builtInContentWithoutReplacement()
 {
     QFile builtIn(QStringLiteral(":/assets/profile.txt"));
-    if (!builtIn.open(QIODevice::ReadOnly))
-        QSKIP("the program carries no profile text yet");
+    QVERIFY2(builtIn.open(QIODevice::ReadOnly), "the program carries no profile text");
     const ProfileText expected = ProfileText::parse(builtIn.readAll());
 
     ProfileWindow &form = openProfile();

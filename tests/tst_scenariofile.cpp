@@ -224,10 +224,8 @@ void TestScenarioFile::openFailures()
     if (kind == u"folder") {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("r00")));
     } else if (kind == u"unreadable") {
-        if (geteuid() == 0)
-            QSKIP("the superuser reads every file");
-        write("8 text\r\n");
-        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        // A link to itself cannot be opened by anyone, the superuser too.
+        QVERIFY(QFile::link(path, path));
     } else if (kind == u"pipe") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == u"zero") {

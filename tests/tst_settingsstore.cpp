@@ -320,14 +320,18 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
 
     const QFileDevice::Permissions folderPermissions = QFile::permissions(folder);
     rlimit oldLimit {};
+    rlimit oldFileLimit {};
+    bool noFileHandlesLeft = false;
     switch (failure) {
     case Failure::ReadOnlyFolder: {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
         if (probe.open(QIODevice::WriteOnly)) {
+            // The superuser writes into a read-only folder; a process that
+            // may open no more files is refused the new file the same way.
             probe.remove();
             QFile::setPermissions(folder, folderPermissions);
-            QSKIP("this user may write into a read-only folder (root)");
+            noFileHandlesLeft = true;
         }
         break;
     }
@@ -349,7 +353,15 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
 
     SettingsStore store(path);
     StderrCapture capture;
+    if (noFileHandlesLeft) {
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &oldFileLimit), 0);
+        rlimit none = oldFileLimit;
+        none.rlim_cur = rlim_t(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    }
     const bool written = store.write(settingskeys::kCharaName, awkwardLongName());
+    if (noFileHandlesLeft)
+        ::setrlimit(RLIMIT_NOFILE, &oldFileLimit);
     const QString report = capture.finish();
 
     if (failure == Failure::ReadOnlyFolder)

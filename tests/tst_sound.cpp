@@ -478,8 +478,7 @@ void TestSound::loadTakesColonPathsFromDisk()
 
 void TestSound::builtInChimeIsAPlayableSound()
 {
-    if (!QFile::exists(":/assets/chime.wav"))
-        QSKIP("the chime is not built into this library");
+    QVERIFY2(QFile::exists(":/assets/chime.wav"), "the chime is not built into this library");
     const std::optional<WavFile> chime = QtSoundPlayer::builtInChime();
     QVERIFY(chime);
     QVERIFY(chime->frameCount() > 0);

@@ -25,12 +25,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0:use_tls=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# Seed corpora: the demo story's chapters, the test fixtures' pictures and
-# settings files, and the committed regression inputs.
+# Seed corpora: the demo story's chapters and pictures, the committed seed
+# corpora and the committed regression inputs.
 rm -rf "$work" && mkdir -p "$work"/{scenario,picture,settings}
 cp "$root"/demo/dat/* "$work/scenario/" 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/scenario/* "$work/scenario/" 2>/dev/null || true
-find "$root/demo/img" "$root/tests/data" -type f -size -200k \( -path '*pictures*' -o -path '*/img/*' \) -exec cp {} "$work/picture/" \; 2>/dev/null || true
+find "$root/demo/img" -type f -size -200k -exec cp {} "$work/picture/" \; 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/picture/* "$work/picture/" 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/settings/* "$work/settings/" 2>/dev/null || true
 for target in scenario picture settings; do
