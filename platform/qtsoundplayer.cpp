@@ -4,7 +4,6 @@
 #include "platform/programfolder.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -12,11 +11,6 @@
 #include <QLibrary>
 
 namespace {
-
-int timerInterval(qint64 milliseconds)
-{
-    return static_cast<int>(std::clamp<qint64>(milliseconds, 0, INT_MAX));
-}
 
 // The audio device, reached through the audio module, which is loaded at
 // the first sound (see platform/audiomodule.h). Where the module cannot be
@@ -95,14 +89,13 @@ private:
 
 } // namespace
 
-QtSoundPlayer::QtSoundPlayer(std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output, QObject *parent)
+QtSoundPlayer::QtSoundPlayer(
+    std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_defaultSound(std::move(defaultSound))
     , m_output(output ? std::move(output) : makeDeviceOutput())
+    , m_clock(clock)
 {
-    m_limit.setSingleShot(true);
-    m_limit.setTimerType(Qt::PreciseTimer);
-    connect(&m_limit, &QTimer::timeout, this, [this] { m_output->stop(); });
 }
 
 QtSoundPlayer::~QtSoundPlayer()
@@ -122,14 +115,14 @@ void QtSoundPlayer::play(const QString &path, SoundMode mode)
     if (!sound)
         sound = m_defaultSound;
 
-    m_limit.stop();
+    m_limit.reset();
     m_output->stop();
     if (!sound || sound->frameCount() == 0 || !m_output->start(*sound))
         return;
-    m_started.start();
+    m_startedAt = m_clock.nowMs();
     const qint64 limitMs = sound->durationMs() + EndMarginMs;
     if (mode == SoundMode::Async) {
-        m_limit.start(timerInterval(limitMs));
+        m_limit = m_clock.callAt(m_startedAt + limitMs, this, [this] { m_output->stop(); });
         return;
     }
     waitForEnd(playNumber, limitMs);
@@ -150,18 +143,13 @@ void QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
     // The audio device is fed from this thread's event loop, so the wait
     // runs one; user input is held back until the sound is over.
     QEventLoop loop;
-    QTimer tick;
-    tick.setSingleShot(true);
-    tick.setTimerType(Qt::PreciseTimer);
-    const auto over
-        = [&] { return m_playNumber != playNumber || !m_output->isActive() || m_started.elapsed() >= limitMs; };
+    const qint64 endAt = m_startedAt + limitMs;
+    const auto over = [&] { return m_playNumber != playNumber || !m_output->isActive() || m_clock.nowMs() >= endAt; };
     const auto check = [&] {
         if (over())
             loop.quit();
-        else
-            tick.start(timerInterval(limitMs - m_started.elapsed()));
     };
-    connect(&tick, &QTimer::timeout, &loop, check);
+    const std::unique_ptr<Clock::Alarm> limit = m_clock.callAt(endAt, &loop, check);
     connect(m_output.get(), &SoundOutput::finished, &loop, check);
 
     check();

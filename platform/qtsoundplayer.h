@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include "platform/services.h"
 #include "platform/soundcache.h"
 #include "platform/wavfile.h"
 
 #include <memory>
 #include <optional>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 class QEventLoop;
 
@@ -44,9 +44,10 @@ public:
 
     // defaultSound plays in place of a file that cannot be found, read or
     // parsed; without one such a file plays nothing. Without an output the
-    // player uses the system's default audio device.
-    explicit QtSoundPlayer(
-        std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output = nullptr, QObject *parent = nullptr);
+    // player uses the system's default audio device. The clock measures the
+    // sounds' limits; tests give a virtual one.
+    explicit QtSoundPlayer(std::optional<WavFile> defaultSound, std::unique_ptr<SoundOutput> output = nullptr,
+        Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~QtSoundPlayer() override;
 
     // path is a file path and nothing else. Sync returns once the sound has
@@ -73,8 +74,9 @@ private:
     std::optional<WavFile> m_defaultSound;
     std::unique_ptr<SoundOutput> m_output;
     SoundCache m_cache;
-    QTimer m_limit; // stops a sound that outlasts its length and the margin
-    QElapsedTimer m_started; // since the current sound started
+    Clock &m_clock;
+    std::unique_ptr<Clock::Alarm> m_limit; // stops an Async sound that outlasts its length and the margin
+    qint64 m_startedAt { 0 }; // when the current sound started, on the clock
     quint64 m_playNumber { 0 }; // counts plays, so that a wait sees a later play
     QEventLoop *m_waitLoop { nullptr }; // the loop of the Sync play now waiting, if any
 };

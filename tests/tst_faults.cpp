@@ -11,7 +11,6 @@
 #include "support/stderrcapture.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -68,8 +67,9 @@ private:
 // gone it refuses every later sound, as a device that is no longer there.
 class VanishingOutput : public SoundOutput {
 public:
-    VanishingOutput(Vanish how, int afterMs)
-        : m_how(how)
+    VanishingOutput(Clock &clock, Vanish how, int afterMs)
+        : m_clock(clock)
+        , m_how(how)
         , m_afterMs(afterMs)
     {
     }
@@ -85,7 +85,7 @@ public:
             vanish();
             return true;
         }
-        QTimer::singleShot(m_afterMs, Qt::PreciseTimer, this, [this] { vanish(); });
+        m_vanishing = m_clock.callAt(m_clock.nowMs() + m_afterMs, this, [this] { vanish(); });
         return true;
     }
 
@@ -107,6 +107,8 @@ private:
             emit finished();
     }
 
+    Clock &m_clock;
+    std::unique_ptr<Clock::Alarm> m_vanishing;
     Vanish m_how;
     int m_afterMs;
     bool m_active { false };
@@ -429,24 +431,24 @@ void TestFaults::soundDeviceVanishes()
     const QString longSound = m_test->storyDir.filePath(QStringLiteral("long.wav"));
     QCOMPARE(WavFile::load(longSound)->durationMs(), qint64(1500));
 
-    auto output = std::make_unique<VanishingOutput>(how, 30);
+    VirtualClock clock;
+    auto output = std::make_unique<VanishingOutput>(clock, how, 30);
     VanishingOutput *device = output.get();
-    QtSoundPlayer player(bell, std::move(output));
+    QtSoundPlayer player(bell, std::move(output), clock);
 
-    QElapsedTimer clock;
-    clock.start();
+    qint64 start = clock.nowMs();
     player.play(longSound, SoundMode(mode));
-    QVERIFY2(clock.elapsed() < boundMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) < boundMs, qPrintable(QString::number((clock.nowMs() - start))));
     QTRY_VERIFY_WITH_TIMEOUT(device->gone, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 2000);
 
     // With the device gone, later sounds, the default chime among them,
     // return at once and leave nothing playing.
-    clock.restart();
+    start = clock.nowMs();
     player.play(longSound, SoundMode::Sync);
     player.play(m_test->storyDir.filePath(QStringLiteral("missing.wav")), SoundMode::Sync);
     player.play(longSound, SoundMode::Async);
-    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) < 300, qPrintable(QString::number((clock.nowMs() - start))));
     QVERIFY(!player.isPlaying());
     QCOMPARE(device->starts, 4);
 }
@@ -459,17 +461,18 @@ void TestFaults::readingGoesOnWhenTheDeviceVanishes()
         { QStringLiteral("1,bell.wav"), QStringLiteral("2,bell.wav"), QStringLiteral("1,bell.wav"),
             QStringLiteral("8,1,after,the sounds") });
     m_test->settings().CurrentChapter = 1;
-    QtSoundPlayer player(QtSoundPlayer::builtInChime(), std::make_unique<VanishingOutput>(Vanish::Silently, 10));
+    VirtualClock clock;
+    QtSoundPlayer player(
+        QtSoundPlayer::builtInChime(), std::make_unique<VanishingOutput>(clock, Vanish::Silently, 10), clock);
     m_test->program.services.sound = &player;
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.nowMs();
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("after"));
     QVERIFY(m_test->errors.errors.empty());
     // At most the first sound's own length is waited for.
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) < 5000, qPrintable(QString::number((clock.nowMs() - start))));
     m_test->program.services.sound = &m_test->sound;
 }
 

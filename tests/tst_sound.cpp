@@ -5,7 +5,6 @@
 #include <optional>
 #include <QAudioDevice>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
@@ -81,6 +80,11 @@ QByteArray wav8k(int milliseconds, int rate = 8000)
 // sound after endAfterMs, or never when that is negative.
 class FakeOutput : public SoundOutput {
 public:
+    explicit FakeOutput(Clock &clock)
+        : m_clock(clock)
+    {
+    }
+
     bool start(const WavFile &sound) override
     {
         // As the device would, a new sound cuts off one still playing.
@@ -91,7 +95,7 @@ public:
         m_active = true;
         const int number = ++m_number;
         if (endAfterMs >= 0) {
-            QTimer::singleShot(endAfterMs, Qt::PreciseTimer, this, [this, number] {
+            m_end = m_clock.callAt(m_clock.nowMs() + endAfterMs, this, [this, number] {
                 if (m_active && number == m_number) {
                     m_active = false;
                     emit finished();
@@ -118,6 +122,8 @@ public:
     bool device { true };
 
 private:
+    Clock &m_clock;
+    std::unique_ptr<Clock::Alarm> m_end;
     bool m_active { false };
     int m_number { 0 };
 };
@@ -394,10 +400,11 @@ void TestSound::everyWaveEncodingPlaysAtItsLength()
     QVERIFY(process.waitForFinished(10000));
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
 
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
     fake->endAfterMs = 0;
-    QtSoundPlayer player(WavFile::parse(wav8k(7)), std::move(output));
+    QtSoundPlayer player(WavFile::parse(wav8k(7)), std::move(output), clock);
     player.play(path, SoundMode::Sync);
     QCOMPARE(fake->started.size(), std::size_t(1));
     const WavFile &played = fake->started.front();
@@ -458,9 +465,10 @@ void TestSound::soundIsDecodedOnceUntilItsFileChanges()
 void TestSound::availabilityFollowsTheDevice()
 {
     for (const bool device : { true, false }) {
-        auto output = std::make_unique<FakeOutput>();
+        VirtualClock clock;
+        auto output = std::make_unique<FakeOutput>(clock);
         output->device = device;
-        const QtSoundPlayer player(std::nullopt, std::move(output));
+        const QtSoundPlayer player(std::nullopt, std::move(output), clock);
         QCOMPARE(player.available(), device);
     }
 }
@@ -507,11 +515,12 @@ void TestSound::unplayableFilePlaysTheDefault()
     QFETCH(bool, playsDefault);
 
     const QString path = name.isEmpty() ? m_dir->filePath("missing.wav") : writeFile(name, content);
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
     fake->endAfterMs = 0;
     // The default is told apart from the file by its rate.
-    QtSoundPlayer player(WavFile::parse(wav8k(10, 11025)), std::move(output));
+    QtSoundPlayer player(WavFile::parse(wav8k(10, 11025)), std::move(output), clock);
 
     player.play(path, SoundMode::Sync);
     QCOMPARE(fake->started.size(), size_t(1));
@@ -520,9 +529,10 @@ void TestSound::unplayableFilePlaysTheDefault()
 
 void TestSound::withoutDefaultUnplayableFileIsSilent()
 {
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
-    QtSoundPlayer player(std::nullopt, std::move(output));
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
 
     player.play(m_dir->filePath("missing.wav"), SoundMode::Sync);
     player.play(
@@ -533,15 +543,15 @@ void TestSound::withoutDefaultUnplayableFileIsSilent()
 
 void TestSound::syncWaitsForTheEnd()
 {
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
     fake->endAfterMs = 30;
-    QtSoundPlayer player(std::nullopt, std::move(output));
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.nowMs();
     player.play(writeFile("a.wav", wav8k(30)), SoundMode::Sync);
-    QVERIFY2(clock.elapsed() >= 30, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) >= 30, qPrintable(QString::number((clock.nowMs() - start))));
     // The device reported the end itself; the player cut nothing off.
     QCOMPARE(fake->cutOff, 0);
     QVERIFY(!player.isPlaying());
@@ -550,15 +560,15 @@ void TestSound::syncWaitsForTheEnd()
 void TestSound::syncReturnsAtOnceWhenNothingPlays()
 {
     // No device, or one that refuses the format: a long sound is not waited for.
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
     fake->accepts = false;
-    QtSoundPlayer player(std::nullopt, std::move(output));
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.nowMs();
     player.play(writeFile("long.wav", wav8k(2000)), SoundMode::Sync);
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) < 500, qPrintable(QString::number((clock.nowMs() - start))));
     QCOMPARE(fake->started.size(), size_t(1));
     QVERIFY(!player.isPlaying());
 }
@@ -566,14 +576,14 @@ void TestSound::syncReturnsAtOnceWhenNothingPlays()
 void TestSound::syncIsBoundedByTheSoundsLength()
 {
     // A device that reports playing for ever.
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
-    QtSoundPlayer player(std::nullopt, std::move(output));
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.nowMs();
     player.play(writeFile("a.wav", wav8k(20)), SoundMode::Sync);
-    const qint64 elapsed = clock.elapsed();
+    const qint64 elapsed = (clock.nowMs() - start);
     QVERIFY2(elapsed >= 20 + QtSoundPlayer::EndMarginMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
     QCOMPARE(fake->cutOff, 1);
@@ -582,19 +592,19 @@ void TestSound::syncIsBoundedByTheSoundsLength()
 
 void TestSound::asyncReturnsAtOnceAndIsStoppedAtItsLimit()
 {
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
-    QtSoundPlayer player(std::nullopt, std::move(output));
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.nowMs();
     player.play(writeFile("a.wav", wav8k(200)), SoundMode::Async);
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) < 150, qPrintable(QString::number((clock.nowMs() - start))));
     QVERIFY(player.isPlaying());
     // The device never reports the end, so the player stops the sound once
     // its length and the margin have passed.
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
-    QVERIFY(clock.elapsed() >= 200 + QtSoundPlayer::EndMarginMs);
+    QVERIFY((clock.nowMs() - start) >= 200 + QtSoundPlayer::EndMarginMs);
     QCOMPARE(fake->cutOff, 1);
 }
 
@@ -614,9 +624,10 @@ void TestSound::newSoundCutsOffTheOld()
     QFETCH(QByteArray, second);
     QFETCH(bool, secondPlays);
 
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
-    QtSoundPlayer player(WavFile::parse(wav8k(10, 11025)), std::move(output));
+    QtSoundPlayer player(WavFile::parse(wav8k(10, 11025)), std::move(output), clock);
 
     player.play(writeFile("long.wav", wav8k(2000)), SoundMode::Async);
     QVERIFY(player.isPlaying());
@@ -631,16 +642,16 @@ void TestSound::laterPlayEndsAWaitingSync()
 {
     // A sound played while a Sync one is waiting (from a timer, say) cuts
     // it off; the waiting play returns and leaves the new sound playing.
-    auto output = std::make_unique<FakeOutput>();
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
     FakeOutput *fake = output.get();
-    QtSoundPlayer player(std::nullopt, std::move(output));
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
     const QString later = writeFile("later.wav", wav8k(2000, 11025));
-    QTimer::singleShot(20, &player, [&] { player.play(later, SoundMode::Async); });
+    const auto laterPlay = clock.callAt(20, &player, [&] { player.play(later, SoundMode::Async); });
 
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = clock.nowMs();
     player.play(writeFile("long.wav", wav8k(2000)), SoundMode::Sync);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2((clock.nowMs() - start) < 1500, qPrintable(QString::number((clock.nowMs() - start))));
     QCOMPARE(fake->started.size(), size_t(2));
     QCOMPARE(fake->cutOff, 1);
     QVERIFY(player.isPlaying());
@@ -659,11 +670,11 @@ void TestSound::realDeviceNeverHangs()
     // its limit, and with no device nothing plays at all.
     QFETCH(int, mode);
     const bool noDevice = QMediaDevices::defaultAudioOutput().isNull();
-    QtSoundPlayer player(std::nullopt);
-    QElapsedTimer clock;
-    clock.start();
+    VirtualClock clock;
+    QtSoundPlayer player(std::nullopt, nullptr, clock);
+    const qint64 start = clock.nowMs();
     player.play(writeFile("a.wav", wav8k(30)), SoundMode(mode));
-    const qint64 elapsed = clock.elapsed();
+    const qint64 elapsed = (clock.nowMs() - start);
     if (SoundMode(mode) == SoundMode::Sync) {
         QVERIFY2(elapsed < 30 + QtSoundPlayer::EndMarginMs + 1000, qPrintable(QString::number(elapsed)));
         QVERIFY(!player.isPlaying());
