@@ -130,8 +130,10 @@ void ReadingEngine::openChapter(int16_t chapter)
     m_file = QDir(folder).relativeFilePath(m_scenario->path());
     m_lineNumber = 0;
     m_lineText.clear();
-    for (ReadingObserver *observer : m_observers)
-        observer->chapterOpened(m_chapter, m_file);
+    if (!isFastForwarding()) {
+        for (ReadingObserver *observer : m_observers)
+            observer->chapterOpened(m_chapter, m_file);
+    }
     advance();
 }
 
@@ -204,11 +206,7 @@ void ReadingEngine::beginAdvance()
 
 void ReadingEngine::fastForward(int16_t chapter, int lastLine)
 {
-    if (lastLine < 1) {
-        eventRoutine([this, chapter] { openChapter(chapter); });
-        return;
-    }
-    m_fastForwardLastLine = lastLine;
+    m_fastForwardLastLine = std::max(lastLine, 0);
     eventRoutine([this, chapter] { openChapter(chapter); });
     endFastForward();
 }
