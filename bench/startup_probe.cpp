@@ -4,10 +4,10 @@
 
 #include "probe.h"
 
-#include "screens/program.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
+#include "screens/program.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 // The chapters of a story: a prologue, four chapters and an epilogue, each
 // in its own scenario file.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 
 // The rules of a message's text and of where the typewriter puts it, shared
 // by the reader, the settings dialog's typing demo and the author's tools.
@@ -45,7 +45,10 @@ int16_t balloonLeft(int16_t slot);
 // and does not wait. A negative speed, which only a hand-edited store can
 // give, types without pauses rather than blocking the window.
 int typingPauseMs(int speed);
-inline bool typesWholeLines(int speed) { return speed >= 3; }
+inline bool typesWholeLines(int speed)
+{
+    return speed >= 3;
+}
 
 // The lines that the text surface shows after a message was typed over
 // what it held: each line is drawn from the left, cell by cell, so a shorter

@@ -3,9 +3,9 @@
 #include "engine/scenariocommand.h"
 #include "platform/services.h"
 
+#include <optional>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // A place where the reading waits, with what the reader sees there.
 struct ReadingStop {

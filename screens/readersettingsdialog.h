@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/program.h"
 #include "platform/formwindow.h"
+#include "screens/program.h"
 
 #include <array>
 #include <QPixmap>

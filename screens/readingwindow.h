@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screens/program.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
 #include "platform/formwindow.h"
+#include "screens/program.h"
 
 #include <memory>
 

@@ -224,8 +224,8 @@ void TestDevicePixelRatio::picturesAreWholePixelEnlargements()
     const QPoint origin = m_form->stageView().contentOffset();
     // The balloon and the caption lie over the stage; the rest shows the
     // stage's pixels, each enlarged to the pixels of the screen it covers.
-    const QRegion covered
-        = QRegion(m_form->messageWindow().balloon().geometry()).united(m_form->messageWindow().chapterCaption().geometry());
+    const QRegion covered = QRegion(m_form->messageWindow().balloon().geometry())
+                                .united(m_form->messageWindow().chapterCaption().geometry());
     const qreal r = ratio();
     const bool whole = r == std::floor(r);
     int checked = 0;
