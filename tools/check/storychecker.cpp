@@ -341,8 +341,8 @@ QString formatFinding(const Finding &finding)
     QString text = finding.file;
     if (finding.line > 0)
         text += QLatin1Char(':') + QString::number(finding.line);
-    text += QStringLiteral(": ") + severity + QStringLiteral(": ") + finding.message + QLatin1Char('\n');
+    text += QStringLiteral(": ") + severity + QStringLiteral(": ") + quotedPiece(finding.message) + QLatin1Char('\n');
     if (finding.line > 0)
-        text += QStringLiteral("    ") + finding.lineText + QLatin1Char('\n');
+        text += QStringLiteral("    ") + quotedPiece(finding.lineText) + QLatin1Char('\n');
     return text;
 }

@@ -128,7 +128,8 @@ StoryboardResult Run::play()
     ReadingWindow &window = *m_window;
     window.load();
     window.show();
-    const StoryDriver::Scope scope = m_options.chapter ? StoryDriver::Scope::OneChapter : StoryDriver::Scope::WholeStory;
+    const StoryDriver::Scope scope
+        = m_options.chapter ? StoryDriver::Scope::OneChapter : StoryDriver::Scope::WholeStory;
     StoryDriver(window.engine(), scope).run([this](const ReadingStop &place) { return stop(place); });
     if (!m_tool.errors.errors.empty())
         m_result.error = m_tool.errors.errors.front();
@@ -141,7 +142,7 @@ StoryboardResult Run::play()
             { QStringLiteral("kind"), QStringLiteral("error") },
             { QStringLiteral("file"), where.file },
             { QStringLiteral("line"), where.lineNumber },
-            { QStringLiteral("text"), where.lineText },
+            { QStringLiteral("text"), quotedPiece(where.lineText) },
             { QStringLiteral("report"), m_result.error->report() },
         };
         m_transcript->write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
