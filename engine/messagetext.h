@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 
 // The rules of a message's text and of where the typewriter puts it, shared
 // by the reader, the settings dialog's typing demo and the author's tools.
@@ -20,6 +20,10 @@ inline constexpr int kClipRight = 561;
 inline constexpr int kClipBottom = 81;
 inline constexpr int kWholeCells = kClipRight / kCellWidth;
 inline constexpr int kWholeLines = kClipBottom / kLineHeight;
+// Counting the cells and lines that show only in part: the 36th cell shows
+// its first column, the fifth line its top half. Nothing past them shows.
+inline constexpr int kVisibleCells = (kClipRight + kCellWidth - 1) / kCellWidth;
+inline constexpr int kVisibleLines = (kClipBottom + kLineHeight - 1) / kLineHeight;
 
 // A message's argument: the balloon's slot digit, a comma, the speaker and
 // the lines, all separated by ",".
@@ -45,11 +49,15 @@ int16_t balloonLeft(int16_t slot);
 // and does not wait. A negative speed, which only a hand-edited store can
 // give, types without pauses rather than blocking the window.
 int typingPauseMs(int speed);
-inline bool typesWholeLines(int speed) { return speed >= 3; }
+inline bool typesWholeLines(int speed)
+{
+    return speed >= 3;
+}
 
 // The lines that the text surface shows after a message was typed over
 // what it held: each line is drawn from the left, cell by cell, so a shorter
-// line leaves the end of a longer one behind it.
+// line leaves the end of a longer one behind it. Only what the surface can
+// show is kept: kVisibleLines lines of at most kVisibleCells characters.
 void typeOver(QStringList &shown, const QStringList &elements);
 
 } // namespace message
