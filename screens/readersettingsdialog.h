@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/program.h"
 #include "platform/formwindow.h"
+#include "screens/program.h"
 
 #include <array>
 #include <QPixmap>
@@ -48,6 +48,8 @@ public:
     void okClicked();
 
     static const QString kDemoText;
+    // Shown beside the sound heading when no sound can be heard.
+    static const QString kSoundUnavailableText;
     static const QString kWholeText;
 
 protected:
