@@ -275,6 +275,7 @@ void TestFaults::unwritableStoreAtChapterEnd()
     if (fault == StoreFault::FolderIsAFile) {
         m_test->writeStoryFile(QStringLiteral("blocked"), "a file where the folder should be");
         blocked = std::make_unique<SettingsStore>(m_test->storyDir.filePath(QStringLiteral("blocked/mirvane.ini")));
+        blocked->setFailureNotice(m_test->program.services.notice);
         m_test->program.services.store = blocked.get();
     } else {
         // A store already larger than the limit can no longer be rewritten,
@@ -326,6 +327,15 @@ void TestFaults::unwritableStoreAtChapterEnd()
         QVERIFY2(report.count(line) == expected, qPrintable(key + QStringLiteral(" in:\n") + report));
     }
     QCOMPARE(readFile(store.filePath()), storedBefore);
+    // The reader is told in a notice too, once however many writes failed,
+    // beginning with the first thing that was not kept.
+    QCOMPARE(m_test->notices.size(), 1);
+    const QString first = prologue ? QStringLiteral("The hero's name") : QStringLiteral("Your progress");
+    QVERIFY2(m_test->notices[0].startsWith(first + QStringLiteral(" could not be saved in ")),
+        qPrintable(m_test->notices[0]));
+    QVERIFY2(m_test->notices[0].contains(fault == StoreFault::FullDisk ? QStringLiteral("File too large")
+                                                                       : QStringLiteral("where the folder should be")),
+        qPrintable(m_test->notices[0]));
 }
 
 void TestFaults::chapterFileChangedWhileRead_data()
