@@ -53,6 +53,7 @@ Services makeProgramServices(const QString &programFolder, SoundPlayer *sound, S
         // code that asked for it, a chapter end say, carries on. It has no
         // parent because the window that was active may close before it.
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veldrana"), text, QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->setIcon(QIcon());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::ApplicationModal);
         box->show();

@@ -549,7 +549,8 @@ void SettingsStore::failed(Failure kind, const QString &key, const QString &reas
         return;
     m_noticedKinds |= bit;
     m_notice(QStringLiteral("%1 could not be saved in %2: %3.\n\n"
-                            "The file keeps what it held before, and reading goes on; every later save tries "
-                            "again. Until one succeeds, what was not saved is lost when the program ends.")
+                            "Nothing else is saved while this lasts. The file keeps what it held before and "
+                            "reading goes on; every later save tries again, and what has not been saved when "
+                            "the program ends is lost.")
                  .arg(savedThing(key), m_filePath, reason));
 }

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
 
@@ -184,6 +185,8 @@ private slots:
     void readingGoesOnWhenTheDeviceVanishes();
     void pictureChangedBetweenCommands_data();
     void pictureChangedBetweenCommands();
+    void hugeLineIsQuotedInPart_data();
+    void hugeLineIsQuotedInPart();
 
 private:
     void startReading();
@@ -564,4 +567,35 @@ void TestFaults::pictureChangedBetweenCommands()
 }
 
 QTEST_MAIN(TestFaults)
+void TestFaults::hugeLineIsQuotedInPart_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("cuts");
+
+    // A few megabytes stand for the hundreds that crashed the error box.
+    const QString digits(5'000'000, u'7');
+    QTest::newRow("a number too long for 16 bits, quoted in the detail too") << QStringLiteral("3,") + digits << 2;
+    QTest::newRow("a message line too long for its cells") << QStringLiteral("8,1,n,") + digits << 1;
+}
+
+void TestFaults::hugeLineIsQuotedInPart()
+{
+    QFETCH(QString, line);
+    QFETCH(int, cuts);
+    writeChapter(*m_test, 0, { line });
+    startReading();
+
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    const RuntimeError &error = m_test->errors.errors.front();
+    QCOMPARE(error.kind(), ErrorKind::Overflow);
+    // The box and standard error show report(), what() goes to a crash log.
+    const QString report = error.report();
+    QVERIFY2(report.size() < 1000, qPrintable(report.left(1000)));
+    QVERIFY(std::strlen(error.what()) < 1000);
+    const QString cut = QStringLiteral("[cut: 200 of %1 characters shown]").arg(line.size());
+    QCOMPARE(report.count(cut), 1);
+    QCOMPARE(report.count(QStringLiteral("[cut: 200 of ")), cuts);
+    QVERIFY(report.contains(line.left(200) + QStringLiteral("… ") + cut));
+}
+
 #include "tst_faults.moc"
