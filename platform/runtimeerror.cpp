@@ -19,11 +19,11 @@ QString errorKindText(ErrorKind kind)
     return QStringLiteral("Run-time error");
 }
 
-QString quotedPiece(const QString &text)
+QString quotedPiece(const QString &text, qsizetype limit)
 {
-    if (text.size() <= kQuoteLimit)
+    if (text.size() <= limit)
         return text;
-    qsizetype kept = kQuoteLimit;
+    qsizetype kept = limit;
     // A character outside the basic plane is two code units; cutting between
     // them would leave half a character, which no encoding can show.
     if (text[kept - 1].isHighSurrogate())
@@ -49,7 +49,7 @@ QString RuntimeError::report() const
 {
     QString text = QStringLiteral("Run-time error: %1").arg(errorKindText(m_kind));
     if (!m_detail.isEmpty())
-        text += QStringLiteral(" (%1)").arg(quotedPiece(m_detail));
+        text += QStringLiteral(" (%1)").arg(m_detail);
     if (m_location.isSet()) {
         text += QStringLiteral("\n%1:%2:\n    %3")
                     .arg(m_location.file)

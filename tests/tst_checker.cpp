@@ -409,6 +409,9 @@ void TestChecker::hugeLineIsQuotedInPart()
     const QString output = describe(check());
     QVERIFY2(output.size() < 2000, qPrintable(output.left(2000)));
     QVERIFY2(output.contains(QStringLiteral("dat/r00:1: error: Overflow")), qPrintable(output));
+    // The detail's piece, cut once where the fault was made.
+    QVERIFY2(output.contains(QStringLiteral("… [cut: 200 of 5000000 characters shown]\" does not fit in 16 bits")),
+        qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("    ") + line.left(200)
                  + QStringLiteral("… [cut: 200 of 5000002 characters shown]\n")),
         qPrintable(output));

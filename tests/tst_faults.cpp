@@ -570,18 +570,21 @@ QTEST_MAIN(TestFaults)
 void TestFaults::hugeLineIsQuotedInPart_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<int>("cuts");
+    // How long each text that the report had to cut was, in its order.
+    QTest::addColumn<QList<int>>("cutLengths");
 
     // A few megabytes stand for the hundreds that crashed the error box.
     const QString digits(5'000'000, u'7');
-    QTest::newRow("a number too long for 16 bits, quoted in the detail too") << QStringLiteral("3,") + digits << 2;
-    QTest::newRow("a message line too long for its cells") << QStringLiteral("8,1,n,") + digits << 1;
+    QTest::newRow("a number too long for 16 bits, quoted in the detail too")
+        << QStringLiteral("3,") + digits << QList<int> { 5'000'000, 5'000'002 };
+    QTest::newRow("a message line too long for its cells")
+        << QStringLiteral("8,1,n,") + digits << QList<int> { 5'000'006 };
 }
 
 void TestFaults::hugeLineIsQuotedInPart()
 {
     QFETCH(QString, line);
-    QFETCH(int, cuts);
+    QFETCH(QList<int>, cutLengths);
     writeChapter(*m_test, 0, { line });
     startReading();
 
@@ -590,12 +593,18 @@ void TestFaults::hugeLineIsQuotedInPart()
     QCOMPARE(error.kind(), ErrorKind::Overflow);
     // The box and standard error show report(), what() goes to a crash log.
     const QString report = error.report();
-    QVERIFY2(report.size() < 1000, qPrintable(report.left(1000)));
+    QVERIFY2(report.size() < 1000, qPrintable(report));
     QVERIFY(std::strlen(error.what()) < 1000);
-    const QString cut = QStringLiteral("[cut: 200 of %1 characters shown]").arg(line.size());
-    QCOMPARE(report.count(cut), 1);
-    QCOMPARE(report.count(QStringLiteral("[cut: 200 of ")), cuts);
-    QVERIFY(report.contains(line.left(200) + QStringLiteral("… ") + cut));
+    // Each cut is made once, on the whole text, and names its length.
+    QStringList cuts;
+    for (qsizetype at = report.indexOf(QStringLiteral("[cut: ")); at >= 0;
+         at = report.indexOf(QStringLiteral("[cut: "), at + 1))
+        cuts << report.mid(at, report.indexOf(u']', at) + 1 - at);
+    QStringList expected;
+    for (int length : cutLengths)
+        expected << QStringLiteral("[cut: 200 of %1 characters shown]").arg(length);
+    QCOMPARE(cuts, expected);
+    QVERIFY(report.endsWith(QStringLiteral("    ") + line.left(200) + QStringLiteral("… ") + expected.back()));
 }
 
 #include "tst_faults.moc"
