@@ -542,8 +542,11 @@ bool SettingsStore::write(const QString &key, const QString &value)
 void SettingsStore::failed(Failure kind, const QString &key, const QString &reason)
 {
     reportWriteFailure(key, reason);
-    // A failing disk fails every write of a save, and a save comes with
-    // every chapter: one notice of each kind says all there is to say.
+    // Unlike the program's other faults, a failed write does not end the
+    // program with the error report: the reader would lose the chapter being
+    // read for want of a few bytes of settings, and the file still holds the
+    // last good values. A failing disk fails every write of a save, and a
+    // save comes with every chapter: one notice of each kind says enough.
     const unsigned bit = 1u << static_cast<unsigned>(kind);
     if (!m_notice || (m_noticedKinds & bit) != 0)
         return;
