@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(folder.path, &sound, &store);
+    store.setFailureNotice(program.services.notice);
     app.setErrorReporter(program.services.errors);
 
     // The title menu is the main window; its End button ends the program.

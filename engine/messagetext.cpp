@@ -2,6 +2,8 @@
 
 #include "platform/int16.h"
 
+#include <algorithm>
+
 namespace message {
 
 Text parse(const QString &argument, const QString &heroName)
@@ -38,11 +40,13 @@ int typingPauseMs(int speed)
 
 void typeOver(QStringList &shown, const QStringList &elements)
 {
-    for (qsizetype i = 1; i < elements.size(); ++i) {
+    const qsizetype lines = std::min<qsizetype>(elements.size(), kVisibleLines + 1);
+    for (qsizetype i = 1; i < lines; ++i) {
         while (shown.size() < i)
             shown.append(QString());
         QString &line = shown[i - 1];
-        line = elements[i] + line.mid(elements[i].size());
+        const QStringView typed = QStringView(elements[i]).left(kVisibleCells);
+        line = typed.toString() + line.mid(typed.size());
     }
 }
 

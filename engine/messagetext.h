@@ -20,6 +20,10 @@ inline constexpr int kClipRight = 561;
 inline constexpr int kClipBottom = 81;
 inline constexpr int kWholeCells = kClipRight / kCellWidth;
 inline constexpr int kWholeLines = kClipBottom / kLineHeight;
+// Counting the cells and lines that show only in part: the 36th cell shows
+// its first column, the fifth line its top half. Nothing past them shows.
+inline constexpr int kVisibleCells = (kClipRight + kCellWidth - 1) / kCellWidth;
+inline constexpr int kVisibleLines = (kClipBottom + kLineHeight - 1) / kLineHeight;
 
 // A message's argument: the balloon's slot digit, a comma, the speaker and
 // the lines, all separated by ",".
@@ -52,7 +56,8 @@ inline bool typesWholeLines(int speed)
 
 // The lines that the text surface shows after a message was typed over
 // what it held: each line is drawn from the left, cell by cell, so a shorter
-// line leaves the end of a longer one behind it.
+// line leaves the end of a longer one behind it. Only what the surface can
+// show is kept: kVisibleLines lines of at most kVisibleCells characters.
 void typeOver(QStringList &shown, const QStringList &elements);
 
 } // namespace message

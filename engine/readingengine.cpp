@@ -330,17 +330,30 @@ void ReadingEngine::recoverFromFault()
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
 {
-    const message::Text text = message::parse(command.argument(), m_settings.HeroName);
-    m_frontEnd->showBalloon(message::balloonLeft(text.balloonSlot));
-    m_balloonSlot = text.balloonSlot;
-    if (text.elements.isEmpty())
+    // The lines are taken from the argument one at a time rather than split
+    // up front: a message line of the story may be hundreds of megabytes
+    // long, and a list of all its pieces would hold a second copy of it
+    // while only a few characters ever reach the screen.
+    const QString argument = command.argument();
+    const int16_t slot = int16::fromText(argument.left(1));
+    m_frontEnd->showBalloon(message::balloonLeft(slot));
+    m_balloonSlot = slot;
+    const QStringView body = QStringView(argument).mid(std::min<qsizetype>(2, argument.size()));
+    if (body.isEmpty())
         throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
-    m_speaker = text.elements.front();
+    const auto pieces = body.tokenize(u',');
+    auto piece = pieces.begin();
+    m_speaker = message::withHeroName((*piece).toString(), m_settings.HeroName);
     m_frontEnd->showSpeaker(m_speaker);
     yieldToEvents();
 
-    for (qsizetype i = 1; i < text.elements.size(); ++i) {
-        const QString &line = text.elements[i];
+    // The speaker first, as message::typeOver expects, then the visible part
+    // of each line.
+    QStringList visible { m_speaker };
+    qsizetype i = 0;
+    for (++piece; piece != pieces.end(); ++piece) {
+        ++i;
+        const QString line = message::withHeroName((*piece).toString(), m_settings.HeroName);
         // The line's top and the cell's left are 16-bit numbers like every
         // other in the program: a message of absurd length overflows.
         const int y
@@ -359,8 +372,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         }
         if (message::typesWholeLines(m_settings.MessageSpeed))
             yieldToEvents();
+        if (i <= message::kVisibleLines)
+            visible << line.left(message::kVisibleCells);
     }
-    message::typeOver(m_shownLines, text.elements);
+    message::typeOver(m_shownLines, visible);
 }
 
 void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)

@@ -33,6 +33,8 @@ HeadlessProgram::HeadlessProgram(const QString &storyFolder, Events events)
     services.messageBox = [this](QWidget *, const QString &title, const QString &text) {
         messageBoxes << title + QLatin1Char('|') + text;
     };
+    services.notice = [this](const QString &text) { notices << text; };
+    store->setFailureNotice(services.notice);
     services.endProgram = [this] { programEnded = true; };
     services.sound = &sound;
     services.store = store.get();

@@ -51,6 +51,7 @@ public:
     std::function<void()> onDoEvents;
     int doEventsCalls { 0 };
     QStringList messageBoxes; // "title|text" of each message box
+    QStringList notices; // the text of each notice, a store's included
     bool programEnded { false };
 };
 

@@ -63,9 +63,10 @@ int16_t fromText(const QString &text)
     int value = 0;
     bool overflow = false;
     if (!parse(text, value, overflow))
-        throw RuntimeError(ErrorKind::TypeMismatch, QStringLiteral("\"%1\" is not a number").arg(text));
+        throw RuntimeError(ErrorKind::TypeMismatch, QStringLiteral("\"%1\" is not a number").arg(quotedPiece(text)));
     if (overflow)
-        throw RuntimeError(ErrorKind::Overflow, QStringLiteral("\"%1\" does not fit in 16 bits").arg(text));
+        throw RuntimeError(
+            ErrorKind::Overflow, QStringLiteral("\"%1\" does not fit in 16 bits").arg(quotedPiece(text)));
     return static_cast<int16_t>(value);
 }
 

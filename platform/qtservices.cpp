@@ -47,6 +47,17 @@ Services makeProgramServices(const QString &programFolder, SoundPlayer *sound, S
         box.button(QMessageBox::Ok)->setIcon(QIcon());
         box.exec();
     };
+    services.notice = [](const QString &text) {
+        // Modal to the whole program, so that it takes input above whichever
+        // window is showing modally, but shown without a loop of its own: the
+        // code that asked for it, a chapter end say, carries on. It has no
+        // parent because the window that was active may close before it.
+        auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veldrana"), text, QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->setIcon(QIcon());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+    };
     services.endProgram = [] {
         std::fflush(stdout);
         std::fflush(stderr);

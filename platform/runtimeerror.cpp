@@ -19,6 +19,19 @@ QString errorKindText(ErrorKind kind)
     return QStringLiteral("Run-time error");
 }
 
+QString quotedPiece(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype kept = limit;
+    // A character outside the basic plane is two code units; cutting between
+    // them would leave half a character, which no encoding can show.
+    if (text[kept - 1].isHighSurrogate())
+        --kept;
+    return text.left(kept)
+        + QStringLiteral("… [cut: %1 of %2 characters shown]").arg(QString::number(kept), QString::number(text.size()));
+}
+
 RuntimeError::RuntimeError(ErrorKind kind, QString detail)
     : m_kind(kind)
     , m_detail(std::move(detail))
@@ -41,7 +54,7 @@ QString RuntimeError::report() const
         text += QStringLiteral("\n%1:%2:\n    %3")
                     .arg(m_location.file)
                     .arg(m_location.lineNumber)
-                    .arg(m_location.lineText);
+                    .arg(quotedPiece(m_location.lineText));
     }
     return text;
 }

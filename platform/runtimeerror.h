@@ -18,6 +18,15 @@ enum class ErrorKind {
 // The human-readable name of a fault kind, as the error report shows it.
 QString errorKindText(ErrorKind kind);
 
+// A line of the story can be hundreds of megabytes long, and every report
+// that quotes one (the reader's error box, standard error, the checker, the
+// storyboard's files) would otherwise copy all of it. A fault's detail quotes
+// its piece when it is made, the report the line. This gives the first
+// kQuoteLimit characters of such a text and says how much was cut; a text
+// that fits comes back unchanged.
+inline constexpr qsizetype kQuoteLimit = 200;
+QString quotedPiece(const QString &text, qsizetype limit = kQuoteLimit);
+
 // Where a fault came from in the story, so that an author can find the line.
 struct ScenarioLocation {
     QString file; // the chapter file's path

@@ -44,6 +44,9 @@ struct Services {
     std::function<void(int milliseconds)> sleep; // blocks the thread
     std::function<void()> doEvents; // lets pending window messages run
     std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
+    // Shows a notice over the program's windows and returns at once: the
+    // story reads on behind it (a save that failed is told this way).
+    std::function<void(const QString &text)> notice;
     std::function<void()> endProgram; // ends the program at once, with every window
     SoundPlayer *sound { nullptr };
     SettingsStore *store { nullptr };

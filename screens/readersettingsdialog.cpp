@@ -68,6 +68,7 @@ QLabel *makeHeading(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
+const QString ReaderSettingsDialog::kSoundUnavailableText = QStringLiteral("（再生装置が見つかりません）");
 const QString ReaderSettingsDialog::kDemoText = QStringLiteral("メッセージはこのように表示されます");
 const QString ReaderSettingsDialog::kWholeText = QStringLiteral("メッセージを一度に全部表示します");
 
@@ -92,7 +93,23 @@ void ReaderSettingsDialog::buildLayout()
 
     makeHeading(this, QStringLiteral("speedHeading"), QStringLiteral("表示スピード"), QPoint(8, 8));
     makeHeading(this, QStringLiteral("advanceModeHeading"), QStringLiteral("表示モード"), QPoint(8, 56));
-    makeHeading(this, QStringLiteral("soundHeading"), QStringLiteral("サウンド"), QPoint(8, 104));
+    QLabel *soundHeading
+        = makeHeading(this, QStringLiteral("soundHeading"), QStringLiteral("サウンド"), QPoint(8, 104));
+    // Without a sound server or device every sound is silent; the reader
+    // learns it here, where sound is chosen, rather than only on standard
+    // error. With sound available the dialog looks as it always has.
+    if (m_program.services.sound && !m_program.services.sound->available()) {
+        auto *mark = new QLabel(kSoundUnavailableText, this);
+        mark->setObjectName(QStringLiteral("soundUnavailableMark"));
+        mark->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
+        QPalette palette = mark->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        mark->setPalette(palette);
+        mark->setAutoFillBackground(false);
+        mark->adjustSize();
+        // Beside the heading, on its baseline's level.
+        mark->move(soundHeading->geometry().right() + 9, soundHeading->geometry().bottom() + 1 - mark->height());
+    }
 
     // The screen shows the speeds fastest first, but each option's index is
     // the MessageSpeed it stands for.

@@ -48,6 +48,8 @@ public:
     void okClicked();
 
     static const QString kDemoText;
+    // Shown beside the sound heading when no sound can be heard.
+    static const QString kSoundUnavailableText;
     static const QString kWholeText;
 
 protected:

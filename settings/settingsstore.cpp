@@ -357,9 +357,29 @@ void removeLeftovers(const QString &folder, const QString &fileName)
     }
 }
 
-QString systemError()
+struct WriteError {
+    SettingsStore::Failure kind { SettingsStore::Failure::CannotWrite };
+    QString reason;
+};
+
+// The last system call's error; a full disk and a file size limit are the
+// same thing to the reader, who can only free space.
+WriteError systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    const int error = errno;
+    const bool noSpace = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    return { noSpace ? SettingsStore::Failure::NoSpace : SettingsStore::Failure::CannotWrite,
+        QString::fromLocal8Bit(std::strerror(error)) };
+}
+
+// What the reader is told could not be kept, by key.
+QString savedThing(const QString &key)
+{
+    if (key.compare(settingskeys::kChapterNo, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Your progress");
+    if (key.compare(settingskeys::kCharaName, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("The hero's name");
+    return QStringLiteral("The reader settings");
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -383,8 +403,8 @@ bool writeAll(int fd, const QByteArray &bytes)
 // written without a name where the system allows it and given one only once
 // it is complete and on the disk, so a writer killed in the middle leaves
 // nothing behind; elsewhere it is written under unfinishedName, which the
-// next write clears. Returns why it failed, or an empty text.
-QString replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
+// next write clears. Returns why it failed, if it did.
+std::optional<WriteError> replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
@@ -398,13 +418,13 @@ QString replaceFile(const QString &folder, const QString &fileName, const QByteA
         fd = ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         named = true;
     }
-    const auto fail = [&](const QString &reason) {
+    const auto fail = [&](WriteError error) -> std::optional<WriteError> {
         if (fd >= 0)
             ::close(fd);
         if (named)
             ::unlinkat(dirFd, tempName.constData(), 0);
         ::close(dirFd);
-        return reason;
+        return error;
     };
     if (fd < 0) {
         named = false;
@@ -434,9 +454,10 @@ QString replaceFile(const QString &folder, const QString &fileName, const QByteA
     // disk too; without this, a power cut right after a write could bring
     // back the previous value.
     if (::fsync(dirFd) != 0)
-        return fail(QStringLiteral("could not sync the folder %1").arg(folder));
+        return fail(
+            { SettingsStore::Failure::CannotWrite, QStringLiteral("could not sync the folder %1").arg(folder) });
     ::close(dirFd);
-    return {};
+    return std::nullopt;
 }
 
 } // namespace
@@ -467,12 +488,16 @@ QString SettingsStore::read(const QString &key, const QString &defaultValue) con
 bool SettingsStore::write(const QString &key, const QString &value)
 {
     if (!isValidKey(key)) {
-        reportWriteFailure(key, QStringLiteral("not a valid key"));
+        failed(Failure::InvalidKey, key, QStringLiteral("not a valid key"));
         return false;
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
-        reportWriteFailure(key, QStringLiteral("could not create the folder %1").arg(folder));
+        const QFileInfo blocking(folder);
+        failed(Failure::NoFolder, key,
+            blocking.exists() && !blocking.isDir()
+                ? QStringLiteral("%1 is a file, where the folder should be").arg(folder)
+                : QStringLiteral("could not create the folder %1").arg(folder));
         return false;
     }
 
@@ -484,10 +509,11 @@ bool SettingsStore::write(const QString &key, const QString &value)
     case FileLock::Result::Locked:
         break;
     case FileLock::Result::Busy:
-        reportWriteFailure(key, QStringLiteral("the store is locked by another copy of the program"));
+        failed(Failure::Locked, key, QStringLiteral("the store is locked by another copy of the program"));
         return false;
     case FileLock::Result::CannotCreate:
-        reportWriteFailure(key, QStringLiteral("the lock file could not be created: %1").arg(lock.errorString()));
+        failed(Failure::CannotWrite, key,
+            QStringLiteral("the lock file could not be created: %1").arg(lock.errorString()));
         return false;
     }
     const QString fileName = QFileInfo(m_filePath).fileName();
@@ -498,7 +524,7 @@ bool SettingsStore::write(const QString &key, const QString &value)
     if (oldFile.exists()) {
         // Writing on from an unreadable file would throw away every other key.
         if (!oldFile.open(QIODevice::ReadOnly)) {
-            reportWriteFailure(key, oldFile.errorString());
+            failed(Failure::CannotWrite, key, oldFile.errorString());
             return false;
         }
         oldBytes = oldFile.readAll();
@@ -506,9 +532,28 @@ bool SettingsStore::write(const QString &key, const QString &value)
     }
     IniLines ini = IniLines::fromBytes(oldBytes);
     ini.set(key, value);
-    if (const QString reason = replaceFile(folder, fileName, ini.toBytes()); !reason.isEmpty()) {
-        reportWriteFailure(key, reason);
+    if (const auto error = replaceFile(folder, fileName, ini.toBytes())) {
+        failed(error->kind, key, error->reason);
         return false;
     }
     return true;
+}
+
+void SettingsStore::failed(Failure kind, const QString &key, const QString &reason)
+{
+    reportWriteFailure(key, reason);
+    // Unlike the program's other faults, a failed write does not end the
+    // program with the error report: the reader would lose the chapter being
+    // read for want of a few bytes of settings, and the file still holds the
+    // last good values. A failing disk fails every write of a save, and a
+    // save comes with every chapter: one notice of each kind says enough.
+    const unsigned bit = 1u << static_cast<unsigned>(kind);
+    if (!m_notice || (m_noticedKinds & bit) != 0)
+        return;
+    m_noticedKinds |= bit;
+    m_notice(QStringLiteral("%1 could not be saved in %2: %3.\n\n"
+                            "Nothing else is saved while this lasts. The file keeps what it held before and "
+                            "reading goes on; every later save tries again, and what has not been saved when "
+                            "the program ends is lost.")
+                 .arg(savedThing(key), m_filePath, reason));
 }

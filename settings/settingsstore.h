@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 
 // The per-user settings store: application "mirvane", section "setting",
@@ -9,6 +10,12 @@
 // the program running at once can lose or corrupt a key.
 class SettingsStore {
 public:
+    // Why a write did not reach the disk. The reader hears of each kind
+    // once; standard error hears of every failed write.
+    enum class Failure { InvalidKey, NoFolder, Locked, NoSpace, CannotWrite };
+    // Shows the reader a text and returns at once, so that reading goes on.
+    using Notice = std::function<void(const QString &text)>;
+
     // The store kept in the given file (tests pass a temporary one).
     explicit SettingsStore(QString filePath);
 
@@ -22,8 +29,17 @@ public:
     // not reach the disk (a full disk, a read-only folder).
     bool write(const QString &key, const QString &value);
 
+    // Tells the reader, once for each kind of failure over the store's life,
+    // what could not be saved and why. A failed write leaves the file as it
+    // was, and every later write tries again.
+    void setFailureNotice(Notice notice) { m_notice = std::move(notice); }
+
 private:
+    void failed(Failure kind, const QString &key, const QString &reason);
+
     QString m_filePath;
+    Notice m_notice;
+    unsigned m_noticedKinds { 0 }; // one bit for each Failure told
 };
 
 // The keys of the store.

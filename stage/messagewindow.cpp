@@ -171,6 +171,11 @@ void MessageWindow::showBalloon(int left)
 
 void MessageWindow::typeCharacter(QChar character, QPoint cell)
 {
+    // A cell past the clip draws nothing; a message far longer than the
+    // surface would otherwise spend its time converting characters that
+    // nobody can see.
+    if (cell.x() >= message::kClipRight || cell.y() >= message::kClipBottom)
+        return;
     // Only the character's cell has changed since the last refresh, so
     // only the cell is repainted: a whole-surface repaint per character
     // costs several times as much on a real display, and the text still

@@ -29,6 +29,7 @@ private slots:
     void firstErrorIsWhereTheReaderEnds_data();
     void firstErrorIsWhereTheReaderEnds();
     void demoStoryHasNoErrors();
+    void hugeLineIsQuotedInPart();
     void commandLine_data();
     void commandLine();
 
@@ -397,6 +398,22 @@ void TestChecker::commandLine()
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("veldrana-check: ")));
     else
         QCOMPARE(lines, output);
+}
+
+void TestChecker::hugeLineIsQuotedInPart()
+{
+    // A few megabytes stand for the hundreds that the checker printed whole.
+    const QString line = QStringLiteral("3,") + QString(5'000'000, u'7');
+    writeStory({ { line } });
+    const QString output = describe(check());
+    QVERIFY2(output.size() < 2000, qPrintable(output.left(2000)));
+    QVERIFY2(output.contains(QStringLiteral("dat/r00:1: error: Overflow")), qPrintable(output));
+    // The detail's piece, cut once where the fault was made.
+    QVERIFY2(output.contains(QStringLiteral("… [cut: 200 of 5000000 characters shown]\" does not fit in 16 bits")),
+        qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("    ") + line.left(200)
+                 + QStringLiteral("… [cut: 200 of 5000002 characters shown]\n")),
+        qPrintable(output));
 }
 
 QTEST_MAIN(TestChecker)

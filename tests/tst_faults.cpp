@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
 
@@ -186,6 +187,8 @@ private slots:
     void readingGoesOnWhenTheDeviceVanishes();
     void pictureChangedBetweenCommands_data();
     void pictureChangedBetweenCommands();
+    void hugeLineIsQuotedInPart_data();
+    void hugeLineIsQuotedInPart();
 
 private:
     void startReading();
@@ -277,6 +280,7 @@ void TestFaults::unwritableStoreAtChapterEnd()
     if (fault == StoreFault::FolderIsAFile) {
         m_test->writeStoryFile(QStringLiteral("blocked"), "a file where the folder should be");
         blocked = std::make_unique<SettingsStore>(m_test->storyDir.filePath(QStringLiteral("blocked/mirvane.ini")));
+        blocked->setFailureNotice(m_test->program.services.notice);
         m_test->program.services.store = blocked.get();
     } else {
         // A store already larger than the limit can no longer be rewritten,
@@ -328,6 +332,15 @@ void TestFaults::unwritableStoreAtChapterEnd()
         QVERIFY2(report.count(line) == expected, qPrintable(key + QStringLiteral(" in:\n") + report));
     }
     QCOMPARE(readFile(store.filePath()), storedBefore);
+    // The reader is told in a notice too, once however many writes failed,
+    // beginning with the first thing that was not kept.
+    QCOMPARE(m_test->notices.size(), 1);
+    const QString first = prologue ? QStringLiteral("The hero's name") : QStringLiteral("Your progress");
+    QVERIFY2(m_test->notices[0].startsWith(first + QStringLiteral(" could not be saved in ")),
+        qPrintable(m_test->notices[0]));
+    QVERIFY2(m_test->notices[0].contains(fault == StoreFault::FullDisk ? QStringLiteral("File too large")
+                                                                       : QStringLiteral("where the folder should be")),
+        qPrintable(m_test->notices[0]));
 }
 
 void TestFaults::chapterFileChangedWhileRead_data()
@@ -557,4 +570,44 @@ void TestFaults::pictureChangedBetweenCommands()
 }
 
 QTEST_MAIN(TestFaults)
+void TestFaults::hugeLineIsQuotedInPart_data()
+{
+    QTest::addColumn<QString>("line");
+    // How long each text that the report had to cut was, in its order.
+    QTest::addColumn<QList<int>>("cutLengths");
+
+    // A few megabytes stand for the hundreds that crashed the error box.
+    const QString digits(5'000'000, u'7');
+    QTest::newRow("a number too long for 16 bits, quoted in the detail too")
+        << QStringLiteral("3,") + digits << QList<int> { 5'000'000, 5'000'002 };
+    QTest::newRow("a message line too long for its cells")
+        << QStringLiteral("8,1,n,") + digits << QList<int> { 5'000'006 };
+}
+
+void TestFaults::hugeLineIsQuotedInPart()
+{
+    QFETCH(QString, line);
+    QFETCH(QList<int>, cutLengths);
+    writeChapter(*m_test, 0, { line });
+    startReading();
+
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    const RuntimeError &error = m_test->errors.errors.front();
+    QCOMPARE(error.kind(), ErrorKind::Overflow);
+    // The box and standard error show report(), what() goes to a crash log.
+    const QString report = error.report();
+    QVERIFY2(report.size() < 1000, qPrintable(report));
+    QVERIFY(std::strlen(error.what()) < 1000);
+    // Each cut is made once, on the whole text, and names its length.
+    QStringList cuts;
+    for (qsizetype at = report.indexOf(QStringLiteral("[cut: ")); at >= 0;
+         at = report.indexOf(QStringLiteral("[cut: "), at + 1))
+        cuts << report.mid(at, report.indexOf(u']', at) + 1 - at);
+    QStringList expected;
+    for (int length : cutLengths)
+        expected << QStringLiteral("[cut: 200 of %1 characters shown]").arg(length);
+    QCOMPARE(cuts, expected);
+    QVERIFY(report.endsWith(QStringLiteral("    ") + line.left(200) + QStringLiteral("… ") + expected.back()));
+}
+
 #include "tst_faults.moc"

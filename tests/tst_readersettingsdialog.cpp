@@ -1,3 +1,4 @@
+#include "platform/qtsoundplayer.h"
 #include "screens/arrowscrollbar.h"
 #include "screens/picturebutton.h"
 #include "screens/readersettingsdialog.h"
@@ -8,6 +9,27 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
+
+namespace {
+
+// A sound output that either has a device or has none, as a machine without
+// a sound server; nothing is ever played through it.
+class DeviceOnlyOutput : public SoundOutput {
+public:
+    explicit DeviceOnlyOutput(bool device)
+        : m_device(device)
+    {
+    }
+    bool start(const WavFile &) override { return false; }
+    void stop() override { }
+    bool isActive() const override { return false; }
+    bool hasDevice() override { return m_device; }
+
+private:
+    bool m_device { true };
+};
+
+} // namespace
 
 // The reader settings dialog: what it shows at load, what OK stores, the
 // delay arrows, the typing demo and its re-entry, the help texts and the
@@ -47,6 +69,9 @@ private slots:
 
     void look_data();
     void look();
+
+    void soundUnavailableMark_data();
+    void soundUnavailableMark();
 
 private:
     // Loads and shows a fresh dialog over the current settings.
@@ -474,6 +499,50 @@ void TestReaderSettingsDialog::look()
     const QImage image = control<QWidget>(name.toLatin1().constData()).grab().toImage();
 
     QCOMPARE(image.pixelColor(at).rgb(), colour.rgb());
+}
+
+void TestReaderSettingsDialog::soundUnavailableMark_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::newRow("a device: the dialog as always") << true;
+    QTest::newRow("no device: marked beside the heading") << false;
+}
+
+void TestReaderSettingsDialog::soundUnavailableMark()
+{
+    QFETCH(bool, device);
+    const QImage usual = openDialog().grab().toImage();
+    m_form.reset();
+
+    QtSoundPlayer player(std::nullopt, std::make_unique<DeviceOnlyOutput>(device));
+    m_test->program.services.sound = &player;
+    ReaderSettingsDialog &form = openDialog();
+    auto *mark = form.findChild<QLabel *>(QStringLiteral("soundUnavailableMark"));
+
+    if (device) {
+        QVERIFY(!mark);
+        QCOMPARE(form.grab().toImage(), usual);
+        return;
+    }
+    QVERIFY(mark);
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), ReaderSettingsDialog::kSoundUnavailableText);
+    // Whole, inside the dialog, beside the heading and clear of the options.
+    const QRect heading = control<QLabel>("soundHeading").geometry();
+    const QRect frame = control<QWidget>("soundFrame").geometry();
+    QVERIFY(form.rect().contains(mark->geometry()));
+    QVERIFY(mark->geometry().left() > heading.right());
+    QVERIFY(mark->geometry().bottom() < frame.top());
+    QVERIFY(mark->sizeHint().width() <= mark->width());
+    // Written in white like the headings, and nothing else in the dialog moved.
+    const QImage marked = form.grab().toImage();
+    bool white = false;
+    for (int y = mark->geometry().top(); y <= mark->geometry().bottom() && !white; ++y)
+        for (int x = mark->geometry().left(); x <= mark->geometry().right() && !white; ++x)
+            white = marked.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(white);
+    const QRect outside(0, frame.top(), form.width(), form.height() - frame.top());
+    QCOMPARE(marked.copy(outside), usual.copy(outside));
 }
 
 void TestReaderSettingsDialog::focusStartsOnTheSelectedSpeed()

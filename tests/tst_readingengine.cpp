@@ -5,6 +5,7 @@
 #include "engine/readingengine.h"
 #include "engine/storydriver.h"
 #include "platform/clickablelabel.h"
+#include "platform/surfaceview.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
@@ -51,6 +52,8 @@ private slots:
     void stopsTellWhatTheReaderSees();
     void fastForwardToEveryStopLooksLikeReadingThere();
     void fastForwardPastALineReadsOnFromTheNext();
+    void longMessageKeepsOnlyWhatShows_data();
+    void longMessageKeepsOnlyWhatShows();
 
 private:
     QImage grabOf(ReadingWindow &window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -166,6 +169,59 @@ void TestReadingEngine::fastForwardPastALineReadsOnFromTheNext()
     QCOMPARE(recorder.stops[0].kind, ReadingStop::Kind::Pause);
     QVERIFY(!window.messageWindow().chapterCaption().isHidden());
     QVERIFY(window.engine().pauseTimer().isEnabled());
+}
+
+void TestReadingEngine::longMessageKeepsOnlyWhatShows_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("pauses");
+    QTest::addColumn<bool>("overflows");
+
+    const QString wide(500, QChar(0x25A0));
+    QTest::newRow("ten lines of 500 cells") << QStringList(10, wide).join(u',') << 5000 << false;
+    // The 2048th cell's right edge, 16 * 2048, does not fit in 16 bits: the
+    // fault comes after the cell is drawn and before its pause.
+    QTest::newRow("a line of 2048 cells") << QString(2048, QChar(0x25A0)) << 2047 << true;
+    // The 1822nd line's top, 18 * 1821, does not fit.
+    QTest::newRow("1822 lines") << QStringList(1822, QStringLiteral("ab")).join(u',') << 1821 * 2 << true;
+}
+
+void TestReadingEngine::longMessageKeepsOnlyWhatShows()
+{
+    QFETCH(QString, lines);
+    QFETCH(int, pauses);
+    QFETCH(bool, overflows);
+    m_test->settings().MessageSpeed = 0;
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,n,") + lines });
+    ReadingWindow window(m_test->program);
+    Recorder recorder;
+    window.engine().addObserver(recorder);
+    window.load();
+    window.engine().openingTimer().fire();
+
+    // Every character takes its pause, seen or not.
+    QCOMPARE(int(m_test->sleeps.size()), pauses);
+    QCOMPARE(m_test->sleeps.back(), 50);
+    if (overflows) {
+        QCOMPARE(m_test->errors.errors.size(), size_t(1));
+        QCOMPARE(m_test->errors.errors.front().kind(), ErrorKind::Overflow);
+        return;
+    }
+    QVERIFY(m_test->errors.errors.empty());
+    // What the stop keeps of the text is what the surface can show: five
+    // lines, the last in its top half, of 36 cells, the last in one column.
+    QCOMPARE(recorder.stops.size(), size_t(1));
+    QCOMPARE(recorder.stops[0].lines, QStringList(5, QString(36, QChar(0x25A0))));
+    const QImage text = window.messageWindow().textSurface().surface().image();
+    const auto inked = [&text](const QRect &rect) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (text.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    QVERIFY(inked(QRect(544, 0, 16, 18)));
+    QVERIFY(inked(QRect(0, 72, 16, 9)));
 }
 
 QTEST_MAIN(TestReadingEngine)

@@ -72,6 +72,8 @@ private slots:
     void shiftJisLineSurvivesTheNextWrite();
     void failedWriteReportsAndKeepsTheOldFile_data();
     void failedWriteReportsAndKeepsTheOldFile();
+    void failureIsToldOnceForEachKindAndTriedAgain_data();
+    void failureIsToldOnceForEachKindAndTriedAgain();
     void twoStoresOnOneFileKeepEachOthersKeys();
     void twoProcessesWritingAtOnceKeepEachOthersKeys();
     void killedWriterLeavesEveryKeyOldOrNew();
@@ -378,6 +380,81 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
     // file, which stays for good.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
         (QStringList { QStringLiteral("mirvane.ini"), QStringLiteral("mirvane.ini.lock") }));
+}
+
+void TestSettingsStore::failureIsToldOnceForEachKindAndTriedAgain_data()
+{
+    QTest::addColumn<Failure>("first");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder is a file, then a full disk")
+        << Failure::FolderIsAFile << "is a file, where the folder should be";
+    QTest::newRow("full disk, then folder is a file") << Failure::FullDisk << "File too large";
+}
+
+void TestSettingsStore::failureIsToldOnceForEachKindAndTriedAgain()
+{
+    QFETCH(Failure, first);
+    QFETCH(QString, reason);
+    const QString folder = QFileInfo(m_path).path();
+    QStringList notices;
+    SettingsStore store(m_path);
+    store.setFailureNotice([&notices](const QString &text) { notices << text; });
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("2")));
+    const QByteArray before = readBytes(m_path);
+    QVERIFY(notices.isEmpty());
+
+    // Either fault, on and off again. A file size limit makes the file
+    // system refuse the new file the way a full disk does, root included.
+    rlimit oldLimit {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    const auto setFault = [&](Failure failure, bool on) {
+        if (failure == Failure::FolderIsAFile) {
+            QVERIFY(QFileInfo(folder).isDir() ? QDir(folder).removeRecursively() : QFile::remove(folder));
+            if (on)
+                writeBytes(folder, "a file where the folder should be");
+            else
+                writeBytes(m_path, before);
+            return;
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = oldLimit;
+        if (on)
+            limit.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    };
+    const QString longName(2000, u'x');
+    const Failure second = first == Failure::FullDisk ? Failure::FolderIsAFile : Failure::FullDisk;
+
+    setFault(first, true);
+    StderrCapture capture;
+    const bool nameWritten = store.write(settingskeys::kCharaName, longName);
+    const bool speedWritten = store.write(settingskeys::kMessageSpeed, longName);
+    setFault(first, false);
+    // Standard error hears of both writes, the reader once, with what and why.
+    QCOMPARE(capture.finish().count(QStringLiteral("veldrana: could not save setting ")), 2);
+    QVERIFY(!nameWritten && !speedWritten);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices[0].startsWith(QStringLiteral("The hero's name could not be saved in ")), qPrintable(notices[0]));
+    QVERIFY2(notices[0].contains(reason), qPrintable(notices[0]));
+    QCOMPARE(readBytes(m_path), before);
+
+    // The next write tries again, and gets through once it can.
+    QVERIFY(store.write(settingskeys::kCharaName, longName));
+    QCOMPARE(SettingsStore(m_path).read(settingskeys::kCharaName, QString()), longName);
+
+    // The same kind is not told again; another kind is.
+    setFault(first, true);
+    const bool sameAgain = store.write(settingskeys::kChapterNo, QStringLiteral("3"));
+    setFault(first, false);
+    QVERIFY(!sameAgain);
+    QCOMPARE(notices.size(), 1);
+    setFault(second, true);
+    const bool otherKind = store.write(settingskeys::kChapterNo, QString(2000, u'3'));
+    setFault(second, false);
+    QVERIFY(!otherKind);
+    QCOMPARE(notices.size(), 2);
+    QVERIFY2(notices[1].startsWith(QStringLiteral("Your progress could not be saved in ")), qPrintable(notices[1]));
 }
 
 void TestSettingsStore::twoStoresOnOneFileKeepEachOthersKeys()

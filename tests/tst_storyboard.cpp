@@ -28,6 +28,7 @@ private slots:
     void transcript();
     void contactSheetShowsEveryStop();
     void errorEndsItAfterWhatCameBefore();
+    void hugeLineIsQuotedInPart();
     void commandLine_data();
     void commandLine();
 
@@ -334,6 +335,28 @@ void TestStoryboard::commandLine()
     }
     QCOMPARE(written, kinds);
     QCOMPARE(firstSpeaker, speaker);
+}
+
+void TestStoryboard::hugeLineIsQuotedInPart()
+{
+    // A few megabytes stand for the hundreds that went whole into both files.
+    TestProgram story;
+    const QString line = QStringLiteral("3,") + QString(5'000'000, u'7');
+    writeChapter(story, 0, { QStringLiteral("8,1,n,before"), line });
+    QTemporaryDir out;
+    StoryboardOptions options;
+    options.storyFolder = story.storyPath();
+    options.outFolder = out.path();
+    const StoryboardResult result = Storyboard(options).run();
+    QVERIFY(result.error);
+    QCOMPARE(result.error->kind(), ErrorKind::Overflow);
+
+    QVERIFY(QFileInfo(out.filePath(QStringLiteral("transcript.jsonl"))).size() < 4000);
+    QVERIFY(QFileInfo(out.filePath(QStringLiteral("index.html"))).size() < 10000);
+    const QList<QJsonObject> records = readTranscript(out.path());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1].value(QStringLiteral("text")).toString(),
+        line.left(200) + QStringLiteral("… [cut: 200 of 5000002 characters shown]"));
 }
 
 QTEST_MAIN(TestStoryboard)

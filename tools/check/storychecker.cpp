@@ -333,6 +333,8 @@ std::vector<Finding> StoryChecker::run()
     return std::move(run.findings);
 }
 
+// A message may hold a fault's detail, whose piece of the line was cut when
+// the fault was made, so it gets room for that piece and its own words.
 QString formatFinding(const Finding &finding)
 {
     // Joined piece by piece: a line of the story may itself hold "%1".
@@ -341,8 +343,9 @@ QString formatFinding(const Finding &finding)
     QString text = finding.file;
     if (finding.line > 0)
         text += QLatin1Char(':') + QString::number(finding.line);
-    text += QStringLiteral(": ") + severity + QStringLiteral(": ") + finding.message + QLatin1Char('\n');
+    text += QStringLiteral(": ") + severity + QStringLiteral(": ") + quotedPiece(finding.message, 2 * kQuoteLimit)
+        + QLatin1Char('\n');
     if (finding.line > 0)
-        text += QStringLiteral("    ") + finding.lineText + QLatin1Char('\n');
+        text += QStringLiteral("    ") + quotedPiece(finding.lineText) + QLatin1Char('\n');
     return text;
 }

@@ -70,9 +70,9 @@ QJsonObject transcriptRecord(const StoryStop &stop)
         { QStringLiteral("file"), stop.file },
         { QStringLiteral("line"), stop.line },
         { QStringLiteral("kind"), QString::fromLatin1(stopKindName(stop.kind)) },
-        { QStringLiteral("text"), stop.lineText },
+        { QStringLiteral("text"), quotedPiece(stop.lineText) },
         { QStringLiteral("balloon"), stop.balloonSlot ? QJsonValue(*stop.balloonSlot) : QJsonValue(QJsonValue::Null) },
-        { QStringLiteral("speaker"), stop.speaker },
+        { QStringLiteral("speaker"), quotedPiece(stop.speaker) },
         { QStringLiteral("lines"), QJsonArray::fromStringList(stop.lines) },
         { QStringLiteral("sounds"), sounds },
         { QStringLiteral("pictures"), pictures },
@@ -97,7 +97,8 @@ QByteArray contactSheet(
                     .arg(escaped(stop.image), QString::number(stop.number));
         html += QStringLiteral("<figcaption>\n<div class=\"where\">") + heading(stop) + QStringLiteral("</div>\n");
         if (!stop.speaker.isEmpty())
-            html += QStringLiteral("<div class=\"speaker\">") + escaped(stop.speaker) + QStringLiteral("</div>\n");
+            html += QStringLiteral("<div class=\"speaker\">") + escaped(quotedPiece(stop.speaker))
+                + QStringLiteral("</div>\n");
         if (!stop.lines.isEmpty())
             html += QStringLiteral("<div class=\"lines\">") + escaped(stop.lines.join(u'\n'))
                 + QStringLiteral("</div>\n");

@@ -142,7 +142,7 @@ StoryboardResult Run::play()
             { QStringLiteral("kind"), QStringLiteral("error") },
             { QStringLiteral("file"), where.file },
             { QStringLiteral("line"), where.lineNumber },
-            { QStringLiteral("text"), where.lineText },
+            { QStringLiteral("text"), quotedPiece(where.lineText) },
             { QStringLiteral("report"), m_result.error->report() },
         };
         m_transcript->write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
