@@ -29,9 +29,9 @@ ProfileText ProfileText::parse(const QByteArray &content)
     return text;
 }
 
-ProfileText ProfileText::load(const QString &programFolder)
+ProfileText ProfileText::load(const QString &storyFolder)
 {
-    const QString replaced = QDir(programFolder).filePath(QStringLiteral("profile.txt"));
+    const QString replaced = QDir(storyFolder).filePath(QStringLiteral("profile.txt"));
     for (const QString &path : { replaced, QStringLiteral(":/assets/profile.txt") }) {
         QFile file(path);
         if (file.exists() && file.open(QIODevice::ReadOnly))

@@ -15,7 +15,7 @@ public:
 
     // "profile.txt" in the program folder when it exists, otherwise the
     // copy built into the program. Neither being readable gives no lines.
-    static ProfileText load(const QString &programFolder);
+    static ProfileText load(const QString &storyFolder);
 
     // The text of an element, empty when the content has no line for it.
     QString line(int element) const { return m_lines.value(element); }

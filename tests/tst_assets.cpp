@@ -99,7 +99,7 @@ void TestAssets::demoStoryReadsWithoutError()
         QSKIP("the demo story is not in this tree");
 
     TestProgram test;
-    test.program.services.programFolder = demo;
+    test.program.services.storyFolder = demo;
     ResetSettings(test.settings());
     test.settings().MessageSpeed = 3;
     test.settings().CurrentChapter = static_cast<int16_t>(chapter);

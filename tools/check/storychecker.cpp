@@ -37,7 +37,7 @@ public:
     explicit CheckingFrontEnd(Program &program)
         : m_program(program)
         , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
-        , m_stage(program.programState, program.drawEffect, program.services.programFolder, m_frame)
+        , m_stage(program.programState, program.drawEffect, program.services.storyFolder, m_frame)
     {
     }
 
@@ -118,7 +118,7 @@ private:
 void Run::checkChapter(int16_t chapter)
 {
     m_tool.settings().CurrentChapter = chapter;
-    const QString folder = m_tool.program.services.programFolder;
+    const QString folder = m_tool.program.services.storyFolder;
     const QString name = chapters::fileName(chapter);
     // The same path the reading window opens, found by the same rules.
     const QString path = resolveStoryPath(folder, name);
@@ -171,7 +171,7 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
 void Run::reportError(const Place &place, const RuntimeError &error)
 {
     QString detail = error.detail();
-    detail.replace(m_tool.program.services.programFolder + QLatin1Char('/'), QString());
+    detail.replace(m_tool.program.services.storyFolder + QLatin1Char('/'), QString());
     QString message = errorKindText(error.kind());
     if (!detail.isEmpty())
         message += QStringLiteral(": ") + detail;
@@ -243,14 +243,14 @@ void Run::checkSound(const Place &place, const ScenarioCommand &command, const Q
                 .arg(m_tool.relativePath(path)));
         return;
     }
-    if (storyPathNeedsCaseFolding(m_tool.program.services.programFolder, relative))
+    if (storyPathNeedsCaseFolding(m_tool.program.services.storyFolder, relative))
         warn(place,
             QStringLiteral("%1 is found only by ignoring letter case, as %2").arg(relative, m_tool.relativePath(path)));
 }
 
 void Run::checkPictureCase(const Place &place, const QString &relativePath)
 {
-    const QString folder = m_tool.program.services.programFolder;
+    const QString folder = m_tool.program.services.storyFolder;
     if (storyPathNeedsCaseFolding(folder, relativePath)) {
         warn(place,
             QStringLiteral("%1 is found only by ignoring letter case, as %2")
