@@ -54,8 +54,8 @@ int main(int argc, char **argv)
 
     // A warped reading keeps its progress in a store that ends with it.
     QTemporaryDir warpStoreFolder;
-    SettingsStore store(warp ? warpStoreFolder.filePath(QStringLiteral("mirvane.ini"))
-                             : storeFilePathFor(storyFolder, folder.path));
+    SettingsStore store(
+        warp ? warpStoreFolder.filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);

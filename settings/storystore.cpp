@@ -22,6 +22,6 @@ QString storeFilePathFor(const QString &storyFolder, const QString &programFolde
     // A hash rather than the path itself: a path holds slashes and any
     // character at all, and may be longer than a file name can be.
     const QByteArray digest = QCryptographicHash::hash(story.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/mirvane/stories/") + QString::fromLatin1(digest.left(16)) + QStringLiteral(".ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mirvane/stories/")
+        + QString::fromLatin1(digest.left(16)) + QStringLiteral(".ini");
 }

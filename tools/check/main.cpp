@@ -3,9 +3,9 @@
 // as a compiler does. Exit status 0 without errors, 1 with errors, 2 for a
 // bad invocation.
 
+#include "harness/headlessprogram.h"
 #include "platform/commandline.h"
 #include "tools/check/storychecker.h"
-#include "harness/headlessprogram.h"
 
 #include <cstdio>
 #include <QApplication>

@@ -7,12 +7,16 @@
 #include "engine/scenariocommand.h"
 #include "harness/headlessprogram.h"
 #include "platform/int16.h"
+#include "platform/picture.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
 #include "platform/storypath.h"
 #include "platform/wavfile.h"
 #include "settings/settingsroutines.h"
 #include "stage/stage.h"
+#include "tools/check/picturechecks.h"
+#include "tools/check/profilechecks.h"
+#include "tools/check/textchecks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +91,11 @@ public:
     }
 
     void checkChapter(int16_t chapter);
+    void checkProfile()
+    {
+        for (Finding &finding : checkProfileText(m_tool.program))
+            findings.push_back(std::move(finding));
+    }
     std::vector<Finding> findings;
 
 private:
@@ -107,12 +116,14 @@ private:
     void analyse(const Place &place, const ScenarioCommand &command, bool stopped, size_t soundsBefore);
     void checkSound(const Place &place, const ScenarioCommand &command, const QString &path);
     void checkPictureCase(const Place &place, const QString &relativePath);
+    void checkPicture(const Place &place, const QString &relativePath, picturechecks::Role role, bool keyed);
     void checkCharacterColumn(const Place &place, const ScenarioCommand &command);
     void checkMessage(const Place &place, const ScenarioCommand &command);
 
     HeadlessProgram m_tool;
     CheckingFrontEnd m_frontEnd;
     ReadingEngine m_engine;
+    bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
 };
 
 void Run::checkChapter(int16_t chapter)
@@ -128,15 +139,22 @@ void Run::checkChapter(int16_t chapter)
     try {
         file.open(path);
     } catch (const RuntimeError &) {
-        warn({ shownName, 0, QString() },
-            QStringLiteral("the chapter file is missing: the reader ends with \"%1\" when it reaches it")
+        add(Finding::Severity::Error, { shownName, 0, QString() },
+            QStringLiteral("the chapter file is missing or is no file: the reader ends with \"%1\" when it reaches it")
                 .arg(errorKindText(ErrorKind::FileNotFound)));
         return;
     }
     if (storyPathNeedsCaseFolding(folder, name))
-        warn({ shownName, 0, QString() }, QStringLiteral("%1 is found only by ignoring letter case").arg(name));
+        warn({ shownName, 0, QString() }, textchecks::letterCaseWarning(name, shownName));
 
     const bool utf8 = startsWithUtf8Mark(path);
+    QFile bytes(path);
+    const QString utf8Unmarked
+        = bytes.open(QIODevice::ReadOnly) ? textchecks::utf8WithoutMarkWarning(bytes.readAll()) : QString();
+    if (!utf8Unmarked.isEmpty())
+        warn({ shownName, 0, QString() }, utf8Unmarked);
+    // The file-wide warning says it all; one per garbled line would bury it.
+    m_unmarkedUtf8 = !utf8Unmarked.isEmpty();
     while (!file.atEnd()) {
         const ScenarioCommand command = ScenarioCommand::parse(file.readLine());
         checkLine({ shownName, file.lineNumber(), command.line() }, command, utf8);
@@ -145,7 +163,9 @@ void Run::checkChapter(int16_t chapter)
 
 void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf8)
 {
-    if (place.text.contains(kReplacement)) {
+    if (const QString blank = textchecks::blankBeforeKeyWarning(place.text); !blank.isEmpty())
+        warn(place, blank);
+    if (place.text.contains(kReplacement) && !m_unmarkedUtf8) {
         warn(place,
             utf8 ? QStringLiteral("the line holds bytes that are not valid UTF-8; each shows as \"%1\"")
                        .arg(kReplacement)
@@ -203,13 +223,14 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
     case Kind::Background: {
         const int16_t n = command.number();
         if (n != -1 && n != 0)
-            checkPictureCase(place, QStringLiteral("img/back") + int16::twoDigits(n));
+            checkPicture(place, QStringLiteral("img/back") + int16::twoDigits(n), picturechecks::Role::Stage, false);
         return;
     }
     case Kind::EventPicture: {
         const int16_t n = int16::absolute(command.number());
         if (n != 0)
-            checkPictureCase(place, QStringLiteral("img/ribent") + int16::twoDigits(n));
+            checkPicture(place, QStringLiteral("img/ribent") + int16::twoDigits(n), picturechecks::Role::Stage,
+                command.number() < 0);
         return;
     }
     case Kind::Character:
@@ -221,7 +242,8 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         return;
     case Kind::CharacterTable: {
         for (const QString &item : command.items())
-            checkPictureCase(place, QStringLiteral("img/") + CharaImageName(int16::absolute(int16::fromText(item))));
+            checkPicture(place, QStringLiteral("img/") + CharaImageName(int16::absolute(int16::fromText(item))),
+                picturechecks::Role::Character, true);
         return;
     }
     default:
@@ -236,16 +258,17 @@ void Run::checkSound(const Place &place, const ScenarioCommand &command, const Q
         warn(place, QStringLiteral("the sound file %1 cannot be found: the default sound plays instead").arg(relative));
         return;
     }
-    if (!WavFile::load(path)) {
+    WavFile::Error error {};
+    if (!WavFile::load(path, &error)) {
+        // The reader's own decoder decides, and says why, so the warning
+        // comes exactly for the sounds that the reader cannot play.
         warn(place,
-            QStringLiteral(
-                "%1 is not a sound the reader can play (an uncompressed WAVE file): the default sound plays instead")
-                .arg(m_tool.relativePath(path)));
+            QStringLiteral("%1 %2: the reader cannot play it, and the default sound plays instead")
+                .arg(m_tool.relativePath(path), WavFile::errorText(error)));
         return;
     }
     if (storyPathNeedsCaseFolding(m_tool.program.services.storyFolder, relative))
-        warn(place,
-            QStringLiteral("%1 is found only by ignoring letter case, as %2").arg(relative, m_tool.relativePath(path)));
+        warn(place, textchecks::letterCaseWarning(relative, m_tool.relativePath(path)));
 }
 
 void Run::checkPictureCase(const Place &place, const QString &relativePath)
@@ -253,9 +276,24 @@ void Run::checkPictureCase(const Place &place, const QString &relativePath)
     const QString folder = m_tool.program.services.storyFolder;
     if (storyPathNeedsCaseFolding(folder, relativePath)) {
         warn(place,
-            QStringLiteral("%1 is found only by ignoring letter case, as %2")
-                .arg(relativePath, m_tool.relativePath(resolveStoryPath(folder, relativePath))));
+            textchecks::letterCaseWarning(relativePath, m_tool.relativePath(resolveStoryPath(folder, relativePath))));
     }
+}
+
+void Run::checkPicture(const Place &place, const QString &relativePath, picturechecks::Role role, bool keyed)
+{
+    checkPictureCase(place, relativePath);
+    const QString path = resolveStoryPath(m_tool.program.services.storyFolder, relativePath);
+    // The line has run, so the picture loaded; this load is for a look at it.
+    const QImage image = loadPictureFile(path).image();
+    const QString shown = m_tool.relativePath(path);
+    if (const QString size = picturechecks::sizeWarning(shown, image.size(), role); !size.isEmpty())
+        warn(place, size);
+    if (!keyed)
+        return;
+    const QRgb key = qRgb(kStageMaskColor & 0xFF, (kStageMaskColor >> 8) & 0xFF, (kStageMaskColor >> 16) & 0xFF);
+    if (const QString fringe = picturechecks::keyFringeWarning(shown, image, key); !fringe.isEmpty())
+        warn(place, fringe);
 }
 
 void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &command)
@@ -293,6 +331,8 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
                 .arg(slot));
 
     const QStringList elements = message::parse(text, m_tool.settings().HeroName).elements;
+    if (const QString split = textchecks::splitMessageWarning(elements); !split.isEmpty())
+        warn(place, split);
     const qsizetype lines = elements.size() - 1;
     for (qsizetype i = 1; i <= lines; ++i) {
         // Every character takes one cell, whatever its width, exactly as
@@ -330,6 +370,7 @@ std::vector<Finding> StoryChecker::run()
     Run run(m_storyFolder, m_sound);
     for (int16_t chapter = chapters::kPrologue; chapter <= chapters::kEpilogue; ++chapter)
         run.checkChapter(chapter);
+    run.checkProfile();
     return std::move(run.findings);
 }
 
