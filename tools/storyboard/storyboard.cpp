@@ -128,7 +128,8 @@ StoryboardResult Run::play()
     ReadingWindow &window = *m_window;
     window.load();
     window.show();
-    const StoryDriver::Scope scope = m_options.chapter ? StoryDriver::Scope::OneChapter : StoryDriver::Scope::WholeStory;
+    const StoryDriver::Scope scope
+        = m_options.chapter ? StoryDriver::Scope::OneChapter : StoryDriver::Scope::WholeStory;
     StoryDriver(window.engine(), scope).run([this](const ReadingStop &place) { return stop(place); });
     if (!m_tool.errors.errors.empty())
         m_result.error = m_tool.errors.errors.front();
