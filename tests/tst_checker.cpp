@@ -33,7 +33,8 @@ private slots:
     void readsOnAfterAnError();
     void firstErrorIsWhereTheReaderEnds_data();
     void firstErrorIsWhereTheReaderEnds();
-    void demoStoryHasNoErrors();
+    void shippedStoriesHaveNoFindings_data();
+    void shippedStoriesHaveNoFindings();
     void commandLine_data();
     void commandLine();
 
@@ -434,14 +435,21 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     QVERIFY(firstError->message.startsWith(errorKindText(m_test->errors.errors.front().kind())));
 }
 
-// The story that ships with the reader reads to its end without a single
-// finding.
-void TestChecker::demoStoryHasNoErrors()
+// The story that ships with the reader, and the tutorial that the author's
+// guide walks through, read to their ends without a single finding.
+void TestChecker::shippedStoriesHaveNoFindings_data()
 {
-    const QString demo = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
-    if (!QFileInfo(demo + QStringLiteral("/dat")).isDir())
-        QSKIP("the demo story is not in the source tree");
-    const std::vector<Finding> found = StoryChecker(demo).run();
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("demo") << QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
+    QTest::newRow("tutorial") << QStringLiteral(VELDRANA_SOURCE_DIR "/docs/tutorial");
+}
+
+void TestChecker::shippedStoriesHaveNoFindings()
+{
+    QFETCH(QString, folder);
+    if (!QFileInfo(folder + QStringLiteral("/dat")).isDir())
+        QSKIP("the story is not in the source tree");
+    const std::vector<Finding> found = StoryChecker(folder).run();
     for (const Finding &finding : found)
         qWarning("%s", qPrintable(formatFinding(finding)));
     QVERIFY(found.empty());
