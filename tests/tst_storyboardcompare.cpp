@@ -17,6 +17,8 @@ private slots:
     void oneEditOfEachKind();
     void sameStoryHasNoChanges();
     void missingTranscriptIsAFailure();
+    void matchStops_data();
+    void matchStops();
 
 private:
     struct Outcome {
@@ -139,6 +141,69 @@ void TestStoryboardCompare::missingTranscriptIsAFailure()
     QTemporaryDir empty;
     QTemporaryDir after;
     QCOMPARE(runTool(story.storyPath(), after.path(), empty.path()).exitCode, 1);
+}
+
+namespace {
+
+std::vector<RecordedStop> stopsOf(const QStringList &texts)
+{
+    std::vector<RecordedStop> stops;
+    for (const QString &text : texts) {
+        RecordedStop stop;
+        stop.number = int(stops.size()) + 1;
+        stop.kind = QStringLiteral("message");
+        stop.speaker = QStringLiteral("ミナ");
+        stop.lines = QStringList { text };
+        stops.push_back(stop);
+    }
+    return stops;
+}
+
+} // namespace
+
+void TestStoryboardCompare::matchStops_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    // Each listed change: "+" added, "-" removed, "~" changed, with the
+    // text of the stop (the new one for a change).
+    QTest::addColumn<QStringList>("expected");
+
+    const QString a = QStringLiteral("朝の挨拶をする");
+    const QString b = QStringLiteral("丘の上の小さな村です");
+    const QString c = QStringLiteral("また明日会いましょう");
+    const QString changedB = QStringLiteral("丘の上の小さな町です");
+    const QString other = QStringLiteral("全然違う台詞になった!?");
+    QTest::newRow("nothing changed") << QStringList { a, b, c } << QStringList { a, b, c } << QStringList {};
+    QTest::newRow("an insertion right before a change") << QStringList { a, b,
+        c } << QStringList { a, other, changedB, c } << QStringList { "+" + other, "~" + changedB };
+    QTest::newRow("a change right before an insertion") << QStringList { a, b,
+        c } << QStringList { a, changedB, other, c } << QStringList { "~" + changedB, "+" + other };
+    QTest::newRow("a line replaced by an unlike one")
+        << QStringList { a, b, c } << QStringList { a, other, c } << QStringList { "-" + b, "+" + other };
+    QTest::newRow("one of two alike lines removed")
+        << QStringList { a, b, changedB, c } << QStringList { a, changedB, c } << QStringList { "-" + b };
+    QTest::newRow("insertion at the start shifts nothing")
+        << QStringList { a, b, c } << QStringList { other, a, b, c } << QStringList { "+" + other };
+}
+
+void TestStoryboardCompare::matchStops()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, expected);
+
+    QStringList found;
+    for (const StopChange &change : ::matchStops(stopsOf(before), stopsOf(after))) {
+        // Matched stops come back for their pictures to be compared.
+        if (change.kind == StopChange::Kind::Changed && !change.textChanged)
+            continue;
+        const QString mark = change.kind == StopChange::Kind::Added ? QStringLiteral("+")
+            : change.kind == StopChange::Kind::Removed              ? QStringLiteral("-")
+                                                                    : QStringLiteral("~");
+        found << mark + (change.after ? change.after->lines : change.before->lines).join(u'/');
+    }
+    QCOMPARE(found, expected);
 }
 
 QTEST_MAIN(TestStoryboardCompare)

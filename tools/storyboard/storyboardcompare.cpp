@@ -143,6 +143,68 @@ QByteArray changesPage(const StoryboardComparison &comparison, const QString &ol
     return html.toUtf8();
 }
 
+// How alike two stops' texts are, 0 to 1: the length of their longest
+// common run of characters, not necessarily adjacent, over the longer text.
+double likeness(const RecordedStop &a, const RecordedStop &b)
+{
+    if (a.kind != b.kind)
+        return 0;
+    const QString x = a.speaker + QLatin1Char('\n') + a.lines.join(QLatin1Char('\n'));
+    const QString y = b.speaker + QLatin1Char('\n') + b.lines.join(QLatin1Char('\n'));
+    std::vector<int> row(size_t(y.size()) + 1, 0);
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        int diagonal = 0;
+        for (qsizetype j = 0; j < y.size(); ++j) {
+            const int above = row[size_t(j) + 1];
+            row[size_t(j) + 1] = x[i] == y[j] ? diagonal + 1 : std::max(above, row[size_t(j)]);
+            diagonal = above;
+        }
+    }
+    return double(row.back()) / double(std::max(x.size(), y.size()));
+}
+
+// Pairs, in order, the old and new stops of one gap between matches that
+// are at least half alike, the pairing that is most alike in all. A gap
+// too large for that (a chapter rewritten) is paired in plain order.
+std::vector<std::pair<size_t, size_t>> pairAlike(const std::vector<RecordedStop> &before,
+    const std::vector<size_t> &removed, const std::vector<RecordedStop> &after, const std::vector<size_t> &added)
+{
+    constexpr size_t kLargestGap = 4096;
+    constexpr double kAlike = 0.5;
+    const size_t a = removed.size();
+    const size_t b = added.size();
+    std::vector<std::pair<size_t, size_t>> pairs;
+    if (a * b > kLargestGap) {
+        for (size_t k = 0; k < std::min(a, b); ++k)
+            pairs.emplace_back(removed[k], added[k]);
+        return pairs;
+    }
+    std::vector<double> alike(a * b);
+    for (size_t i = 0; i < a; ++i)
+        for (size_t j = 0; j < b; ++j)
+            alike[i * b + j] = likeness(before[removed[i]], after[added[j]]);
+    // best[i][j]: the most likeness the stops from i and j on can pair up.
+    std::vector<double> best((a + 1) * (b + 1), 0);
+    const auto at = [&best, b](size_t i, size_t j) -> double & { return best[i * (b + 1) + j]; };
+    for (size_t i = a; i-- > 0;)
+        for (size_t j = b; j-- > 0;) {
+            const double paired = alike[i * b + j] >= kAlike ? alike[i * b + j] + at(i + 1, j + 1) : 0;
+            at(i, j) = std::max({ paired, at(i + 1, j), at(i, j + 1) });
+        }
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a && j < b) {
+        if (alike[i * b + j] >= kAlike && at(i, j) == alike[i * b + j] + at(i + 1, j + 1)) {
+            pairs.emplace_back(removed[i++], added[j++]);
+        } else if (at(i, j) == at(i + 1, j)) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pairs;
+}
+
 } // namespace
 
 QString RecordedStop::identity() const
@@ -219,16 +281,25 @@ std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, cons
     };
     std::vector<size_t> removed;
     std::vector<size_t> added;
-    // The stops left between two matches: as many as both sides have are the
-    // same stops with their text changed, the rest came or went.
+    // The stops left between two matches: those most alike, in order, are
+    // the same stops with their text changed; the rest came or went.
     const auto flush = [&] {
-        const size_t paired = std::min(removed.size(), added.size());
-        for (size_t k = 0; k < paired; ++k)
-            note(StopChange::Kind::Changed, before[removed[k]], after[added[k]], true);
-        for (size_t k = paired; k < removed.size(); ++k)
-            note(StopChange::Kind::Removed, before[removed[k]], std::nullopt, false);
-        for (size_t k = paired; k < added.size(); ++k)
-            note(StopChange::Kind::Added, std::nullopt, after[added[k]], false);
+        const std::vector<std::pair<size_t, size_t>> pairs = pairAlike(before, removed, after, added);
+        size_t r = 0;
+        size_t a = 0;
+        for (const auto &[oldIndex, newIndex] : pairs) {
+            for (; removed[r] != oldIndex; ++r)
+                note(StopChange::Kind::Removed, before[removed[r]], std::nullopt, false);
+            for (; added[a] != newIndex; ++a)
+                note(StopChange::Kind::Added, std::nullopt, after[added[a]], false);
+            note(StopChange::Kind::Changed, before[oldIndex], after[newIndex], true);
+            ++r;
+            ++a;
+        }
+        for (; r < removed.size(); ++r)
+            note(StopChange::Kind::Removed, before[removed[r]], std::nullopt, false);
+        for (; a < added.size(); ++a)
+            note(StopChange::Kind::Added, std::nullopt, after[added[a]], false);
         removed.clear();
         added.clear();
     };

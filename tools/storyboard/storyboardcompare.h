@@ -51,7 +51,8 @@ std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, Q
 // Matches the stops of two storyboards by their identity in reading order
 // (a longest common subsequence, so that one inserted stop does not make
 // every later one look changed), then pairs the stops left over between
-// two matches as changed text, the rest as added or removed. Matched stops
+// two matches, when at least half alike, as changed text, the rest as added
+// or removed. Matched stops
 // whose pictures differ are changed too.
 std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, const std::vector<RecordedStop> &after);
 
