@@ -239,6 +239,8 @@ void TestChecker::findings_data()
     QTest::newRow("character with a fringe")
         << one({ "B,4" }) << false
         << QStringList { "dat/r00:1: warning: img/ed04 has 604 pixels near the key colour|x 49, y 99" };
+    QTest::newRow("a picture's size reported once") << QList<QStringList> { { "B,3", "B,3,1" },
+        { "B,3" } } << false << QStringList { "dat/r00:1: warning: img/ed03 is 240 × 400 pixels" };
     QTest::newRow("character cut out cleanly") << one({ "B,5" }) << false << QStringList {};
     QTest::newRow("transparent event picture with a fringe")
         << one({ "4,-2" }) << false << QStringList { "dat/r00:1: warning: img/ribent02 has 1004 pixels" };

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -124,6 +125,7 @@ private:
     CheckingFrontEnd m_frontEnd;
     ReadingEngine m_engine;
     bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
+    QSet<QString> m_picturesLookedAt;
 };
 
 void Run::checkChapter(int16_t chapter)
@@ -284,6 +286,11 @@ void Run::checkPicture(const Place &place, const QString &relativePath, picturec
 {
     checkPictureCase(place, relativePath);
     const QString path = resolveStoryPath(m_tool.program.services.storyFolder, relativePath);
+    // A picture's size and edges are the same at every line that shows it:
+    // they are reported at the first.
+    if (m_picturesLookedAt.contains(path))
+        return;
+    m_picturesLookedAt.insert(path);
     // The line has run, so the picture loaded; this load is for a look at it.
     const QImage image = loadPictureFile(path).image();
     const QString shown = m_tool.relativePath(path);
