@@ -1,14 +1,21 @@
+#include "engine/warppoint.h"
 #include "platform/commandline.h"
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
 #include "screens/program.h"
+#include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
+#include "screens/warpedreading.h"
 #include "settings/settingsstore.h"
+#include "settings/storystore.h"
 
 #include <cstdio>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 int main(int argc, char **argv)
 {
@@ -19,21 +26,48 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
         return *status;
 
-    // The story lies beside the program; without a folder to look in there
-    // is nothing to read, and no other folder may stand in for it.
+    // The program's own parts lie beside it, and so does its story unless
+    // another is given; without a folder to look in there is nothing to
+    // read, and no other folder may stand in for it.
     const ProgramFolder folder = runningProgramFolder();
     if (!folder.isUsable()) {
         std::fprintf(stderr, "veldrana: %s\n", qPrintable(folder.problem));
         QMessageBox::critical(nullptr, QStringLiteral("Veldrana"), folder.problem);
         return 1;
     }
+    const QString storyFolder = commandLine.storyFolder().isEmpty()
+        ? folder.path
+        : QDir::cleanPath(QDir(commandLine.storyFolder()).absolutePath());
+    if (!QFileInfo(storyFolder).isDir()) {
+        std::fprintf(stderr, "veldrana: %s is not a folder\n", qPrintable(commandLine.storyFolder()));
+        return 2;
+    }
+    std::optional<WarpPoint> warp;
+    if (!commandLine.warp().isEmpty()) {
+        QString problem;
+        warp = WarpPoint::parse(commandLine.warp(), storyFolder, &problem);
+        if (!warp) {
+            std::fprintf(stderr, "veldrana: --warp %s: %s\n", qPrintable(commandLine.warp()), qPrintable(problem));
+            return 2;
+        }
+    }
 
-    SettingsStore store(SettingsStore::defaultFilePath());
+    // A warped reading keeps its progress in a store that ends with it.
+    QTemporaryDir warpStoreFolder;
+    SettingsStore store(
+        warp ? warpStoreFolder.filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
-    program.services = makeProgramServices(folder.path, &sound, &store);
+    program.services = makeProgramServices(storyFolder, &sound, &store);
     store.setFailureNotice(program.services.notice);
     app.setErrorReporter(program.services.errors);
+
+    if (warp) {
+        ReadingWindow reading(program);
+        QObject::connect(&reading, &FormWindow::unloaded, &app, &QCoreApplication::quit);
+        startWarpedReading(reading, program, *warp);
+        return app.exec();
+    }
 
     // The title menu is the main window; its End button ends the program.
     TitleMenu title(program);

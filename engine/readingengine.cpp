@@ -123,7 +123,7 @@ void ReadingEngine::yieldToEvents()
 
 void ReadingEngine::openChapter(int16_t chapter)
 {
-    const QString folder = m_services.programFolder;
+    const QString folder = m_services.storyFolder;
     const QString path = resolveStoryPath(folder, chapters::fileName(chapter));
     m_scenario->open(path);
     m_chapter = chapter;
@@ -382,7 +382,7 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 {
     if (m_settings.SoundUse != 1 || isFastForwarding())
         return;
-    const QString path = resolveStoryPath(m_services.programFolder, QStringLiteral("snd/") + command.argument());
+    const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.argument());
     m_frontEnd->playSound(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);

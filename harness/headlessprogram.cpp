@@ -18,7 +18,7 @@ HeadlessProgram::HeadlessProgram(const QString &storyFolder, Events events)
     store = std::make_unique<SettingsStore>(settingsFolder.filePath(QStringLiteral("mirvane/mirvane.ini")));
     Services &services = program.services;
     if (!storyFolder.isEmpty())
-        services.programFolder = QDir(storyFolder).absolutePath();
+        services.storyFolder = QDir(storyFolder).absolutePath();
     services.sleep = [this](int milliseconds) {
         if (whenSleeping)
             whenSleeping(milliseconds);
@@ -44,7 +44,7 @@ HeadlessProgram::HeadlessProgram(const QString &storyFolder, Events events)
 
 QString HeadlessProgram::relativePath(const QString &path) const
 {
-    const QString folder = program.services.programFolder + QLatin1Char('/');
+    const QString folder = program.services.storyFolder + QLatin1Char('/');
     return path.startsWith(folder) ? path.mid(folder.size()) : path;
 }
 

@@ -47,12 +47,33 @@ QString helpText(const QCommandLineParser &parser, const QString &programName)
 ReaderCommandLine::ReaderCommandLine()
     : m_helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help and end."))
     , m_versionOption(QStringLiteral("version"), QStringLiteral("Show the version and end."))
+    , m_warpOption(QStringLiteral("warp"),
+          QStringLiteral("Start reading at a line of a chapter, FILE:LINE as the checker reports it (dat/r02:120),\n"
+                         "with the chapter carried out silently up to there and a temporary store."),
+          QStringLiteral("FILE:LINE"))
 {
     m_parser.setApplicationDescription(
-        QStringLiteral("Reads the visual novel in the folder that holds this program (dat/, img/ and snd/).\n"
-                       "Progress and settings are kept in $XDG_CONFIG_HOME/mirvane/mirvane.ini."));
+        QStringLiteral("Reads the visual novel in STORY_DIR (dat/, img/ and snd/), by default the one in the folder\n"
+                       "that holds this program. Progress and settings of that story are kept in\n"
+                       "$XDG_CONFIG_HOME/mirvane/mirvane.ini; every other story folder has a store of its own\n"
+                       "in $XDG_CONFIG_HOME/mirvane/stories/."));
     m_parser.addOption(m_helpOption);
     m_parser.addOption(m_versionOption);
+    m_parser.addOption(m_warpOption);
+    m_parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
+        QStringLiteral("The folder of the story to read (default: this program's folder)."),
+        QStringLiteral("[STORY_DIR]"));
+}
+
+QString ReaderCommandLine::storyFolder() const
+{
+    const QStringList positional = m_parser.positionalArguments();
+    return positional.isEmpty() ? QString() : positional.front();
+}
+
+QString ReaderCommandLine::warp() const
+{
+    return m_parser.value(m_warpOption);
 }
 
 std::optional<int> ReaderCommandLine::answerBeforeStart(int argc, char **argv)
@@ -74,8 +95,8 @@ std::optional<int> ReaderCommandLine::check(const QStringList &arguments)
         error = m_parser.errorText();
     else if (const std::optional<int> answered = answerHelpOrVersion())
         return answered;
-    else if (!m_parser.positionalArguments().isEmpty())
-        error = QStringLiteral("unexpected argument '%1'").arg(m_parser.positionalArguments().front());
+    else if (m_parser.positionalArguments().size() > 1)
+        error = QStringLiteral("unexpected argument '%1'").arg(m_parser.positionalArguments().at(1));
     if (error.isEmpty())
         return std::nullopt;
     print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kReaderName, error));

@@ -26,9 +26,14 @@ public:
     // nothing the parser does not know.
     std::optional<int> answerBeforeStart(int argc, char **argv);
     // The exit status, when the application's arguments are not ones the
-    // reader reads: an unknown option, or any argument besides the options
-    // (the reader takes none yet), is an error with a hint to --help.
+    // reader reads: an unknown option, or a second argument besides the
+    // options, is an error with a hint to --help.
     std::optional<int> check(const QStringList &arguments);
+
+    // After check(): the story folder given, empty for the program's own,
+    // and the FILE:LINE to warp to, empty for none.
+    QString storyFolder() const;
+    QString warp() const;
 
 private:
     std::optional<int> answerHelpOrVersion() const;
@@ -36,4 +41,5 @@ private:
     QCommandLineParser m_parser;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
+    QCommandLineOption m_warpOption;
 };

@@ -32,10 +32,10 @@ void ExitingErrorReporter::report(const RuntimeError &error)
     std::_Exit(1);
 }
 
-Services makeProgramServices(const QString &programFolder, SoundPlayer *sound, SettingsStore *store)
+Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, SettingsStore *store)
 {
     Services services;
-    services.programFolder = programFolder;
+    services.storyFolder = storyFolder;
     services.sleep = [](int milliseconds) {
         if (milliseconds > 0)
             QThread::msleep(static_cast<unsigned long>(milliseconds));

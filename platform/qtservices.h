@@ -17,5 +17,6 @@ public:
     void report(const RuntimeError &error) override;
 };
 
-// Fills in the services that the running program uses, given its folder.
-Services makeProgramServices(const QString &programFolder, SoundPlayer *sound, SettingsStore *store);
+// Fills in the services that the running program uses, given the folder of
+// the story it reads.
+Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, SettingsStore *store);

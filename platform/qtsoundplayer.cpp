@@ -63,10 +63,17 @@ private:
             return false;
         }
         const QString &folder = programFolder.path;
+        // The reason given is the one for the reader's own folder: the
+        // build tree's fallback means nothing to someone who copied the
+        // reader elsewhere.
+        QString besideProgram;
         for (const QString &candidate : { folder, folder + QStringLiteral("/../app") }) {
             m_library.setFileName(candidate + QLatin1Char('/') + QLatin1String(kVeldranaAudioModule));
-            if (!m_library.load())
+            if (!m_library.load()) {
+                if (besideProgram.isEmpty())
+                    besideProgram = m_library.errorString();
                 continue;
+            }
             using Entry = const VeldranaAudioFunctions *(*)();
             const auto entry = reinterpret_cast<Entry>(m_library.resolve("veldrana_audio_functions"));
             m_functions = entry ? entry() : nullptr;
@@ -76,8 +83,10 @@ private:
                 return !m_failed;
             }
         }
-        std::fprintf(stderr, "veldrana: no sound: the audio module could not be loaded (%s)\n",
-            qPrintable(m_library.errorString()));
+        std::fprintf(stderr,
+            "veldrana: no sound: the audio module %s.so, which must lie beside the reader in %s, could not be "
+            "loaded (%s)\n",
+            kVeldranaAudioModule, qPrintable(folder), qPrintable(besideProgram));
         return false;
     }
 

@@ -40,7 +40,7 @@ public:
 // The platform services that the windows use, each replaceable in tests so
 // that no test sleeps for real, plays sound or touches the user's settings.
 struct Services {
-    QString programFolder; // holds dat/, img/ and snd/
+    QString storyFolder; // holds dat/, img/ and snd/ (and profile.txt); not always the program's own folder
     std::function<void(int milliseconds)> sleep; // blocks the thread
     std::function<void()> doEvents; // lets pending window messages run
     std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;

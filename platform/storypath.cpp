@@ -36,7 +36,7 @@ QString caseFoldedEntry(const QString &folder, const QString &name)
     return QString();
 }
 
-Resolution resolve(const QString &programFolder, const QString &relativePath)
+Resolution resolve(const QString &storyFolder, const QString &relativePath)
 {
     // Names in a story may come from the story's own lines, so a path that
     // climbs out of the program's folder or starts from the root is taken
@@ -57,11 +57,11 @@ Resolution resolve(const QString &programFolder, const QString &relativePath)
     if (components.contains(QStringLiteral("..")))
         return {};
 
-    QString exact = programFolder;
+    QString exact = storyFolder;
     for (const QString &component : std::as_const(components))
         exact = joined(exact, component);
 
-    Resolution found { programFolder, false };
+    Resolution found { storyFolder, false };
     for (const QString &component : std::as_const(components)) {
         const QString candidate = joined(found.path, component);
         if (QFileInfo::exists(candidate)) {
@@ -79,12 +79,12 @@ Resolution resolve(const QString &programFolder, const QString &relativePath)
 
 } // namespace
 
-QString resolveStoryPath(const QString &programFolder, const QString &relativePath)
+QString resolveStoryPath(const QString &storyFolder, const QString &relativePath)
 {
-    return resolve(programFolder, relativePath).path;
+    return resolve(storyFolder, relativePath).path;
 }
 
-bool storyPathNeedsCaseFolding(const QString &programFolder, const QString &relativePath)
+bool storyPathNeedsCaseFolding(const QString &storyFolder, const QString &relativePath)
 {
-    return resolve(programFolder, relativePath).caseFolded;
+    return resolve(storyFolder, relativePath).caseFolded;
 }

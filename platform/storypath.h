@@ -12,7 +12,7 @@
 // separator) resolves to the empty path, which every opener reports as
 // missing: a story names files inside its own folder only. So does a path
 // with a NUL in it, which can name no file.
-QString resolveStoryPath(const QString &programFolder, const QString &relativePath);
+QString resolveStoryPath(const QString &storyFolder, const QString &relativePath);
 
 // Whether resolveStoryPath had to ignore letter case to find the file.
-bool storyPathNeedsCaseFolding(const QString &programFolder, const QString &relativePath);
+bool storyPathNeedsCaseFolding(const QString &storyFolder, const QString &relativePath);

@@ -1,16 +1,38 @@
 #include "screens/profiletext.h"
 
+#include "platform/scenariofile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
+
+ProfileEncoding profileEncodingOf(const QByteArray &content)
+{
+    if (content.startsWith("\xEF\xBB\xBF"))
+        return ProfileEncoding::Utf8WithMark;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(content);
+    return utf8.hasError() ? ProfileEncoding::Cp932 : ProfileEncoding::Utf8;
+}
+
+QString decodeProfileText(const QByteArray &content)
+{
+    switch (profileEncodingOf(content)) {
+    case ProfileEncoding::Utf8WithMark:
+        return QString::fromUtf8(content.mid(3));
+    case ProfileEncoding::Utf8:
+        return QString::fromUtf8(content);
+    case ProfileEncoding::Cp932:
+        break;
+    }
+    return decodeCp932(content);
+}
 
 ProfileText ProfileText::parse(const QByteArray &content)
 {
     ProfileText text;
-    QString decoded = QString::fromUtf8(content);
-    // Editors on the story's home platform like to start UTF-8 with a mark.
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
+    QString decoded = decodeProfileText(content);
     const QList<QStringView> lines = QStringView(decoded).split(QLatin1Char('\n'));
     for (QStringView line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -29,9 +51,9 @@ ProfileText ProfileText::parse(const QByteArray &content)
     return text;
 }
 
-ProfileText ProfileText::load(const QString &programFolder)
+ProfileText ProfileText::load(const QString &storyFolder)
 {
-    const QString replaced = QDir(programFolder).filePath(QStringLiteral("profile.txt"));
+    const QString replaced = QDir(storyFolder).filePath(QStringLiteral("profile.txt"));
     for (const QString &path : { replaced, QStringLiteral(":/assets/profile.txt") }) {
         QFile file(path);
         if (file.exists() && file.open(QIODevice::ReadOnly))

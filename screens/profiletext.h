@@ -4,9 +4,18 @@
 #include <QMap>
 #include <QString>
 
+// How a profile.txt is read. The chapters' rules apply (a UTF-8 mark selects
+// UTF-8, else CP932), with one more: a file that is valid UTF-8 throughout
+// is read as UTF-8 even without the mark, since the built-in copy and the
+// editors of Linux write it so, and CP932 text with any Japanese in it is
+// almost never valid UTF-8.
+enum class ProfileEncoding { Utf8WithMark, Utf8, Cp932 };
+ProfileEncoding profileEncodingOf(const QByteArray &content);
+QString decodeProfileText(const QByteArray &content);
+
 // The lines of the character profile page. They are story content, not part
-// of the program, so they live in a file that an author can replace: UTF-8
-// text, one line per label, "N=text" with N the label's element number.
+// of the program, so they live in a file that an author can replace: text
+// as above, one line per label, "N=text" with N the label's element number.
 class ProfileText {
 public:
     // Lines that are not of the form "N=text" (blank lines, notes) are
@@ -15,7 +24,7 @@ public:
 
     // "profile.txt" in the program folder when it exists, otherwise the
     // copy built into the program. Neither being readable gives no lines.
-    static ProfileText load(const QString &programFolder);
+    static ProfileText load(const QString &storyFolder);
 
     // The text of an element, empty when the content has no line for it.
     QString line(int element) const { return m_lines.value(element); }

@@ -97,7 +97,7 @@ QLabel *ProfileWindow::profileLabel(int element) const
 void ProfileWindow::formLoad()
 {
     centreOnScreen();
-    const ProfileText text = ProfileText::load(m_program.services.programFolder);
+    const ProfileText text = ProfileText::load(m_program.services.storyFolder);
     for (const LabelPlace &place : kLabelPlaces) {
         if (place.element != kEmptyElement)
             m_profileLabels[static_cast<std::size_t>(place.element)]->setText(text.line(place.element));

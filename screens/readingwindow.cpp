@@ -53,7 +53,7 @@ void ReadingWindow::buildLayout()
     m_hiddenAdvanceButton->hide();
 
     m_stage = std::make_unique<Stage>(
-        m_program.programState, m_program.drawEffect, m_program.services.programFolder, *m_stageView);
+        m_program.programState, m_program.drawEffect, m_program.services.storyFolder, *m_stageView);
     m_messageWindow = std::make_unique<MessageWindow>(*this, *m_stageView);
     m_stageView->raise();
     m_messageWindow->speakerLabel().raise();

@@ -14,10 +14,10 @@ const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
 
 } // namespace
 
-Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main)
+Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main)
     : m_programState(programState)
     , m_drawEffect(drawEffect)
-    , m_programFolder(std::move(programFolder))
+    , m_storyFolder(std::move(storyFolder))
     , m_main(main)
     , m_back(QSize(kWidth, kHeight), Qt::black)
     , m_view(QSize(kWidth, kHeight), Qt::white)
@@ -154,7 +154,7 @@ void Stage::repaint()
 
 QString Stage::imagePath(const QString &name) const
 {
-    return resolveStoryPath(m_programFolder, QStringLiteral("img/") + name);
+    return resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name);
 }
 
 Surface &Stage::charaSlot(int slot)

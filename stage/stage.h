@@ -23,7 +23,7 @@ public:
     static constexpr int kCharaBuffers = 23;
 
     // main shows the stage (its surface is the 600 x 400 frame).
-    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main);
+    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main);
 
     // Carries out a picture command (A, B, 3 to 7).
     void carryOut(const ScenarioCommand &command);
@@ -56,7 +56,7 @@ private:
 
     ProgramState &m_programState;
     const DrawEffect &m_drawEffect;
-    QString m_programFolder;
+    QString m_storyFolder;
     SurfaceDisplay &m_main;
     Surface m_back;
     Surface m_view;

@@ -98,7 +98,7 @@ void TestAssets::demoStoryReadsWithoutError()
     QVERIFY2(QFile::exists(demo + QStringLiteral("/dat/r00")), "the demo story is missing from the source tree");
 
     TestProgram test;
-    test.program.services.programFolder = demo;
+    test.program.services.storyFolder = demo;
     ResetSettings(test.settings());
     test.settings().MessageSpeed = 3;
     test.settings().CurrentChapter = static_cast<int16_t>(chapter);

@@ -5,6 +5,8 @@
 #include "support/readerfixture.h"
 #include "tools/check/storychecker.h"
 
+#include <QBuffer>
+#include <QPainter>
 #include <QProcess>
 #include <QtTest>
 
@@ -25,10 +27,14 @@ private slots:
     void undecodableBytes_data();
     void undecodableBytes();
     void chapterFiles();
+    void chapterThatIsAFolder();
+    void profileText_data();
+    void profileText();
     void readsOnAfterAnError();
     void firstErrorIsWhereTheReaderEnds_data();
     void firstErrorIsWhereTheReaderEnds();
-    void demoStoryHasNoErrors();
+    void shippedStoriesHaveNoFindings_data();
+    void shippedStoriesHaveNoFindings();
     void hugeLineIsQuotedInPart();
     void commandLine_data();
     void commandLine();
@@ -71,6 +77,24 @@ QByteArray waveFile()
     return bytes;
 }
 
+// A picture in the key colour with a figure of solid blue in its middle,
+// and, when fringed, a one-pixel ring of pink around the figure, as an
+// anti-aliased export against the key colour leaves it.
+QByteArray keyedPicture(QSize size, bool fringed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 128));
+    const QRect figure(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2);
+    if (fringed)
+        QPainter(&image).fillRect(figure.adjusted(-1, -1, 1, 1), QColor(235, 20, 140));
+    QPainter(&image).fillRect(figure, QColor(20, 40, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QString headerOf(const Finding &finding)
 {
     return formatFinding(finding).section(u'\n', 0, 0);
@@ -102,6 +126,11 @@ void TestChecker::init()
     m_test->writeStoryFile(QStringLiteral("img/back02"), "this is no picture");
     m_test->writeStoryFile(QStringLiteral("snd/bell.wav"), waveFile());
     m_test->writeStoryFile(QStringLiteral("snd/broken.wav"), "RIFF but no wave");
+    writePicture(*m_test, QStringLiteral("img/back04"), QSize(640, 480), Qt::darkBlue);
+    writePicture(*m_test, QStringLiteral("img/ed03"), QSize(240, 400), Qt::red);
+    m_test->writeStoryFile(QStringLiteral("img/ed04"), keyedPicture(QSize(200, 400), true));
+    m_test->writeStoryFile(QStringLiteral("img/ed05"), keyedPicture(QSize(200, 400), false));
+    m_test->writeStoryFile(QStringLiteral("img/ribent02"), keyedPicture(QSize(600, 400), true));
 }
 
 void TestChecker::cleanup()
@@ -193,13 +222,39 @@ void TestChecker::findings_data()
                                           "dat/r00:1: warning: the sound file snd/nothing.wav cannot be found"
                                       };
     QTest::newRow("sound that is no wave")
-        << one({ "1,broken.wav" }) << false << QStringList { "dat/r00:1: warning: snd/broken.wav is not a sound" };
+        << one({ "1,broken.wav" }) << false
+        << QStringList { "dat/r00:1: warning: snd/broken.wav is not a WAVE file: the reader cannot play it" };
     QTest::newRow("sound found by its case")
         << one({ "2,BELL.WAV" }) << false
         << QStringList { "dat/r00:1: warning: snd/BELL.WAV is found only by ignoring letter case|snd/bell.wav" };
     QTest::newRow("picture found by its case")
         << one({ "3,3" }) << false
         << QStringList { "dat/r00:1: warning: img/back03 is found only by ignoring letter case|img/Back03" };
+
+    QTest::newRow("background larger than the stage")
+        << one({ "3,4" }) << false
+        << QStringList { "dat/r00:1: warning: img/back04 is 640 × 480 pixels, not the 600 × 400|cuts off" };
+    QTest::newRow("character wider than its column")
+        << one({ "B,3" }) << false
+        << QStringList { "dat/r00:1: warning: img/ed03 is 240 × 400 pixels, not the 200 × 400|spills out" };
+    QTest::newRow("character with a fringe")
+        << one({ "B,4" }) << false
+        << QStringList { "dat/r00:1: warning: img/ed04 has 604 pixels near the key colour|x 49, y 99" };
+    QTest::newRow("a picture's size reported once") << QList<QStringList> { { "B,3", "B,3,1" },
+        { "B,3" } } << false << QStringList { "dat/r00:1: warning: img/ed03 is 240 × 400 pixels" };
+    QTest::newRow("character cut out cleanly") << one({ "B,5" }) << false << QStringList {};
+    QTest::newRow("transparent event picture with a fringe")
+        << one({ "4,-2" }) << false << QStringList { "dat/r00:1: warning: img/ribent02 has 1004 pixels" };
+    // Drawn whole, the key colour is just a colour.
+    QTest::newRow("opaque event picture in the key colour") << one({ "4,2" }) << false << QStringList {};
+    QTest::newRow("blank before a command")
+        << one({ " 3,1", "\t8,1,n,x", "　B,1" }) << false
+        << QStringList { "dat/r00:1: warning: the line starts with a blank|\"3,1\"",
+               "dat/r00:2: warning: the line starts with a blank", "dat/r00:3: warning: the line starts with a blank" };
+    QTest::newRow("message split by an ASCII comma")
+        << one({ "8,1,Kai,Yes, I will." }) << false
+        << QStringList { "dat/r00:1: warning: message line 2 starts with a blank|\"、\"" };
+    QTest::newRow("message lines without blanks") << one({ "8,1,Kai,Yes,I will." }) << false << QStringList {};
 
     // Sound switched off: the sound lines do nothing, however they are written.
     QTest::newRow("sound off, key alone") << one({ "1", "2,nothing.wav" }) << true << QStringList {};
@@ -243,6 +298,11 @@ void TestChecker::undecodableBytes_data()
                                                        "9,1,n,\xE3\x81")
                                          << "dat/r00:1: warning: the line holds bytes that are not valid UTF-8";
     QTest::newRow("valid CP932") << QByteArray("9,1,\x82\xA0,\x83\x41\xB1") << QString();
+    // "9,1,n,あいう" saved by a Linux editor: one warning for the whole file.
+    QTest::newRow("UTF-8 without its mark")
+        << QByteArray("9,1,n,\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\n9,1,n,\xE3\x81\x82\n")
+        << "dat/r00: warning: the file is UTF-8 without a byte-order mark";
+    QTest::newRow("ASCII alone needs no mark") << QByteArray("9,1,n,plain\n") << QString();
 }
 
 void TestChecker::undecodableBytes()
@@ -269,8 +329,51 @@ void TestChecker::chapterFiles()
 
     const std::vector<Finding> found = check();
     QVERIFY2(found.size() == 2, qPrintable(describe(found)));
-    QCOMPARE(headerOf(found[0]), QStringLiteral("dat/R01: warning: dat/r01 is found only by ignoring letter case"));
-    QVERIFY(headerOf(found[1]).startsWith(QStringLiteral("dat/r03: warning: the chapter file is missing")));
+    QVERIFY(headerOf(found[0]).startsWith(QStringLiteral(
+        "dat/R01: warning: dat/r01 is found only by ignoring letter case, as dat/R01: this reader finds it, but")));
+    QVERIFY(headerOf(found[1]).startsWith(QStringLiteral("dat/r03: error: the chapter file is missing")));
+}
+
+// The reader cannot open a folder as its prologue, so neither may the check.
+void TestChecker::chapterThatIsAFolder()
+{
+    writeStory({});
+    QVERIFY(QFile::remove(m_test->storyDir.filePath(QStringLiteral("dat/r00"))));
+    QVERIFY(QDir(m_test->storyPath()).mkpath(QStringLiteral("dat/r00")));
+    const std::vector<Finding> found = check();
+    QVERIFY2(found.size() == 1, qPrintable(describe(found)));
+    QVERIFY(headerOf(found[0]).startsWith(QStringLiteral("dat/r00: error: the chapter file is missing or is no file")));
+}
+
+void TestChecker::profileText_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected"); // the starts of the findings' headers
+
+    QTest::newRow("UTF-8 that fits") << QByteArray("0=\xE5\xB1\xB1\xE7\x94\xB0\n11=\n") << QStringList {};
+    // "0=山田" in Shift-JIS.
+    QTest::newRow("CP932 that fits") << QByteArray("0=\x8E\x52\x93\x63\r\n") << QStringList {};
+    QTest::newRow("bytes of neither encoding")
+        << QByteArray("0=\x8E\x52\xFF\xFF\r\n") << QStringList { "profile.txt: warning: the file is neither" };
+    QTest::newRow("numbers no label shows")
+        << QByteArray("8=x\n11=y\n22=z\n1=ok\n")
+        << QStringList { "profile.txt:1: warning: no label of the profile page shows number 8",
+               "profile.txt:2: warning: no label of the profile page shows number 11",
+               "profile.txt:3: warning: no label of the profile page shows number 22" };
+    QTest::newRow("a line longer than its label") << (QByteArray("3=") + QString(20, QChar(0x3042)).toUtf8())
+                                                  << QStringList { "profile.txt:1: warning: the text of label 3 is" };
+}
+
+void TestChecker::profileText()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    writeStory({});
+    m_test->writeStoryFile(QStringLiteral("profile.txt"), content);
+    const std::vector<Finding> found = check();
+    QVERIFY2(found.size() == size_t(expected.size()), qPrintable(describe(found)));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(headerOf(found[size_t(i)]).startsWith(expected[i]), qPrintable(describe(found)));
 }
 
 // After an error the check reads on, so one run finds every fault; a list
@@ -335,13 +438,20 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     QVERIFY(firstError->message.startsWith(errorKindText(m_test->errors.errors.front().kind())));
 }
 
-// The story that ships with the reader reads to its end without a single
-// finding.
-void TestChecker::demoStoryHasNoErrors()
+// The story that ships with the reader, and the tutorial that the author's
+// guide walks through, read to their ends without a single finding.
+void TestChecker::shippedStoriesHaveNoFindings_data()
 {
-    const QString demo = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
-    QVERIFY2(QFileInfo(demo + QStringLiteral("/dat")).isDir(), "the demo story is missing from the source tree");
-    const std::vector<Finding> found = StoryChecker(demo).run();
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("demo") << QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
+    QTest::newRow("tutorial") << QStringLiteral(VELDRANA_SOURCE_DIR "/docs/tutorial");
+}
+
+void TestChecker::shippedStoriesHaveNoFindings()
+{
+    QFETCH(QString, folder);
+    QVERIFY2(QFileInfo(folder + QStringLiteral("/dat")).isDir(), "the story is missing from the source tree");
+    const std::vector<Finding> found = StoryChecker(folder).run();
     for (const Finding &finding : found)
         qWarning("%s", qPrintable(formatFinding(finding)));
     QVERIFY(found.empty());

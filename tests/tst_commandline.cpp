@@ -40,7 +40,7 @@ void TestCommandLine::answers_data()
     const QString reader = QStringLiteral(VELDRANA_READER);
     const QString check = QStringLiteral(VELDRANA_CHECK_TOOL);
     const QString storyboard = QStringLiteral(VELDRANA_STORYBOARD_TOOL);
-    const QString readerUsage = QStringLiteral("Usage: veldrana [options]");
+    const QString readerUsage = QStringLiteral("Usage: veldrana [options] [STORY_DIR]");
     const QString readerVersion = QStringLiteral("veldrana (Veldrana) ") + kVersion;
 
     QTest::newRow("reader --help without a display")
@@ -58,8 +58,23 @@ void TestCommandLine::answers_data()
     QTest::newRow("reader with an unknown option after a Qt option")
         << reader << QStringList { "-platform", "offscreen", "--fullscreen" } << Platform::NoDisplay << 2 << QString()
         << QStringLiteral("Unknown option 'fullscreen'");
-    QTest::newRow("reader with an argument") << reader << QStringList { "story" } << Platform::Offscreen << 2
-                                             << QString() << QStringLiteral("veldrana: unexpected argument 'story'");
+    QTest::newRow("reader with two story folders")
+        << reader << QStringList { "story", "other" } << Platform::Offscreen << 2 << QString()
+        << QStringLiteral("veldrana: unexpected argument 'other'");
+    QTest::newRow("reader with a story folder that is none")
+        << reader << QStringList { "no-such-story" } << Platform::Offscreen << 2 << QString()
+        << QStringLiteral("veldrana: no-such-story is not a folder");
+    QTest::newRow("reader warped past the chapter's end")
+        << reader << QStringList { QStringLiteral(VELDRANA_SOURCE_DIR "/demo"), "--warp", "dat/r02:9999" }
+        << Platform::Offscreen << 2 << QString() << QStringLiteral("veldrana: --warp dat/r02:9999: dat/r02 has only ");
+    QTest::newRow("reader warped into a file that is no chapter")
+        << reader << QStringList { QStringLiteral(VELDRANA_SOURCE_DIR "/demo"), "--warp", "img/back01:1" }
+        << Platform::Offscreen << 2 << QString()
+        << QStringLiteral("veldrana: --warp img/back01:1: img/back01 is not a chapter (dat/r00 to dat/r05)");
+    QTest::newRow("reader warped without a line")
+        << reader << QStringList { QStringLiteral(VELDRANA_SOURCE_DIR "/demo"), "--warp", "dat/r02" }
+        << Platform::Offscreen << 2 << QString()
+        << QStringLiteral("veldrana: --warp dat/r02: give FILE:LINE, as dat/r02:120");
     QTest::newRow("checker --help") << check << QStringList { "--help" } << Platform::NoDisplay << 0
                                     << QStringLiteral("Usage: veldrana-check [options] [STORY_DIR]") << QString();
     QTest::newRow("checker --version") << check << QStringList { "--version" } << Platform::NoDisplay << 0

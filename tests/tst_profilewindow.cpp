@@ -125,6 +125,11 @@ void TestProfileWindow::parse_data()
         << QByteArray("# profile\n\nnot a line\nx=1\n6=ok\n") << 6 << QStringLiteral("ok");
     QTest::newRow("a later line wins") << QByteArray("7=old\n7=new\n") << 7 << QStringLiteral("new");
     QTest::newRow("missing element") << QByteArray("0=a\n") << 9 << QString();
+    // Shift-JIS of "0=山田" then "1=ﾊﾞｰ" (half-width katakana): not valid UTF-8.
+    QTest::newRow("CP932") << QByteArray("0=\x8E\x52\x93\x63\r\n1=\xCA\xDE\xB0\r\n") << 0 << QStringLiteral("山田");
+    QTest::newRow("CP932 half-width katakana")
+        << QByteArray("0=\x8E\x52\x93\x63\r\n1=\xCA\xDE\xB0\r\n") << 1 << QStringLiteral("ﾊﾞｰ");
+    QTest::newRow("UTF-8 without a mark is UTF-8") << QByteArray("2=ﾊﾞｰｼﾞｮﾝ\n") << 2 << QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
 }
 
 void TestProfileWindow::parse()

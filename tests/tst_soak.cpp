@@ -195,8 +195,8 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
 void TestSoak::demoStoryReadManyTimes()
 {
     TestProgram test;
-    test.program.services.programFolder = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
-    QVERIFY(QFile::exists(test.program.services.programFolder + QStringLiteral("/dat/r00")));
+    test.program.services.storyFolder = QStringLiteral(VELDRANA_SOURCE_DIR "/demo");
+    QVERIFY(QFile::exists(test.program.services.storyFolder + QStringLiteral("/dat/r00")));
     QtSoundPlayer player(QtSoundPlayer::builtInChime(), std::make_unique<InstantOutput>());
     test.program.services.sound = &player;
 
@@ -231,7 +231,7 @@ void TestSoak::demoStoryReadManyTimes()
     // on nothing may pile up.
     const Footprint &first = footprints.front();
     const Footprint &baseline = footprints.at(1);
-    QCOMPARE(first.stops, expectedStops(test.program.services.programFolder));
+    QCOMPARE(first.stops, expectedStops(test.program.services.storyFolder));
     QCOMPARE(first.objectsAtChapterStart.size(), size_t(5));
     for (int i = 1; i < rounds; ++i) {
         const Footprint &f = footprints.at(size_t(i));

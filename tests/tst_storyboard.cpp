@@ -125,7 +125,7 @@ QList<QJsonObject> TestStoryboard::readTranscript(const QString &folder) const
 void TestStoryboard::picturesAreTheReadingWindow()
 {
     TestProgram reference;
-    reference.program.services.programFolder = m_story->storyPath();
+    reference.program.services.storyFolder = m_story->storyPath();
     reference.program.drawEffect.MaskColor = kStageMaskColor;
     ResetSettings(reference.settings());
     reference.modal.handler = [](FormWindow &window) {

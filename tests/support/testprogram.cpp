@@ -23,7 +23,7 @@ void ScriptedModalRunner::showModal(FormWindow &window)
 
 TestProgram::TestProgram()
 {
-    program.services.programFolder = storyDir.path();
+    program.services.storyFolder = storyDir.path();
     program.services.modal = &modal;
     whenSleeping = [this](int milliseconds) {
         sleeps.push_back(milliseconds);

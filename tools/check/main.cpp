@@ -41,7 +41,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and reports every line\n"
         "that would end the reader with a run-time error (error) and every line that would not look as meant\n"
-        "(warning). Exit status: 0 without errors, 1 with errors, 2 for a bad invocation."));
+        "(warning), its pictures and its profile.txt among them. Exit status: 0 without errors, 1 with errors,\n"
+        "2 for a bad invocation. docs/authoring.md explains every finding."));
     const QCommandLineOption helpOption(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));

@@ -7,15 +7,20 @@
 #include "engine/scenariocommand.h"
 #include "harness/headlessprogram.h"
 #include "platform/int16.h"
+#include "platform/picture.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
 #include "platform/storypath.h"
 #include "platform/wavfile.h"
 #include "settings/settingsroutines.h"
 #include "stage/stage.h"
+#include "tools/check/picturechecks.h"
+#include "tools/check/profilechecks.h"
+#include "tools/check/textchecks.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -37,7 +42,7 @@ public:
     explicit CheckingFrontEnd(Program &program)
         : m_program(program)
         , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
-        , m_stage(program.programState, program.drawEffect, program.services.programFolder, m_frame)
+        , m_stage(program.programState, program.drawEffect, program.services.storyFolder, m_frame)
     {
     }
 
@@ -87,6 +92,11 @@ public:
     }
 
     void checkChapter(int16_t chapter);
+    void checkProfile()
+    {
+        for (Finding &finding : checkProfileText(m_tool.program))
+            findings.push_back(std::move(finding));
+    }
     std::vector<Finding> findings;
 
 private:
@@ -107,18 +117,21 @@ private:
     void analyse(const Place &place, const ScenarioCommand &command, bool stopped, size_t soundsBefore);
     void checkSound(const Place &place, const ScenarioCommand &command, const QString &path);
     void checkPictureCase(const Place &place, const QString &relativePath);
+    void checkPicture(const Place &place, const QString &relativePath, picturechecks::Role role, bool keyed);
     void checkCharacterColumn(const Place &place, const ScenarioCommand &command);
     void checkMessage(const Place &place, const ScenarioCommand &command);
 
     HeadlessProgram m_tool;
     CheckingFrontEnd m_frontEnd;
     ReadingEngine m_engine;
+    bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
+    QSet<QString> m_picturesLookedAt;
 };
 
 void Run::checkChapter(int16_t chapter)
 {
     m_tool.settings().CurrentChapter = chapter;
-    const QString folder = m_tool.program.services.programFolder;
+    const QString folder = m_tool.program.services.storyFolder;
     const QString name = chapters::fileName(chapter);
     // The same path the reading window opens, found by the same rules.
     const QString path = resolveStoryPath(folder, name);
@@ -128,15 +141,22 @@ void Run::checkChapter(int16_t chapter)
     try {
         file.open(path);
     } catch (const RuntimeError &) {
-        warn({ shownName, 0, QString() },
-            QStringLiteral("the chapter file is missing: the reader ends with \"%1\" when it reaches it")
+        add(Finding::Severity::Error, { shownName, 0, QString() },
+            QStringLiteral("the chapter file is missing or is no file: the reader ends with \"%1\" when it reaches it")
                 .arg(errorKindText(ErrorKind::FileNotFound)));
         return;
     }
     if (storyPathNeedsCaseFolding(folder, name))
-        warn({ shownName, 0, QString() }, QStringLiteral("%1 is found only by ignoring letter case").arg(name));
+        warn({ shownName, 0, QString() }, textchecks::letterCaseWarning(name, shownName));
 
     const bool utf8 = startsWithUtf8Mark(path);
+    QFile bytes(path);
+    const QString utf8Unmarked
+        = bytes.open(QIODevice::ReadOnly) ? textchecks::utf8WithoutMarkWarning(bytes.readAll()) : QString();
+    if (!utf8Unmarked.isEmpty())
+        warn({ shownName, 0, QString() }, utf8Unmarked);
+    // The file-wide warning says it all; one per garbled line would bury it.
+    m_unmarkedUtf8 = !utf8Unmarked.isEmpty();
     while (!file.atEnd()) {
         const ScenarioCommand command = ScenarioCommand::parse(file.readLine());
         checkLine({ shownName, file.lineNumber(), command.line() }, command, utf8);
@@ -145,7 +165,9 @@ void Run::checkChapter(int16_t chapter)
 
 void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf8)
 {
-    if (place.text.contains(kReplacement)) {
+    if (const QString blank = textchecks::blankBeforeKeyWarning(place.text); !blank.isEmpty())
+        warn(place, blank);
+    if (place.text.contains(kReplacement) && !m_unmarkedUtf8) {
         warn(place,
             utf8 ? QStringLiteral("the line holds bytes that are not valid UTF-8; each shows as \"%1\"")
                        .arg(kReplacement)
@@ -171,7 +193,7 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
 void Run::reportError(const Place &place, const RuntimeError &error)
 {
     QString detail = error.detail();
-    detail.replace(m_tool.program.services.programFolder + QLatin1Char('/'), QString());
+    detail.replace(m_tool.program.services.storyFolder + QLatin1Char('/'), QString());
     QString message = errorKindText(error.kind());
     if (!detail.isEmpty())
         message += QStringLiteral(": ") + detail;
@@ -203,13 +225,14 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
     case Kind::Background: {
         const int16_t n = command.number();
         if (n != -1 && n != 0)
-            checkPictureCase(place, QStringLiteral("img/back") + int16::twoDigits(n));
+            checkPicture(place, QStringLiteral("img/back") + int16::twoDigits(n), picturechecks::Role::Stage, false);
         return;
     }
     case Kind::EventPicture: {
         const int16_t n = int16::absolute(command.number());
         if (n != 0)
-            checkPictureCase(place, QStringLiteral("img/ribent") + int16::twoDigits(n));
+            checkPicture(place, QStringLiteral("img/ribent") + int16::twoDigits(n), picturechecks::Role::Stage,
+                command.number() < 0);
         return;
     }
     case Kind::Character:
@@ -221,7 +244,8 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         return;
     case Kind::CharacterTable: {
         for (const QString &item : command.items())
-            checkPictureCase(place, QStringLiteral("img/") + CharaImageName(int16::absolute(int16::fromText(item))));
+            checkPicture(place, QStringLiteral("img/") + CharaImageName(int16::absolute(int16::fromText(item))),
+                picturechecks::Role::Character, true);
         return;
     }
     default:
@@ -236,26 +260,47 @@ void Run::checkSound(const Place &place, const ScenarioCommand &command, const Q
         warn(place, QStringLiteral("the sound file %1 cannot be found: the default sound plays instead").arg(relative));
         return;
     }
-    if (!WavFile::load(path)) {
+    WavFile::Error error {};
+    if (!WavFile::load(path, &error)) {
+        // The reader's own decoder decides, and says why, so the warning
+        // comes exactly for the sounds that the reader cannot play.
         warn(place,
-            QStringLiteral(
-                "%1 is not a sound the reader can play (an uncompressed WAVE file): the default sound plays instead")
-                .arg(m_tool.relativePath(path)));
+            QStringLiteral("%1 %2: the reader cannot play it, and the default sound plays instead")
+                .arg(m_tool.relativePath(path), WavFile::errorText(error)));
         return;
     }
-    if (storyPathNeedsCaseFolding(m_tool.program.services.programFolder, relative))
-        warn(place,
-            QStringLiteral("%1 is found only by ignoring letter case, as %2").arg(relative, m_tool.relativePath(path)));
+    if (storyPathNeedsCaseFolding(m_tool.program.services.storyFolder, relative))
+        warn(place, textchecks::letterCaseWarning(relative, m_tool.relativePath(path)));
 }
 
 void Run::checkPictureCase(const Place &place, const QString &relativePath)
 {
-    const QString folder = m_tool.program.services.programFolder;
+    const QString folder = m_tool.program.services.storyFolder;
     if (storyPathNeedsCaseFolding(folder, relativePath)) {
         warn(place,
-            QStringLiteral("%1 is found only by ignoring letter case, as %2")
-                .arg(relativePath, m_tool.relativePath(resolveStoryPath(folder, relativePath))));
+            textchecks::letterCaseWarning(relativePath, m_tool.relativePath(resolveStoryPath(folder, relativePath))));
     }
+}
+
+void Run::checkPicture(const Place &place, const QString &relativePath, picturechecks::Role role, bool keyed)
+{
+    checkPictureCase(place, relativePath);
+    const QString path = resolveStoryPath(m_tool.program.services.storyFolder, relativePath);
+    // A picture's size and edges are the same at every line that shows it:
+    // they are reported at the first.
+    if (m_picturesLookedAt.contains(path))
+        return;
+    m_picturesLookedAt.insert(path);
+    // The line has run, so the picture loaded; this load is for a look at it.
+    const QImage image = loadPictureFile(path).image();
+    const QString shown = m_tool.relativePath(path);
+    if (const QString size = picturechecks::sizeWarning(shown, image.size(), role); !size.isEmpty())
+        warn(place, size);
+    if (!keyed)
+        return;
+    const QRgb key = qRgb(kStageMaskColor & 0xFF, (kStageMaskColor >> 8) & 0xFF, (kStageMaskColor >> 16) & 0xFF);
+    if (const QString fringe = picturechecks::keyFringeWarning(shown, image, key); !fringe.isEmpty())
+        warn(place, fringe);
 }
 
 void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &command)
@@ -293,6 +338,8 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
                 .arg(slot));
 
     const QStringList elements = message::parse(text, m_tool.settings().HeroName).elements;
+    if (const QString split = textchecks::splitMessageWarning(elements); !split.isEmpty())
+        warn(place, split);
     const qsizetype lines = elements.size() - 1;
     for (qsizetype i = 1; i <= lines; ++i) {
         // Every character takes one cell, whatever its width, exactly as
@@ -330,6 +377,7 @@ std::vector<Finding> StoryChecker::run()
     Run run(m_storyFolder, m_sound);
     for (int16_t chapter = chapters::kPrologue; chapter <= chapters::kEpilogue; ++chapter)
         run.checkChapter(chapter);
+    run.checkProfile();
     return std::move(run.findings);
 }
 

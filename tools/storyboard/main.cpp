@@ -1,13 +1,16 @@
 // veldrana-storyboard: plays a story with the reader's own reading window,
 // unseen and without pauses or sounds, and writes a picture of the window
 // at every stop, a transcript of the stops and a contact sheet to open in
-// a browser. Exit status 0 when the story was played to its end, 1 when a
-// run-time error ended it or the output could not be written, 2 for a bad
-// invocation.
+// a browser. With --compare OLD it also writes changes.html, what changed
+// against an earlier storyboard. Exit status 0 when the story was played to
+// its end (and, with --compare, no stop changed), 3 when stops changed, 1
+// when a run-time error ended it or the output could not be written, 2 for
+// a bad invocation.
 
 #include "harness/headlessprogram.h"
 #include "platform/commandline.h"
 #include "tools/storyboard/storyboard.h"
+#include "tools/storyboard/storyboardcompare.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -20,6 +23,7 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitChanged = 3;
 
 void print(std::FILE *stream, const QString &text)
 {
@@ -65,6 +69,11 @@ int main(int argc, char **argv)
     parser.addOption(outOption);
     parser.addOption(chapterOption);
     parser.addOption(nameOption);
+    const QCommandLineOption compareOption(QStringLiteral("compare"),
+        QStringLiteral("Also write changes.html: the stops changed, added and removed since the storyboard in OLD.\n"
+                       "Exit status 3 when there are any."),
+        QStringLiteral("OLD"));
+    parser.addOption(compareOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));
@@ -92,6 +101,13 @@ int main(int argc, char **argv)
     options.storyFolder = QDir(options.storyFolder).absolutePath();
     options.outFolder = QDir(parser.value(outOption)).absolutePath();
     options.heroName = parser.value(nameOption);
+    QString compareFolder;
+    if (parser.isSet(compareOption)) {
+        compareFolder = QDir(parser.value(compareOption)).absolutePath();
+        // The run clears the pictures of the folder it writes into.
+        if (QDir::cleanPath(compareFolder) == QDir::cleanPath(options.outFolder))
+            return usageError(parser, QStringLiteral("--compare needs a folder other than --out"));
+    }
     if (parser.isSet(chapterOption)) {
         bool ok = false;
         const int chapter = parser.value(chapterOption).toInt(&ok);
@@ -111,6 +127,17 @@ int main(int argc, char **argv)
     if (!result.failure.isEmpty()) {
         print(stderr, QStringLiteral("veldrana-storyboard: ") + result.failure + QLatin1Char('\n'));
         return kExitFailed;
+    }
+    if (!compareFolder.isEmpty()) {
+        const StoryboardComparison comparison = compareStoryboards(compareFolder, options.outFolder);
+        if (!comparison.failure.isEmpty()) {
+            print(stderr, QStringLiteral("veldrana-storyboard: ") + comparison.failure + QLatin1Char('\n'));
+            return kExitFailed;
+        }
+        print(stdout,
+            QStringLiteral("%1 (%2)\n")
+                .arg(comparison.summary(), QDir(options.outFolder).filePath(QStringLiteral("changes.html"))));
+        return comparison.hasChanges() ? kExitChanged : kExitDone;
     }
     return kExitDone;
 }

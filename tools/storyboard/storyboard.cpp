@@ -148,7 +148,7 @@ StoryboardResult Run::play()
         m_transcript->write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
     }
     m_transcript->close();
-    const QString storyFolder = m_tool.program.services.programFolder;
+    const QString storyFolder = m_tool.program.services.storyFolder;
     const QByteArray sheet = contactSheet(m_result.stops, m_result.error, storyFolder);
     if (!writeFile(out.filePath(QStringLiteral("index.html")), sheet) && m_result.failure.isEmpty())
         m_result.failure = QStringLiteral("cannot write %1").arg(out.filePath(QStringLiteral("index.html")));

@@ -1,0 +1,20 @@
+#include "screens/warpedreading.h"
+
+#include "screens/program.h"
+#include "screens/readingwindow.h"
+#include "settings/settingsroutines.h"
+
+void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint &point)
+{
+    ReaderSettings &settings = program.programState.settings;
+    ResetSettings(settings);
+    settings.CurrentChapter = point.chapter;
+    // The title menu sets the key colour at its load; a warp has no menu.
+    program.drawEffect.MaskColor = kStageMaskColor;
+
+    window.load();
+    window.show();
+    // The opening timer would open the chapter a second time from its start.
+    window.engine().openingTimer().setEnabled(false);
+    window.engine().fastForward(point.chapter, point.line);
+}

@@ -1,0 +1,185 @@
+// Reading a story of the author's choosing: the FILE:LINE a warp names, the
+// reading it starts (the window exactly as a reading from the chapter's
+// start shows it there, and nothing heard on the way), and the store each
+// story folder keeps its progress in.
+
+#include "engine/storydriver.h"
+#include "engine/warppoint.h"
+#include "screens/readingwindow.h"
+#include "screens/warpedreading.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+#include "settings/storystore.h"
+#include "support/readerfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QStringList kChapter {
+    QStringLiteral("3,1"),
+    QStringLiteral("B,1,2"),
+    QStringLiteral("5,1"),
+    QStringLiteral("2,door.wav"),
+    QStringLiteral("8,1,＠,最初の言葉。"),
+    QStringLiteral("D"),
+    QStringLiteral("0,2"),
+    QStringLiteral("E"),
+    QStringLiteral("6,-2"),
+    QStringLiteral("8,2,カイル,短い行。,二行目"),
+    QStringLiteral("4,-1"),
+    QStringLiteral("8,3,,イベントの上。"),
+};
+
+} // namespace
+
+class TestWarp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void parse_data();
+    void parse();
+    void warpLooksLikeReadingThere();
+    void storeOfEachStory();
+
+private:
+    std::unique_ptr<TestProgram> m_test;
+    QTemporaryDir m_config;
+};
+
+void TestWarp::initTestCase()
+{
+    // Store paths are worked out under a configuration folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+void TestWarp::init()
+{
+    m_test = std::make_unique<TestProgram>();
+    writeChapter(*m_test, 1, kChapter);
+    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
+    writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
+    writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
+    writePicture(*m_test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
+}
+
+void TestWarp::cleanup()
+{
+    m_test.reset();
+}
+
+void TestWarp::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("chapter"); // -1 when the text is refused
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("a line of a chapter") << "dat/r01:5" << 1 << 5 << QString();
+    QTest::newRow("the last line") << "dat/r01:12" << 1 << 12 << QString();
+    QTest::newRow("letter case as the reader ignores it") << "DAT/R01:3" << 1 << 3 << QString();
+    QTest::newRow("past the end") << "dat/r01:13" << -1 << 0 << "dat/r01 has only 12 lines";
+    QTest::newRow("line 0") << "dat/r01:0" << -1 << 0 << "lines are counted from 1";
+    QTest::newRow("no line") << "dat/r01" << -1 << 0 << "give FILE:LINE, as dat/r02:120";
+    QTest::newRow("a line that is no number") << "dat/r01:x" << -1 << 0 << "give FILE:LINE, as dat/r02:120";
+    QTest::newRow("a picture") << "img/back01:1" << -1 << 0 << "img/back01 is not a chapter (dat/r00 to dat/r05)";
+    QTest::newRow("a chapter past the epilogue")
+        << "dat/r06:1" << -1 << 0 << "dat/r06 is not a chapter (dat/r00 to dat/r05)";
+    QTest::newRow("a chapter not written") << "dat/r04:1" << -1 << 0 << "dat/r04 cannot be opened";
+}
+
+void TestWarp::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(int, chapter);
+    QFETCH(int, line);
+    QFETCH(QString, problem);
+
+    QString why;
+    const std::optional<WarpPoint> point = WarpPoint::parse(text, m_test->storyPath(), &why);
+    if (chapter < 0) {
+        QVERIFY(!point);
+        QCOMPARE(why, problem);
+        return;
+    }
+    QVERIFY2(point, qPrintable(why));
+    QCOMPARE(int(point->chapter), chapter);
+    QCOMPARE(point->line, line);
+}
+
+// Every stop of a reading from the chapter's start, reached by a warp to its
+// line as the reader's --warp starts it, shows the same window pixel for
+// pixel, and the sound on the way is not heard.
+void TestWarp::warpLooksLikeReadingThere()
+{
+    const auto grabOf
+        = [](ReadingWindow &window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QList<QImage> frames;
+    QList<int> lines;
+    {
+        ResetSettings(m_test->settings());
+        m_test->settings().CurrentChapter = 1;
+        m_test->useStageMaskColor();
+        ReadingWindow window(m_test->program);
+        window.load();
+        window.show();
+        StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+            if (stop.kind != ReadingStop::Kind::ChapterEnd) {
+                frames << grabOf(window);
+                lines << stop.line;
+            }
+            return true;
+        });
+    }
+    QCOMPARE(lines, (QList<int> { 5, 7, 10, 12 }));
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        m_test->program.drawEffect.MaskColor = 0;
+        m_test->settings().CurrentChapter = 0;
+        const size_t heard = m_test->sound.played.size();
+        ReadingWindow window(m_test->program);
+        startWarpedReading(window, m_test->program, WarpPoint { 1, lines[i] });
+        QVERIFY(m_test->errors.errors.empty());
+        QCOMPARE(window.engine().lastStop().line, lines[i]);
+        QVERIFY2(grabOf(window) == frames[i], qPrintable(QStringLiteral("line %1").arg(lines[i])));
+        QCOMPARE(m_test->sound.played.size(), heard);
+        QVERIFY(m_test->messageBoxes.isEmpty());
+    }
+}
+
+void TestWarp::storeOfEachStory()
+{
+    QTemporaryDir program;
+    QTemporaryDir story;
+    QTemporaryDir otherStory;
+    const QString linkToProgram = story.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(program.path(), linkToProgram));
+
+    // The story beside the program keeps the store of every earlier version.
+    QCOMPARE(storeFilePathFor(program.path(), program.path()), SettingsStore::defaultFilePath());
+    QCOMPARE(storeFilePathFor(linkToProgram, program.path()), SettingsStore::defaultFilePath());
+    QCOMPARE(storeFilePathFor(program.path() + QStringLiteral("/."), program.path()), SettingsStore::defaultFilePath());
+    QVERIFY(SettingsStore::defaultFilePath().startsWith(m_config.path()));
+
+    const QString own = storeFilePathFor(story.path(), program.path());
+    const QString other = storeFilePathFor(otherStory.path(), program.path());
+    const QRegularExpression form(
+        QStringLiteral("^%1/mirvane/stories/[0-9a-f]{16}\\.ini$").arg(QRegularExpression::escape(m_config.path())));
+    QVERIFY2(form.match(own).hasMatch(), qPrintable(own));
+    QVERIFY(own != other);
+    // The same folder named another way is the same story.
+    QCOMPARE(storeFilePathFor(story.path() + QStringLiteral("/./"), program.path()), own);
+
+    // A reading of one story leaves the other's progress alone.
+    SettingsStore ownStore(own);
+    SettingsStore bundledStore(storeFilePathFor(program.path(), program.path()));
+    QVERIFY(ownStore.write(settingskeys::kChapterNo, QStringLiteral("3")));
+    QCOMPARE(readProgress(bundledStore), int16_t(0));
+    QCOMPARE(readProgress(ownStore), int16_t(3));
+}
+
+QTEST_MAIN(TestWarp)
+#include "tst_warp.moc"

@@ -1,0 +1,71 @@
+#include "tools/check/profilechecks.h"
+
+#include "screens/profiletext.h"
+#include "screens/profilewindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+const QString kFileName = QStringLiteral("profile.txt");
+
+// The window leaves this label empty whatever the file says: it shares its
+// row with another.
+constexpr int kEmptyElement = 11;
+
+} // namespace
+
+std::vector<Finding> checkProfileText(Program &program)
+{
+    std::vector<Finding> findings;
+    QFile file(QDir(program.services.storyFolder).filePath(kFileName));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return findings;
+    const QByteArray content = file.readAll();
+    const QString text = decodeProfileText(content);
+    const auto warn = [&findings](int line, const QString &lineText, const QString &message) {
+        findings.push_back({ Finding::Severity::Warning, kFileName, line, lineText, message });
+    };
+    if (profileEncodingOf(content) == ProfileEncoding::Cp932 && text.contains(QChar(0xFFFD)))
+        warn(0, {},
+            QStringLiteral("the file is neither valid UTF-8 nor valid CP932: the bytes that fit neither show as "
+                           "\"%1\"; save it as UTF-8")
+                .arg(QChar(0xFFFD)));
+
+    const ProfileWindow window(program);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // The same lines ProfileText reads; anything else is a note.
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        bool isNumber = false;
+        const int element = equals > 0 ? line.left(equals).trimmed().toInt(&isNumber) : 0;
+        if (!isNumber)
+            continue;
+        const int lineNumber = int(i) + 1;
+        const QString shown = line.mid(equals + 1);
+        const QLabel *label = window.profileLabel(element);
+        if (shown.isEmpty())
+            continue;
+        if (!label || element == kEmptyElement) {
+            warn(lineNumber, line,
+                QStringLiteral("no label of the profile page shows number %1; the numbers shown are 0 to 7, 9, 10 "
+                               "and 12 to 21 (see the picture in the author's guide)")
+                    .arg(element));
+            continue;
+        }
+        const int width = label->fontMetrics().horizontalAdvance(shown);
+        if (width > label->width())
+            warn(lineNumber, line,
+                QStringLiteral("the text of label %1 is %2 pixels wide and its label %3: the page cuts off its "
+                               "start; shorten it")
+                    .arg(element)
+                    .arg(width)
+                    .arg(label->width()));
+    }
+    return findings;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Checks of a story's text for what the reader reads without complaint but
+// not as the author meant. Each gives the warning's text, or an empty text
+// when there is nothing to say.
+namespace textchecks {
+
+// A line that starts with blanks and then a command key: the reader takes
+// every line that does not start with a key for a comment.
+QString blankBeforeKeyWarning(const QString &line);
+
+// A message line, after the first, that starts with a blank: an ASCII comma
+// in the text ("Yes, I will") ends one message line and starts the next.
+// elements are the message's as message::parse gives them (the speaker
+// first).
+QString splitMessageWarning(const QStringList &elements);
+
+// A chapter file that is valid UTF-8 with characters beyond ASCII but no
+// byte-order mark, which the reader reads as CP932.
+QString utf8WithoutMarkWarning(const QByteArray &content);
+
+} // namespace textchecks
+
+namespace textchecks {
+
+// A file named in one letter case and found in another.
+QString letterCaseWarning(const QString &asWritten, const QString &found);
+
+} // namespace textchecks
