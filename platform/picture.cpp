@@ -336,8 +336,12 @@ Picture loadPictureFile(const QString &path)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     // The file is read, not mapped: a mapped file that another program cuts
     // short while it is unpacked would end the reader with a bus error
-    // instead of the invalid-picture report.
-    const QByteArray bytes = file.read(maxBytes + 1);
+    // instead of the invalid-picture report. The read asks for the file's
+    // size and one byte more (a file that grew meanwhile then exceeds what
+    // was asked), never for the bound itself: the buffer of a read is made
+    // as large as asked for, and a quarter of a gigabyte for every picture
+    // would cost more than decoding it.
+    const QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
     if (bytes.size() > maxBytes)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     return readPicture(bytes, path);

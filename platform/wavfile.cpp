@@ -225,7 +225,11 @@ std::optional<WavFile> WavFile::read(QIODevice &device, Error *error)
         return fail(error, Error::Unreadable);
     if (!device.isSequential() && device.size() > MaxFileBytes)
         return fail(error, Error::TooLarge);
-    const QByteArray bytes = device.read(MaxFileBytes + 1);
+    // A read's buffer is made as large as asked for: a file's own size and
+    // one byte more is asked for where the size is known, the bound only
+    // where it is not.
+    const qint64 wanted = device.isSequential() ? MaxFileBytes : std::min(device.size(), MaxFileBytes);
+    const QByteArray bytes = device.read(wanted + 1);
     if (bytes.size() > MaxFileBytes)
         return fail(error, Error::TooLarge);
     return parse(bytes, error);
