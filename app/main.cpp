@@ -6,6 +6,7 @@
 #include "screens/program.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
+#include "settings/windowzoom.h"
 
 #include <cstdio>
 #include <QMessageBox>
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(folder.path, &sound, &store);
+    program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
     app.setErrorReporter(program.services.errors);
 
     // The title menu is the main window; its End button ends the program.

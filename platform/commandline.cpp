@@ -1,5 +1,7 @@
 #include "platform/commandline.h"
 
+#include "platform/zoomhost.h"
+
 #include <cstdio>
 
 namespace {
@@ -47,12 +49,17 @@ QString helpText(const QCommandLineParser &parser, const QString &programName)
 ReaderCommandLine::ReaderCommandLine()
     : m_helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help and end."))
     , m_versionOption(QStringLiteral("version"), QStringLiteral("Show the version and end."))
+    , m_zoomOption(QStringLiteral("zoom"),
+          QStringLiteral("Show the reading window N times as large, N from 1 to %1; remembered for the next runs.")
+              .arg(ZoomHost::kMaxZoom),
+          QStringLiteral("N"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Reads the visual novel in the folder that holds this program (dat/, img/ and snd/).\n"
                        "Progress and settings are kept in $XDG_CONFIG_HOME/mirvane/mirvane.ini."));
     m_parser.addOption(m_helpOption);
     m_parser.addOption(m_versionOption);
+    m_parser.addOption(m_zoomOption);
 }
 
 std::optional<int> ReaderCommandLine::answerBeforeStart(int argc, char **argv)
@@ -76,10 +83,22 @@ std::optional<int> ReaderCommandLine::check(const QStringList &arguments)
         return answered;
     else if (!m_parser.positionalArguments().isEmpty())
         error = QStringLiteral("unexpected argument '%1'").arg(m_parser.positionalArguments().front());
+    else if (m_parser.isSet(m_zoomOption))
+        error = readZoom(m_parser.value(m_zoomOption));
     if (error.isEmpty())
         return std::nullopt;
     print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kReaderName, error));
     return kExitUsage;
+}
+
+QString ReaderCommandLine::readZoom(const QString &value)
+{
+    bool ok = false;
+    const int factor = value.toInt(&ok);
+    if (!ok || factor < 1 || factor > ZoomHost::kMaxZoom)
+        return QStringLiteral("invalid zoom '%1': give a whole number from 1 to %2").arg(value).arg(ZoomHost::kMaxZoom);
+    m_zoom = factor;
+    return {};
 }
 
 std::optional<int> ReaderCommandLine::answerHelpOrVersion() const

@@ -30,10 +30,18 @@ public:
     // (the reader takes none yet), is an error with a hint to --help.
     std::optional<int> check(const QStringList &arguments);
 
+    // The zoom of the reading window that --zoom asks for, once check has
+    // accepted the line; nothing when the option is not given.
+    std::optional<int> zoom() const { return m_zoom; }
+
 private:
     std::optional<int> answerHelpOrVersion() const;
+    // Keeps the factor of --zoom; the error text when it is not one.
+    QString readZoom(const QString &value);
 
     QCommandLineParser m_parser;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
+    QCommandLineOption m_zoomOption;
+    std::optional<int> m_zoom;
 };

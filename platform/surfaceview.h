@@ -13,7 +13,8 @@ public:
     // How many pixels the surface holds. A surface of pictures keeps one
     // pixel per logical pixel, which the screen enlarges nearest-neighbour;
     // a surface of text follows the device pixel ratio of the screen the
-    // view is on, so that its glyphs are drawn at the screen's resolution.
+    // view is on, times the factor of a zoom host it lies in, so that its
+    // glyphs are drawn at the resolution they are shown at.
     enum class Resolution { Logical, Device };
 
     SurfaceView(QSize surfaceSize, QColor backColor, Border border, QWidget *parent,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screens/program.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
 #include "platform/formwindow.h"
+#include "screens/program.h"
 
 #include <memory>
 
@@ -11,6 +11,7 @@ class MessageWindow;
 class QPushButton;
 class Stage;
 class SurfaceView;
+class ZoomHost;
 
 // The reading window: the stage, the message area under it and its marks.
 // It shows what its reading engine reads and gives the engine the reader's
@@ -26,6 +27,8 @@ public:
     Stage &stage() { return *m_stage; }
     MessageWindow &messageWindow() { return *m_messageWindow; }
     SurfaceView &stageView() { return *m_stageView; }
+    // Shows the window's content enlarged, in the window or full screen.
+    ZoomHost &zoomHost() { return *m_zoomHost; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -57,6 +60,8 @@ private:
     void buildLayout();
 
     Program &m_program;
+    QWidget *m_content { nullptr };
+    ZoomHost *m_zoomHost { nullptr };
     SurfaceView *m_stageView { nullptr };
     // A button nobody sees that advances the reading when pressed.
     QPushButton *m_hiddenAdvanceButton { nullptr };
