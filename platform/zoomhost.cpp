@@ -1,6 +1,7 @@
 #include "platform/zoomhost.h"
 
 #include "platform/formwindow.h"
+#include "platform/windowcontent.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -96,6 +97,21 @@ void ZoomHost::addFullScreenKeys()
         { QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter) });
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &ZoomHost::toggleFullScreen);
+}
+
+void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
+{
+    if (m_placement.factor == 1)
+        return;
+    // The dialog's place was chosen relative to the window's frame at a
+    // factor of 1: the same point of the content, enlarged, is its place now.
+    const QPoint clientOrigin = m_window.mapToGlobal(QPoint(0, 0));
+    const QPoint frameMargin = clientOrigin - m_window.frameGeometry().topLeft();
+    const QPoint inContent = dialog.pos() - m_window.frameGeometry().topLeft() - frameMargin;
+    auto *content = new WindowContent(dialog);
+    auto *host = new ZoomHost(dialog, *content);
+    host->setWindowedZoom(m_placement.factor);
+    dialog.move(clientOrigin + toWindow(inContent));
 }
 
 QPoint ZoomHost::toWindow(QPoint contentPoint) const

@@ -50,6 +50,12 @@ public:
     // Where a point of the content lies in the window's client area.
     QPoint toWindow(QPoint contentPoint) const;
 
+    // Shows a dialog opened over the window at the window's factor: its
+    // controls move onto a content of their own with a host at that factor,
+    // and the dialog moves to where its place relative to the window's frame
+    // lies once enlarged. Nothing changes at a factor of 1.
+    void enlargeLikeWindow(FormWindow &dialog) const;
+
     // The view that paints the enlarged content; null at a factor of 1.
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }
 

@@ -165,12 +165,14 @@ void ReadingWindow::askHeroName()
     nameDialog.promptLabel().setText(QStringLiteral("彼の名前を入力してください"));
     nameDialog.nameEdit().setText(kDefaultHeroName);
     nameDialog.placeOver(frameGeometry().topLeft());
+    m_zoomHost->enlargeLikeWindow(nameDialog);
     m_program.services.modal->showModal(nameDialog);
 }
 
 void ReadingWindow::openReaderSettings()
 {
     ReaderSettingsDialog settingsDialog(m_program, this);
+    m_zoomHost->enlargeLikeWindow(settingsDialog);
     m_program.services.modal->showModal(settingsDialog);
 }
 
