@@ -34,6 +34,11 @@ public:
     void refresh(const QRect &area) override;
     void showLater() override { update(); }
 
+    // Gives a surface of device resolution the ratio it is shown at now; a
+    // zoom host calls it when it changes the factor, so that what is drawn
+    // next is drawn at the new ratio before the view is next painted.
+    void followScreen();
+
 signals:
     // A press and a release of the left button on this control.
     void clicked();
@@ -45,9 +50,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Gives a surface of device resolution the ratio of the view's screen.
-    void followScreen();
-
     Resolution m_resolution;
     Surface m_surface;
     Border m_border;

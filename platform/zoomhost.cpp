@@ -1,6 +1,7 @@
 #include "platform/zoomhost.h"
 
 #include "platform/formwindow.h"
+#include "platform/surfaceview.h"
 #include "platform/windowcontent.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 
 namespace {
 
@@ -90,13 +91,29 @@ void ZoomHost::toggleFullScreen()
 
 void ZoomHost::addFullScreenKeys()
 {
-    // A shortcut is matched before the key reaches any widget, so that Alt+Enter
-    // never also advances the reading as Enter would.
-    auto *shortcut = new QShortcut(&m_window);
-    shortcut->setKeys(
-        { QKeySequence(Qt::Key_F11), QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter) });
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, &ZoomHost::toggleFullScreen);
+    // An application filter installed after the key preview's sees each key
+    // before it, so that Alt+Enter never also advances the reading as Enter
+    // would. A shortcut would not do: it needs the window to be the active
+    // one, which it is not again after a dialog over it closes on a desktop
+    // without a window manager.
+    qApp->installEventFilter(this);
+}
+
+bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget->window() != &m_window && widget->window() != &m_content))
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (key->key() != Qt::Key_F11 && !(enter && key->modifiers().testFlag(Qt::AltModifier)))
+        return false;
+    // A key held down toggles once.
+    if (!key->isAutoRepeat())
+        toggleFullScreen();
+    return true;
 }
 
 void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
@@ -139,15 +156,17 @@ void ZoomHost::arrange()
     if (m_placement.factor == 1) {
         release();
         m_content.move(m_placement.offset);
-        return;
+    } else {
+        embed();
+        m_view->setTransform(QTransform::fromScale(m_placement.factor, m_placement.factor));
+        m_view->setSceneRect(QRectF(QPointF(0, 0), QSizeF(content)));
+        // The view is exactly as large as the enlarged content and lies on
+        // whole pixels; one centred by the view itself could fall on half pixels.
+        m_view->setGeometry(QRect(m_placement.offset, content * m_placement.factor));
+        m_content.setProperty(kZoomFactorProperty, m_placement.factor);
     }
-    embed();
-    m_view->setTransform(QTransform::fromScale(m_placement.factor, m_placement.factor));
-    m_view->setSceneRect(QRectF(QPointF(0, 0), QSizeF(content)));
-    // The view is exactly as large as the enlarged content and lies on whole
-    // pixels; one centred by the view itself could fall on half pixels.
-    m_view->setGeometry(QRect(m_placement.offset, content * m_placement.factor));
-    m_content.setProperty(kZoomFactorProperty, m_placement.factor);
+    for (SurfaceView *surface : m_content.findChildren<SurfaceView *>())
+        surface->followScreen();
     m_content.update();
 }
 

@@ -59,6 +59,9 @@ public:
     // The view that paints the enlarged content; null at a factor of 1.
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void arrange();
     void embed();
