@@ -118,16 +118,17 @@ bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
 
 void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
 {
-    if (m_placement.factor == 1)
-        return;
-    // The dialog's place was chosen relative to the window's frame at a
-    // factor of 1: the same point of the content, enlarged, is its place now.
+    // The dialog's place was chosen relative to the window's frame with the
+    // content at the client's corner: the same point of the content, where
+    // it is shown now, is its place. Full screen moves it even at 1.
     const QPoint clientOrigin = m_window.mapToGlobal(QPoint(0, 0));
     const QPoint frameMargin = clientOrigin - m_window.frameGeometry().topLeft();
     const QPoint inContent = dialog.pos() - m_window.frameGeometry().topLeft() - frameMargin;
-    auto *content = new WindowContent(dialog);
-    auto *host = new ZoomHost(dialog, *content);
-    host->setWindowedZoom(m_placement.factor);
+    if (m_placement.factor > 1) {
+        auto *content = new WindowContent(dialog);
+        auto *host = new ZoomHost(dialog, *content);
+        host->setWindowedZoom(m_placement.factor);
+    }
     dialog.move(clientOrigin + toWindow(inContent));
 }
 

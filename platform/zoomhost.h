@@ -53,7 +53,8 @@ public:
     // Shows a dialog opened over the window at the window's factor: its
     // controls move onto a content of their own with a host at that factor,
     // and the dialog moves to where its place relative to the window's frame
-    // lies once enlarged. Nothing changes at a factor of 1.
+    // lies once enlarged. At a factor of 1 the dialog only moves, and only
+    // when the content is not at the window's corner (full screen).
     void enlargeLikeWindow(FormWindow &dialog) const;
 
     // The view that paints the enlarged content; null at a factor of 1.

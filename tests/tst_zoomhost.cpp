@@ -213,6 +213,14 @@ void TestZoomHost::fullScreenOnEachScreen()
     clickContent(kOnStage);
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
 
+    // The hero name box lies over the same point of the content as in the
+    // window, 106 x 433 from the corner, at the same factor.
+    QRect nameBox;
+    m_test->modal.handler = [&](FormWindow &window) { nameBox = window.geometry(); };
+    m_form->askHeroName();
+    QCOMPARE(
+        nameBox, QRect(target->geometry().topLeft() + offset + QPoint(106, 433) * factor, QSize(419, 49) * factor));
+
     // Back in the window: the design's size, the content at its corner.
     m_form->zoomHost().setMode(ZoomHost::Mode::Windowed);
     QCOMPARE(m_form->size(), kContent);
