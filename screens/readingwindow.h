@@ -27,7 +27,10 @@ public:
     Stage &stage() { return *m_stage; }
     MessageWindow &messageWindow() { return *m_messageWindow; }
     SurfaceView &stageView() { return *m_stageView; }
-    // Shows the window's content enlarged, in the window or full screen.
+    // Every control of the window lies on its content, which the zoom host
+    // shows enlarged, in the window or full screen: a control made on the
+    // window itself would be left out.
+    QWidget &content() { return *m_content; }
     ZoomHost &zoomHost() { return *m_zoomHost; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
