@@ -10,6 +10,7 @@
 #include "screens/warpedreading.h"
 #include "settings/settingsstore.h"
 #include "settings/storystore.h"
+#include "settings/windowzoom.h"
 
 #include <cstdio>
 #include <QDir>
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);
     store.setFailureNotice(program.services.notice);
+    program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
     app.setErrorReporter(program.services.errors);
 
     if (warp) {

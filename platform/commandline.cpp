@@ -1,5 +1,7 @@
 #include "platform/commandline.h"
 
+#include "platform/zoomhost.h"
+
 #include <cstdio>
 
 namespace {
@@ -51,6 +53,10 @@ ReaderCommandLine::ReaderCommandLine()
           QStringLiteral("Start reading at a line of a chapter, FILE:LINE as the checker reports it (dat/r02:120),\n"
                          "with the chapter carried out silently up to there and a temporary store."),
           QStringLiteral("FILE:LINE"))
+    , m_zoomOption(QStringLiteral("zoom"),
+          QStringLiteral("Show the reading window N times as large, N from 1 to %1; remembered for the next runs.")
+              .arg(ZoomHost::kMaxZoom),
+          QStringLiteral("N"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Reads the visual novel in STORY_DIR (dat/, img/ and snd/), by default the one in the folder\n"
@@ -60,6 +66,7 @@ ReaderCommandLine::ReaderCommandLine()
     m_parser.addOption(m_helpOption);
     m_parser.addOption(m_versionOption);
     m_parser.addOption(m_warpOption);
+    m_parser.addOption(m_zoomOption);
     m_parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder of the story to read (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));
@@ -97,10 +104,22 @@ std::optional<int> ReaderCommandLine::check(const QStringList &arguments)
         return answered;
     else if (m_parser.positionalArguments().size() > 1)
         error = QStringLiteral("unexpected argument '%1'").arg(m_parser.positionalArguments().at(1));
+    else if (m_parser.isSet(m_zoomOption))
+        error = readZoom(m_parser.value(m_zoomOption));
     if (error.isEmpty())
         return std::nullopt;
     print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kReaderName, error));
     return kExitUsage;
+}
+
+QString ReaderCommandLine::readZoom(const QString &value)
+{
+    bool ok = false;
+    const int factor = value.toInt(&ok);
+    if (!ok || factor < 1 || factor > ZoomHost::kMaxZoom)
+        return QStringLiteral("invalid zoom '%1': give a whole number from 1 to %2").arg(value).arg(ZoomHost::kMaxZoom);
+    m_zoom = factor;
+    return {};
 }
 
 std::optional<int> ReaderCommandLine::answerHelpOrVersion() const

@@ -34,12 +34,19 @@ public:
     // and the FILE:LINE to warp to, empty for none.
     QString storyFolder() const;
     QString warp() const;
+    // The zoom of the reading window that --zoom asks for, once check has
+    // accepted the line; nothing when the option is not given.
+    std::optional<int> zoom() const { return m_zoom; }
 
 private:
     std::optional<int> answerHelpOrVersion() const;
+    // Keeps the factor of --zoom; the error text when it is not one.
+    QString readZoom(const QString &value);
 
     QCommandLineParser m_parser;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
     QCommandLineOption m_warpOption;
+    QCommandLineOption m_zoomOption;
+    std::optional<int> m_zoom;
 };

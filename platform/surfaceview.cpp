@@ -1,5 +1,7 @@
 #include "platform/surfaceview.h"
 
+#include "platform/zoomhost.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -37,7 +39,7 @@ void SurfaceView::refresh(const QRect &area)
 void SurfaceView::followScreen()
 {
     if (m_resolution == Resolution::Device)
-        m_surface.setDevicePixelRatio(devicePixelRatioF());
+        m_surface.setDevicePixelRatio(devicePixelRatioF() * zoomFactorOf(*this));
 }
 
 bool SurfaceView::event(QEvent *event)

@@ -13,7 +13,8 @@ public:
     // How many pixels the surface holds. A surface of pictures keeps one
     // pixel per logical pixel, which the screen enlarges nearest-neighbour;
     // a surface of text follows the device pixel ratio of the screen the
-    // view is on, so that its glyphs are drawn at the screen's resolution.
+    // view is on, times the factor of a zoom host it lies in, so that its
+    // glyphs are drawn at the resolution they are shown at.
     enum class Resolution { Logical, Device };
 
     SurfaceView(QSize surfaceSize, QColor backColor, Border border, QWidget *parent,
@@ -33,6 +34,11 @@ public:
     void refresh(const QRect &area) override;
     void showLater() override { update(); }
 
+    // Gives a surface of device resolution the ratio it is shown at now; a
+    // zoom host calls it when it changes the factor, so that what is drawn
+    // next is drawn at the new ratio before the view is next painted.
+    void followScreen();
+
 signals:
     // A press and a release of the left button on this control.
     void clicked();
@@ -44,9 +50,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Gives a surface of device resolution the ratio of the view's screen.
-    void followScreen();
-
     Resolution m_resolution;
     Surface m_surface;
     Border m_border;

@@ -10,4 +10,6 @@ struct Program {
     ProgramState programState;
     DrawEffect drawEffect;
     Services services;
+    // The factor by which the reading window is enlarged on the desktop.
+    int windowedZoom { 1 };
 };

@@ -3,6 +3,7 @@
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "platform/surfaceview.h"
+#include "platform/zoomhost.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
 #include "stage/messagewindow.h"
@@ -43,22 +44,33 @@ void ReadingWindow::buildLayout()
     // still advance while a Japanese input method is active.
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    m_stageView = new SurfaceView(QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, this);
+    // Every control lies on the content, which the zoom host shows enlarged.
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("readingContent"));
+    m_content->setFixedSize(605, 521);
+    m_content->setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    m_stageView
+        = new SurfaceView(QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, m_content);
     m_stageView->setObjectName(QStringLiteral("stage"));
     m_stageView->move(0, 0);
 
-    m_hiddenAdvanceButton = new QPushButton(this);
+    m_hiddenAdvanceButton = new QPushButton(m_content);
     m_hiddenAdvanceButton->setObjectName(QStringLiteral("hiddenAdvanceButton"));
     m_hiddenAdvanceButton->setGeometry(112, 304, 73, 25);
     m_hiddenAdvanceButton->hide();
 
     m_stage = std::make_unique<Stage>(
         m_program.programState, m_program.drawEffect, m_program.services.storyFolder, *m_stageView);
-    m_messageWindow = std::make_unique<MessageWindow>(*this, *m_stageView);
+    m_messageWindow = std::make_unique<MessageWindow>(*m_content, *m_stageView);
     m_stageView->raise();
     m_messageWindow->speakerLabel().raise();
     m_messageWindow->nextMark().raise();
     m_messageWindow->closingPanel().raise();
+
+    m_zoomHost = new ZoomHost(*this, *m_content);
+    m_zoomHost->setWindowedZoom(m_program.windowedZoom);
+    m_zoomHost->addFullScreenKeys();
 }
 
 void ReadingWindow::formLoad()
@@ -153,12 +165,14 @@ void ReadingWindow::askHeroName()
     nameDialog.promptLabel().setText(QStringLiteral("彼の名前を入力してください"));
     nameDialog.nameEdit().setText(kDefaultHeroName);
     nameDialog.placeOver(frameGeometry().topLeft());
+    m_zoomHost->enlargeLikeWindow(nameDialog);
     m_program.services.modal->showModal(nameDialog);
 }
 
 void ReadingWindow::openReaderSettings()
 {
     ReaderSettingsDialog settingsDialog(m_program, this);
+    m_zoomHost->enlargeLikeWindow(settingsDialog);
     m_program.services.modal->showModal(settingsDialog);
 }
 

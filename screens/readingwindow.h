@@ -11,6 +11,7 @@ class MessageWindow;
 class QPushButton;
 class Stage;
 class SurfaceView;
+class ZoomHost;
 
 // The reading window: the stage, the message area under it and its marks.
 // It shows what its reading engine reads and gives the engine the reader's
@@ -26,6 +27,11 @@ public:
     Stage &stage() { return *m_stage; }
     MessageWindow &messageWindow() { return *m_messageWindow; }
     SurfaceView &stageView() { return *m_stageView; }
+    // Every control of the window lies on its content, which the zoom host
+    // shows enlarged, in the window or full screen: a control made on the
+    // window itself would be left out.
+    QWidget &content() { return *m_content; }
+    ZoomHost &zoomHost() { return *m_zoomHost; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -57,6 +63,8 @@ private:
     void buildLayout();
 
     Program &m_program;
+    QWidget *m_content { nullptr };
+    ZoomHost *m_zoomHost { nullptr };
     SurfaceView *m_stageView { nullptr };
     // A button nobody sees that advances the reading when pressed.
     QPushButton *m_hiddenAdvanceButton { nullptr };

@@ -50,4 +50,6 @@ inline const QString kMessageSpeed = QStringLiteral("Message_speed");
 inline const QString kMessageType = QStringLiteral("Message_type");
 inline const QString kMessageTimer = QStringLiteral("Message_timer");
 inline const QString kSoundUse = QStringLiteral("Sound_use");
+// The zoom of the reading window that the reader last asked for with --zoom.
+inline const QString kWindowZoom = QStringLiteral("Window_zoom");
 } // namespace settingskeys

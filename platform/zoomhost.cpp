@@ -1,0 +1,204 @@
+#include "platform/zoomhost.h"
+
+#include "platform/formwindow.h"
+#include "platform/surfaceview.h"
+#include "platform/windowcontent.h"
+
+#include <algorithm>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace {
+
+// Set on the content while it is embedded, so that the surfaces inside can
+// find the factor by walking up to it.
+constexpr const char *kZoomFactorProperty = "veldranaZoomFactor";
+
+} // namespace
+
+qreal zoomFactorOf(const QWidget &widget)
+{
+    for (const QWidget *w = &widget; w; w = w->parentWidget()) {
+        const QVariant factor = w->property(kZoomFactorProperty);
+        if (factor.isValid())
+            return factor.toReal();
+    }
+    return 1.0;
+}
+
+ZoomHost::ZoomHost(FormWindow &window, QWidget &content)
+    : QObject(&window)
+    , m_window(window)
+    , m_content(content)
+{
+    // The content keeps the window's own background, whatever the window
+    // shows round it: an explicitly set role is not inherited from the parent.
+    QPalette palette = m_content.palette();
+    palette.setColor(QPalette::Window, m_window.palette().color(QPalette::Window));
+    m_content.setPalette(palette);
+    m_content.setAutoFillBackground(true);
+
+    m_scene = new QGraphicsScene(this);
+    m_view = new QGraphicsView(m_scene, &m_window);
+    m_view->setObjectName(QStringLiteral("zoomView"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setBackgroundBrush(Qt::black);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Text is drawn smooth at the enlarged resolution; pictures are not
+    // smoothed, so that each of their pixels stays a sharp block.
+    m_view->setRenderHints(QPainter::TextAntialiasing);
+    m_view->hide();
+}
+
+void ZoomHost::setWindowedZoom(int factor)
+{
+    m_windowedZoom = std::clamp(factor, 1, kMaxZoom);
+    if (m_mode == Mode::Windowed)
+        arrange();
+}
+
+void ZoomHost::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (m_mode == Mode::FullScreen) {
+        m_window.setMinimumSize(0, 0);
+        m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window.showFullScreen();
+        // A window manager without the full-screen state, or none at all,
+        // leaves the window as it is: it is given the screen itself.
+        if (const QScreen *screen = m_window.screen())
+            m_window.setGeometry(screen->geometry());
+    } else {
+        m_window.showNormal();
+    }
+    arrange();
+    if (m_mode == Mode::Windowed && m_window.isVisible())
+        m_window.centreOnScreen();
+}
+
+void ZoomHost::toggleFullScreen()
+{
+    setMode(m_mode == Mode::FullScreen ? Mode::Windowed : Mode::FullScreen);
+}
+
+void ZoomHost::addFullScreenKeys()
+{
+    // An application filter installed after the key preview's sees each key
+    // before it, so that Alt+Enter never also advances the reading as Enter
+    // would. A shortcut would not do: it needs the window to be the active
+    // one, which it is not again after a dialog over it closes on a desktop
+    // without a window manager.
+    qApp->installEventFilter(this);
+}
+
+bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget->window() != &m_window && widget->window() != &m_content))
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (key->key() != Qt::Key_F11 && !(enter && key->modifiers().testFlag(Qt::AltModifier)))
+        return false;
+    // A key held down toggles once.
+    if (!key->isAutoRepeat())
+        toggleFullScreen();
+    return true;
+}
+
+void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
+{
+    // The dialog's place was chosen relative to the window's frame with the
+    // content at the client's corner: the same point of the content, where
+    // it is shown now, is its place. Full screen moves it even at 1.
+    const QPoint clientOrigin = m_window.mapToGlobal(QPoint(0, 0));
+    const QPoint frameMargin = clientOrigin - m_window.frameGeometry().topLeft();
+    const QPoint inContent = dialog.pos() - m_window.frameGeometry().topLeft() - frameMargin;
+    if (m_placement.factor > 1) {
+        auto *content = new WindowContent(dialog);
+        auto *host = new ZoomHost(dialog, *content);
+        host->setWindowedZoom(m_placement.factor);
+    }
+    dialog.move(clientOrigin + toWindow(inContent));
+}
+
+QPoint ZoomHost::toWindow(QPoint contentPoint) const
+{
+    return m_placement.offset + contentPoint * m_placement.factor;
+}
+
+void ZoomHost::arrange()
+{
+    const QSize content = m_content.size();
+    if (m_mode == Mode::FullScreen) {
+        // The window may not have taken the screen's size yet: the window
+        // manager answers later. The screen's size is what it will take.
+        const QScreen *screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+        m_placement = fittedPlacement(screen ? screen->geometry().size() : content, content);
+    } else {
+        m_placement = windowedPlacement(m_windowedZoom);
+        m_window.setFixedSize(content * m_placement.factor);
+    }
+    QPalette palette = m_window.palette();
+    palette.setColor(
+        QPalette::Window, m_mode == Mode::FullScreen ? QColor(Qt::black) : m_content.palette().color(QPalette::Window));
+    m_window.setPalette(palette);
+
+    if (m_placement.factor == 1) {
+        release();
+        m_content.move(m_placement.offset);
+    } else {
+        embed();
+        m_view->setTransform(QTransform::fromScale(m_placement.factor, m_placement.factor));
+        m_view->setSceneRect(QRectF(QPointF(0, 0), QSizeF(content)));
+        // The view is exactly as large as the enlarged content and lies on
+        // whole pixels; one centred by the view itself could fall on half pixels.
+        m_view->setGeometry(QRect(m_placement.offset, content * m_placement.factor));
+        m_content.setProperty(kZoomFactorProperty, m_placement.factor);
+    }
+    for (SurfaceView *surface : m_content.findChildren<SurfaceView *>())
+        surface->followScreen();
+    m_content.update();
+}
+
+void ZoomHost::embed()
+{
+    if (m_proxy)
+        return;
+    const bool focused = m_content.isAncestorOf(QApplication::focusWidget());
+    QWidget *focus = focused ? QApplication::focusWidget() : nullptr;
+    // Only a widget without a parent can be embedded.
+    m_content.setParent(nullptr);
+    m_content.move(0, 0);
+    m_proxy = m_scene->addWidget(&m_content);
+    m_view->show();
+    m_view->raise();
+    m_view->setFocus();
+    if (focus)
+        focus->setFocus();
+}
+
+void ZoomHost::release()
+{
+    if (!m_proxy)
+        return;
+    m_proxy->setWidget(nullptr);
+    m_scene->removeItem(m_proxy);
+    delete m_proxy;
+    m_proxy = nullptr;
+    m_content.setProperty(kZoomFactorProperty, QVariant());
+    m_content.setParent(&m_window);
+    m_content.lower();
+    m_content.show();
+    m_view->hide();
+}
