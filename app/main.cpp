@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(folder.path, &sound, &store);
+    program.messagesToClipboard = commandLine.messagesToClipboard();
     app.setErrorReporter(program.services.errors);
 
     // The title menu is the main window; its End button ends the program.

@@ -47,12 +47,15 @@ QString helpText(const QCommandLineParser &parser, const QString &programName)
 ReaderCommandLine::ReaderCommandLine()
     : m_helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help and end."))
     , m_versionOption(QStringLiteral("version"), QStringLiteral("Show the version and end."))
+    , m_clipboardOption(QStringLiteral("clipboard"),
+          QStringLiteral("Put every message on the clipboard as it appears, for dictionary and speech programs."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Reads the visual novel in the folder that holds this program (dat/, img/ and snd/).\n"
                        "Progress and settings are kept in $XDG_CONFIG_HOME/mirvane/mirvane.ini."));
     m_parser.addOption(m_helpOption);
     m_parser.addOption(m_versionOption);
+    m_parser.addOption(m_clipboardOption);
 }
 
 std::optional<int> ReaderCommandLine::answerBeforeStart(int argc, char **argv)

@@ -29,6 +29,9 @@ public:
     // reader reads: an unknown option, or any argument besides the options
     // (the reader takes none yet), is an error with a hint to --help.
     std::optional<int> check(const QStringList &arguments);
+    // Whether every message is to go to the clipboard as it appears; read
+    // after check.
+    bool messagesToClipboard() const { return m_parser.isSet(m_clipboardOption); }
 
 private:
     std::optional<int> answerHelpOrVersion() const;
@@ -36,4 +39,5 @@ private:
     QCommandLineParser m_parser;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
+    QCommandLineOption m_clipboardOption;
 };

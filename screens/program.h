@@ -10,4 +10,7 @@ struct Program {
     ProgramState programState;
     DrawEffect drawEffect;
     Services services;
+    // Every message goes to the clipboard as it appears (--clipboard), for
+    // dictionary and speech programs that read it.
+    bool messagesToClipboard { false };
 };

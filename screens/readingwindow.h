@@ -1,13 +1,14 @@
 #pragma once
 
-#include "screens/program.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
 #include "platform/formwindow.h"
+#include "screens/program.h"
 
 #include <memory>
 
 class MessageWindow;
+class ReadingComforts;
 class QPushButton;
 class Stage;
 class SurfaceView;
@@ -26,6 +27,7 @@ public:
     Stage &stage() { return *m_stage; }
     MessageWindow &messageWindow() { return *m_messageWindow; }
     SurfaceView &stageView() { return *m_stageView; }
+    ReadingComforts &comforts() { return *m_comforts; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -52,6 +54,10 @@ public:
 protected:
     void formLoad() override;
     void formUnload() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildLayout();
@@ -63,4 +69,6 @@ private:
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<MessageWindow> m_messageWindow;
     std::unique_ptr<ReadingEngine> m_engine;
+    // Ends before the engine it watches.
+    std::unique_ptr<ReadingComforts> m_comforts;
 };
