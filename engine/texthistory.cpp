@@ -9,7 +9,8 @@ void TextHistory::chapterOpened(int chapter, const QString &)
     caption.kind = Entry::Kind::ChapterCaption;
     caption.chapter = chapter;
     caption.chapterOpening = m_chapterOpenings;
-    caption.speaker = chapters::caption(int16_t(chapter));
+    // The prologue has no caption of its own in the story.
+    caption.speaker = chapter == chapters::kPrologue ? QStringLiteral("Prologue") : chapters::caption(int16_t(chapter));
     m_entries.push_back(std::move(caption));
     m_firstWithoutStop = m_entries.size();
 }

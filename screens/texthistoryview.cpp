@@ -56,6 +56,27 @@ QStringList wrapped(const QFontMetrics &metrics, const QString &line, int width)
     return rows;
 }
 
+// Draws a row as the text surface would: a dash that the surface's font
+// leaves broken comes from the font that joins it, so that "――" reads as
+// one line here as well.
+void drawRow(QPainter &painter, const QFont &font, const QString &row, QPoint topLeft)
+{
+    int x = topLeft.x();
+    qsizetype start = 0;
+    while (start < row.size()) {
+        const QFont runFont = fonts::forCharacter(font, row.at(start));
+        qsizetype end = start + 1;
+        while (end < row.size() && fonts::forCharacter(font, row.at(end)) == runFont)
+            ++end;
+        const QString run = row.mid(start, end - start);
+        painter.setFont(runFont);
+        painter.drawText(QRect(x, topLeft.y(), 10000, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter, run);
+        x += QFontMetrics(runFont).horizontalAdvance(run);
+        start = end;
+    }
+    painter.setFont(font);
+}
+
 bool isMessage(const TextHistory::Entry &entry)
 {
     return entry.kind == TextHistory::Entry::Kind::Message;
@@ -201,11 +222,17 @@ void TextHistoryView::handleKey(int keyCode)
     case kPageUp:
     case kPageDown: {
         scrollBy(keyCode == kPageUp ? -page : page);
-        // The selection follows into the page now in view.
+        // The selection follows to the first (Page Up) or last (Page Down)
+        // message wholly in view.
         const QRect area = contentArea();
-        const size_t index
-            = entryAt(keyCode == kPageUp ? QPoint(kLeft, area.top() + 1) : QPoint(kLeft, area.bottom() - 1));
-        if (index < m_history.entries().size() && isMessage(m_history.entries()[index]))
+        const bool up = keyCode == kPageUp;
+        size_t index = entryAt(up ? QPoint(kLeft, area.top() + 1) : QPoint(kLeft, area.bottom() - 1));
+        const size_t count = m_history.entries().size();
+        if (index < count && up && m_tops[index] < m_scroll && index + 1 < count)
+            ++index;
+        else if (index < count && !up && m_tops[index + 1] > m_scroll + area.height() && index > 0)
+            --index;
+        if (index < count && isMessage(m_history.entries()[index]))
             m_selected = index;
         update();
         return;
@@ -348,7 +375,7 @@ void TextHistoryView::paintEntry(QPainter &painter, size_t index, const QRect &b
     const QFontMetrics metrics(m_textFont);
     for (const QString &line : entry.lines) {
         for (const QString &row : wrapped(metrics, line, textWidth)) {
-            painter.drawText(QRect(textLeft, y, textWidth, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter, row);
+            drawRow(painter, m_textFont, row, QPoint(textLeft, y));
             y += kLineHeight;
         }
     }
