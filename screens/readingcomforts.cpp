@@ -5,6 +5,7 @@
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
 #include "stage/messagewindow.h"
+#include "stage/stage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -144,7 +145,11 @@ bool ReadingComforts::goBackTo(size_t index)
     // The chapter is carried out again out of sight; the window shows the
     // stop in one paint at the end.
     m_window.setUpdatesEnabled(false);
+    m_window.stage().setCompositionDeferred(true);
+    m_window.messageWindow().setTypingDeferred(true);
     engine.fastForward(int16_t(entry.chapter), entry.stopLine);
+    m_window.messageWindow().setTypingDeferred(false);
+    m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
     m_window.update();
     return true;

@@ -1,8 +1,8 @@
 #include "stage/messagewindow.h"
 
+#include "engine/messagetext.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
-#include "engine/messagetext.h"
 #include "platform/scenariofile.h"
 #include "platform/surfaceview.h"
 
@@ -121,8 +121,8 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
     fin->setObjectName(QStringLiteral("finLabel"));
     fin->setText(QStringLiteral("Fin."));
     fin->setFont(fonts::fittedToWidth(fin->font(), fin->text(), fin->width()));
-    QLabel *thanks
-        = makeLabel(*m_closingPanel, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
+    QLabel *thanks = makeLabel(
+        *m_closingPanel, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
     thanks->setObjectName(QStringLiteral("thanksLabel"));
     thanks->setText(QStringLiteral("Thank you for your playing."));
     thanks->setFont(fonts::fittedToWidth(thanks->font(), thanks->text(), thanks->width()));
@@ -153,8 +153,20 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
     m_chapterCaption->hide();
 }
 
+void MessageWindow::setTypingDeferred(bool deferred)
+{
+    m_typingDeferred = deferred;
+    if (deferred)
+        return;
+    std::vector<std::pair<QChar, QPoint>> characters;
+    characters.swap(m_deferredCharacters);
+    for (const auto &[character, cell] : characters)
+        typeCharacter(character, cell);
+}
+
 void MessageWindow::clearText()
 {
+    m_deferredCharacters.clear();
     m_speakerLabel->setText(QString());
     m_textSurface->surface().clear();
     // Shown with the emptied name the next time window messages run, which
@@ -171,6 +183,10 @@ void MessageWindow::showBalloon(int left)
 
 void MessageWindow::typeCharacter(QChar character, QPoint cell)
 {
+    if (m_typingDeferred) {
+        m_deferredCharacters.emplace_back(character, cell);
+        return;
+    }
     // Only the character's cell has changed since the last refresh, so
     // only the cell is repainted: a whole-surface repaint per character
     // costs several times as much on a real display, and the text still
@@ -200,8 +216,8 @@ QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
     const QRect box(x, y, metrics.horizontalAdvance(character), metrics.height());
     painter.fillRect(box, surface.backColor());
     painter.setPen(surface.textColor());
-    painter.drawText(
-        QRect(x, y, message::kClipRight - x, message::kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
+    painter.drawText(QRect(x, y, message::kClipRight - x, message::kClipBottom - y),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
     // The glyph's ink stands on the baseline and may reach past its box; a
     // pixel of margin all round takes in the edges of antialiasing.
     const QFontMetrics glyph(glyphFont);

@@ -53,6 +53,11 @@ const QStringList kChapterOne {
     QStringLiteral("0,1"),
     QStringLiteral("8,0,＠,黒い舞台。"),
     QStringLiteral("1,door.wav"),
+    // A character placed before the table changes keeps its picture.
+    QStringLiteral("6,2"),
+    QStringLiteral("B,2,1"),
+    QStringLiteral("7,1"),
+    QStringLiteral("8,1,,最後に。"),
 };
 
 const QString kHero = QStringLiteral("アステル");
@@ -201,7 +206,8 @@ void TestReadingComforts::historyHoldsEveryMessageInOrder_data()
     QTest::newRow("two lines") << 7 << false << 1 << true << "カイル" << L { "短い行。", "二行目" };
     QTest::newRow("after a pause") << 8 << false << 1 << true << "" << L { "イベントの上。" };
     QTest::newRow("before a pause") << 9 << false << 1 << false << "" << L { "間の言葉。" };
-    QTest::newRow("newest at the bottom") << 10 << false << 1 << true << kHero << L { "黒い舞台。" };
+    QTest::newRow("over a black stage") << 10 << false << 1 << true << kHero << L { "黒い舞台。" };
+    QTest::newRow("newest at the bottom") << 11 << false << 1 << true << "" << L { "最後に。" };
 }
 
 void TestReadingComforts::historyHoldsEveryMessageInOrder()
@@ -217,7 +223,7 @@ void TestReadingComforts::historyHoldsEveryMessageInOrder()
     readUntil(window,
         [](const ReadingStop &stop) { return stop.kind == ReadingStop::Kind::ChapterEnd && stop.chapter == 1; });
     const std::vector<TextHistory::Entry> &entries = window.comforts().history().entries();
-    QCOMPARE(int(entries.size()), 11);
+    QCOMPARE(int(entries.size()), 12);
     const TextHistory::Entry &entry = entries[size_t(index)];
     QCOMPARE(entry.kind == TextHistory::Entry::Kind::ChapterCaption, caption);
     QCOMPARE(entry.chapter, chapter);
@@ -324,7 +330,8 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading_data()
     QTest::newRow("a message typed over one read past") << 1;
     QTest::newRow("after a pause and an event picture") << 3;
     QTest::newRow("a pause, through the message read past before it") << 4;
-    QTest::newRow("the stop the reading waits at") << 5;
+    QTest::newRow("a message over a black stage") << 5;
+    QTest::newRow("the stop the reading waits at, a table changed under a character") << 6;
 }
 
 // The reading is taken back from the last stop of chapter 1 to an earlier
@@ -333,12 +340,12 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading_data()
 void TestReadingComforts::goingBackLooksLikeTheFirstReading()
 {
     QFETCH(int, stop);
-    QCOMPARE(int(m_referenceStops.size()), 6);
-    QCOMPARE(m_referenceStops[5].line, 12);
+    QCOMPARE(int(m_referenceStops.size()), 7);
+    QCOMPARE(m_referenceStops[6].line, 17);
     const ReadingStop &target = m_referenceStops[size_t(stop)];
 
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 12; });
+    readUntil(window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
     const TextHistory &history = window.comforts().history();
     size_t index = history.entries().size();
     for (size_t i = 0; i < history.entries().size(); ++i) {
@@ -365,7 +372,7 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading()
     while (driver.goOn()) { }
     QVERIFY(m_test->errors.errors.empty());
     QCOMPARE(window.state(), ReadingEngine::State::BetweenChapters);
-    QCOMPARE(int(history.entries().size()), 11);
+    QCOMPARE(int(history.entries().size()), 12);
     QCOMPARE(storeContent(*m_test), m_referenceStore);
 }
 
