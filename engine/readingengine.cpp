@@ -409,10 +409,13 @@ void ReadingEngine::setSkipping(bool skipping)
         return;
     m_skipping = skipping;
     emit skippingChanged(skipping);
-    if (skipping)
-        armSkip();
-    else
+    if (!skipping) {
         m_skipTimer.setEnabled(false);
+        return;
+    }
+    armSkip();
+    if (m_skipTimer.isEnabled() && m_state == State::WaitingForReader)
+        m_skipTimer.setInterval(kSkipStartMs);
 }
 
 void ReadingEngine::endSkippingForDialog()

@@ -70,6 +70,9 @@ public:
     // once and a sound that waits does not hold reading up. Dialogs still
     // come, and skipping ends at each of them.
     static constexpr int kSkipGlimpseMs = 120;
+    // Skipping that begins while a message waits leaves it a little longer
+    // first, so that Ctrl+C can still copy it.
+    static constexpr int kSkipStartMs = 400;
     void setSkipping(bool skipping);
     bool isSkipping() const { return m_skipping; }
     OneShotTimer &skipTimer() { return m_skipTimer; }

@@ -71,6 +71,9 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
         return true;
     }
     if (keyCode == kCopyKey && shift.testFlag(Qt::ControlModifier)) {
+        // Ctrl held for a copy is no skipping, until it is let go.
+        m_controlSpent = true;
+        m_window.engine().setSkipping(false);
         copyMessage();
     } else if (keyCode == kPageUp || keyCode == kUp) {
         openHistory();
@@ -87,7 +90,9 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 
 void ReadingComforts::controlKey(bool held)
 {
-    if (held && isHistoryOpen())
+    if (!held)
+        m_controlSpent = false;
+    if (held && (isHistoryOpen() || m_controlSpent))
         return;
     m_window.engine().setSkipping(held);
 }

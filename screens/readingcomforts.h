@@ -60,4 +60,5 @@ private:
     ChapterSnapshot m_chapterStart;
     TextHistoryView *m_historyView { nullptr };
     QLabel *m_skipMark { nullptr };
+    bool m_controlSpent { false }; // Ctrl took part in a copy and is still held
 };

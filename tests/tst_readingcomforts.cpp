@@ -415,8 +415,12 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
 
     const auto skipOn = [&] {
         for (int guard = 0; guard < 100 && engine.skipTimer().isEnabled(); ++guard) {
-            QCOMPARE(engine.skipTimer().interval(),
-                engine.state() == ReadingEngine::State::TimedWait ? 1 : ReadingEngine::kSkipGlimpseMs);
+            const int interval = engine.skipTimer().interval();
+            if (engine.state() == ReadingEngine::State::TimedWait)
+                QCOMPARE(interval, 1);
+            else
+                QVERIFY(interval == ReadingEngine::kSkipGlimpseMs
+                    || (guard == 0 && interval == ReadingEngine::kSkipStartMs));
             engine.skipTimer().fire();
         }
     };
@@ -523,8 +527,15 @@ void TestReadingComforts::copyPutsTheMessageOnTheClipboard()
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     QTest::keyClick(&window, Qt::Key_C);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+    // Ctrl goes down first and would skip; the copy stops it while Ctrl is held.
+    QTest::keyPress(&window, Qt::Key_Control);
+    QVERIFY(window.engine().isSkipping());
+    QCOMPARE(window.engine().skipTimer().interval(), ReadingEngine::kSkipStartMs);
     QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QVERIFY(!window.engine().isSkipping());
+    QVERIFY(!window.engine().skipTimer().isEnabled());
+    QTest::keyRelease(&window, Qt::Key_Control);
     QCOMPARE(window.engine().lastStop().line, line);
 }
 
