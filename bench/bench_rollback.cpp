@@ -104,6 +104,7 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     if (rig.form->engine().lastStop().line != lineCount || !rig.test.errors.errors.empty())
         state.SkipWithError("going back did not end at the last stop");
     state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["history_kb"] = double(rig.form->comforts().history().textBytes()) / 1024.0;
     state.counters["ratio"] = bareSeconds > 0 ? rollbackSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_GoBackToTheLastStop)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -93,6 +93,7 @@ void ReadingEngine::openReaderSettings()
         const bool autoWasRunning = m_autoAdvanceTimer.isEnabled();
         if (autoWasRunning)
             m_autoAdvanceTimer.setEnabled(false);
+        endSkippingForDialog();
         m_frontEnd->openReaderSettings();
         throwIfClosed();
         setAutoInterval();

@@ -68,6 +68,17 @@ QString TextHistory::plainText(const QString &speaker, const QStringList &lines)
     return text.join(QLatin1Char('\n'));
 }
 
+size_t TextHistory::textBytes() const
+{
+    size_t bytes = m_entries.capacity() * sizeof(Entry);
+    for (const Entry &entry : m_entries) {
+        bytes += size_t(entry.speaker.capacity()) * sizeof(QChar);
+        for (const QString &line : entry.lines)
+            bytes += sizeof(QString) + size_t(line.capacity()) * sizeof(QChar);
+    }
+    return bytes;
+}
+
 QString TextHistory::lastMessageText() const
 {
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {

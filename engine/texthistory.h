@@ -46,6 +46,9 @@ public:
     static QString plainText(const QString &speaker, const QStringList &lines);
     // The last message shown, as plain text; empty before the first.
     QString lastMessageText() const;
+    // The bytes that the entries' texts take, for a look at what a long
+    // reading costs.
+    size_t textBytes() const;
 
     void chapterOpened(int chapter, const QString &file) override;
     void messageShown(const ShownMessage &message) override;

@@ -94,6 +94,7 @@ TextHistoryView::TextHistoryView(const TextHistory &history, QWidget &parent)
     , m_hintFont(fonts::named(fonts::kProportionalGothic, 9))
 {
     setObjectName(QStringLiteral("textHistory"));
+    setAccessibleName(QStringLiteral("履歴"));
     setGeometry(parent.rect());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -263,10 +264,13 @@ void TextHistoryView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    // A message of an earlier chapter is only selected: a click that would
+    // close the history there would take the reader by surprise.
     const size_t index = entryAt(event->position().toPoint());
     if (index < m_history.entries().size() && isMessage(m_history.entries()[index])) {
         select(index);
-        emit entryChosen(index);
+        if (m_history.canGoBackTo(index))
+            emit entryChosen(index);
     }
 }
 

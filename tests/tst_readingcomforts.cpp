@@ -319,6 +319,15 @@ void TestReadingComforts::earlierChapterCannotBeChosen()
     }
     QVERIFY(!window.comforts().goBackTo(2));
     QCOMPARE(window.engine().lastStop().line, 4);
+    // Enter on a message of the prologue only closes the history.
+    const QImage before = grabOf(window);
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    window.comforts().historyView().select(2);
+    QCOMPARE(window.comforts().historyView().selected(), size_t(2));
+    QTest::keyClick(&window, Qt::Key_Return);
+    QVERIFY(!window.comforts().isHistoryOpen());
+    QCOMPARE(window.engine().lastStop().line, 4);
+    QCOMPARE(grabOf(window), before);
 }
 
 void TestReadingComforts::goingBackLooksLikeTheFirstReading_data()
