@@ -107,6 +107,20 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     state.counters["history_kb"] = double(rig.form->comforts().history().textBytes()) / 1024.0;
     state.counters["ratio"] = bareSeconds > 0 ? rollbackSeconds / bareSeconds : 0;
 }
+// The history of the same reading laid out and shown, as the reader opens it.
+void BM_OpenTheHistory(benchmark::State &state)
+{
+    RollbackRig rig(int(state.range(0)));
+    ReadingComforts &comforts = rig.form->comforts();
+    for (auto _ : state) {
+        comforts.openHistory();
+        QApplication::processEvents();
+        comforts.closeHistory();
+    }
+    state.counters["entries"] = double(comforts.history().entries().size());
+}
+BENCHMARK(BM_OpenTheHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GoBackToTheLastStop)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -56,6 +56,7 @@ void TextHistory::goBackTo(size_t index)
         && m_entries[keep].stopLine == stopLine)
         ++keep;
     m_entries.erase(m_entries.begin() + std::ptrdiff_t(keep), m_entries.end());
+    ++m_rewinds;
     m_firstWithoutStop = m_entries.size();
 }
 

@@ -40,6 +40,9 @@ public:
     // Forgets what came after the stop of an entry, which the reading has
     // gone back to and will show again.
     void goBackTo(size_t index);
+    // Counts the times entries were forgotten; while it stays the same, the
+    // history has only grown at its end.
+    int rewinds() const { return m_rewinds; }
 
     // The text of a message for the clipboard: the speaker on its own line
     // when there is one, then the lines.
@@ -57,6 +60,7 @@ public:
 private:
     std::vector<Entry> m_entries;
     int m_chapterOpenings { 0 };
+    int m_rewinds { 0 };
     // Messages from here on wait for the stop that ends their advance.
     size_t m_firstWithoutStop { 0 };
 };

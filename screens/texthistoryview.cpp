@@ -42,6 +42,10 @@ constexpr int kDown = 40;
 // apart as on the text surface; an empty line keeps its row.
 QStringList wrapped(const QFontMetrics &metrics, const QString &line, int width)
 {
+    // Nearly every line of a story fits; the history of a long reading is
+    // laid out each time it opens.
+    if (metrics.horizontalAdvance(line) <= width)
+        return { line };
     QStringList rows;
     qsizetype start = 0;
     do {
@@ -122,13 +126,14 @@ int TextHistoryView::entryHeight(size_t index) const
 
 void TextHistoryView::layOut()
 {
-    m_tops.clear();
-    int top = 0;
-    for (size_t i = 0; i < m_history.entries().size(); ++i) {
-        m_tops.push_back(top);
-        top += entryHeight(i);
+    // The entries laid out before stay as they were unless the reading went
+    // back since, so only the new ones are measured.
+    if (m_tops.empty() || m_laidOutRewinds != m_history.rewinds() || m_tops.size() > m_history.entries().size() + 1) {
+        m_tops.assign(1, 0);
+        m_laidOutRewinds = m_history.rewinds();
     }
-    m_tops.push_back(top);
+    for (size_t i = m_tops.size() - 1; i < m_history.entries().size(); ++i)
+        m_tops.push_back(m_tops.back() + entryHeight(i));
 }
 
 int TextHistoryView::maximumScroll() const

@@ -62,6 +62,7 @@ private:
     QFont m_headerFont;
     QFont m_hintFont;
     std::vector<int> m_tops; // each entry's top in the laid-out history, then its total height
+    int m_laidOutRewinds { 0 }; // the history's rewinds when it was laid out
     size_t m_selected { 0 };
     int m_scroll { 0 };
 };

@@ -399,6 +399,16 @@ void TestReadingComforts::goingBackWithTheKeys()
     QVERIFY(!window.comforts().isHistoryOpen());
     QCOMPARE(window.engine().lastStop().line, 2);
     QCOMPARE(grabOf(window), m_referenceFrames[0]);
+
+    // Opened again after reading on, the history is laid out as a new view
+    // of it would be, the entries it forgot gone.
+    window.engine().continueReading();
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    TextHistoryView fresh(window.comforts().history(), window);
+    fresh.open();
+    QCOMPARE(window.comforts().historyView().maximumScroll(), fresh.maximumScroll());
+    QCOMPARE(window.comforts().historyView().selected(), fresh.selected());
+    QCOMPARE(window.comforts().historyView().selected(), window.comforts().history().entries().size() - 1);
 }
 
 void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
