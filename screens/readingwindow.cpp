@@ -93,6 +93,13 @@ void ReadingWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Control)
         m_comforts->controlKey(true);
+    // F2 opens the settings whenever the stage click can; while a message
+    // waits the key preview has taken it already.
+    if (event->key() == Qt::Key_F2 && !keyPreview()) {
+        event->accept();
+        stageClicked();
+        return;
+    }
     FormWindow::keyPressEvent(event);
 }
 

@@ -104,6 +104,7 @@ private slots:
     void skipReadsToTheEndAndStopsAtDialogs();
     void lettingGoOfControlReadsNormally();
     void settingsKeyRestartsTheAutomaticDelay();
+    void settingsKeyWorksDuringAPause();
     void copyPutsTheMessageOnTheClipboard_data();
     void copyPutsTheMessageOnTheClipboard();
     void clipboardOptionFollowsEveryMessage_data();
@@ -524,6 +525,19 @@ void TestReadingComforts::settingsKeyRestartsTheAutomaticDelay()
     QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
     QCOMPARE(window.engine().autoAdvanceTimer().interval(), 7000);
     QCOMPARE(window.engine().lastStop().line, 2);
+}
+
+void TestReadingComforts::settingsKeyWorksDuringAPause()
+{
+    ReadingWindow window(m_test->program);
+    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 5; });
+    QCOMPARE(window.state(), ReadingEngine::State::TimedWait);
+    m_test->modal.shown.clear();
+    QTest::keyClick(&window, Qt::Key_F2);
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
+    // As with the stage click, the pause runs on.
+    QVERIFY(window.engine().pauseTimer().isEnabled());
+    QCOMPARE(window.state(), ReadingEngine::State::TimedWait);
 }
 
 void TestReadingComforts::copyPutsTheMessageOnTheClipboard_data()
