@@ -62,6 +62,7 @@ int main(int argc, char **argv)
     program.services = makeProgramServices(storyFolder, &sound, &store);
     store.setFailureNotice(program.services.notice);
     program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
+    program.messagesToClipboard = commandLine.messagesToClipboard();
     app.setErrorReporter(program.services.errors);
 
     if (warp) {

@@ -28,6 +28,7 @@ ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, Read
         [this] { eventRoutine([this] { openChapter(m_settings.CurrentChapter); }); });
     connect(&m_autoAdvanceTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
     connect(&m_pauseTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
+    connect(&m_skipTimer, &OneShotTimer::timeout, this, [this] { skipTimeout(); });
 }
 
 ReadingEngine::~ReadingEngine()
@@ -37,6 +38,7 @@ ReadingEngine::~ReadingEngine()
     m_nextChapterTimer.setEnabled(false);
     m_autoAdvanceTimer.setEnabled(false);
     m_pauseTimer.setEnabled(false);
+    m_skipTimer.setEnabled(false);
 }
 
 void ReadingEngine::removeObserver(ReadingObserver &observer)
@@ -69,13 +71,14 @@ void ReadingEngine::close()
     m_nextChapterTimer.setEnabled(false);
     m_autoAdvanceTimer.setEnabled(false);
     m_pauseTimer.setEnabled(false);
+    m_skipTimer.setEnabled(false);
     // Closing the scenario file cannot fail in a way that matters here.
     m_scenario->close();
 }
 
 void ReadingEngine::continueReading()
 {
-    if (isWaitingForReader())
+    if (isWaitingForReader() && !m_held)
         eventRoutine([this] { advance(); });
 }
 
@@ -90,6 +93,7 @@ void ReadingEngine::openReaderSettings()
         const bool autoWasRunning = m_autoAdvanceTimer.isEnabled();
         if (autoWasRunning)
             m_autoAdvanceTimer.setEnabled(false);
+        endSkippingForDialog();
         m_frontEnd->openReaderSettings();
         throwIfClosed();
         setAutoInterval();
@@ -190,6 +194,7 @@ void ReadingEngine::advance()
             continue;
         }
         stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
+        armSkip();
         return;
     }
 }
@@ -248,6 +253,7 @@ void ReadingEngine::chapterEnd()
         return;
     }
     if (m_settings.CurrentChapter == chapters::kPrologue) {
+        endSkippingForDialog();
         m_frontEnd->openReaderSettings();
         throwIfClosed();
     }
@@ -304,6 +310,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         // Passed silently, the question keeps the name already given.
         if (isFastForwarding())
             return false;
+        endSkippingForDialog();
         m_frontEnd->askHeroName();
         throwIfClosed();
         return false;
@@ -365,28 +372,108 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             // The speed is read anew at every character: the reader may
             // change it in the settings dialog while a message types.
             const int speed = m_settings.MessageSpeed;
-            if (!message::typesWholeLines(speed) && !isFastForwarding()) {
+            if (!message::typesWholeLines(speed) && !isFastForwarding() && !m_skipping) {
                 m_services.sleep(message::typingPauseMs(speed));
                 yieldToEvents();
             }
         }
-        if (message::typesWholeLines(m_settings.MessageSpeed))
+        if (message::typesWholeLines(m_settings.MessageSpeed) && !m_skipping)
             yieldToEvents();
         if (i <= message::kVisibleLines)
             visible << line.left(message::kVisibleCells);
     }
     message::typeOver(m_shownLines, visible);
+    if (!isFastForwarding())
+        tellMessageShown(command, visible);
+}
+
+void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)
+{
+    ShownMessage shown;
+    shown.chapter = m_chapter;
+    shown.line = m_lineNumber;
+    shown.waits = command.kind() == ScenarioCommand::Kind::WaitingMessage;
+    shown.balloonSlot = m_balloonSlot.value_or(0);
+    shown.speaker = elements.front();
+    shown.lines = elements.mid(1);
+    for (ReadingObserver *observer : m_observers)
+        observer->messageShown(shown);
 }
 
 void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 {
     if (m_settings.SoundUse != 1 || isFastForwarding())
         return;
+    // A sound that waits would hold a skipping reader up; it is heard while
+    // reading goes on instead.
+    if (m_skipping)
+        mode = SoundMode::Async;
     const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.argument());
     m_frontEnd->playSound(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);
     throwIfClosed();
+}
+
+void ReadingEngine::setSkipping(bool skipping)
+{
+    if (skipping == m_skipping || m_state == State::Closed)
+        return;
+    m_skipping = skipping;
+    emit skippingChanged(skipping);
+    if (!skipping) {
+        m_skipTimer.setEnabled(false);
+        return;
+    }
+    armSkip();
+    if (m_skipTimer.isEnabled() && m_state == State::WaitingForReader)
+        m_skipTimer.setInterval(kSkipStartMs);
+}
+
+void ReadingEngine::endSkippingForDialog()
+{
+    setSkipping(false);
+}
+
+void ReadingEngine::armSkip()
+{
+    if (!m_skipping || m_held)
+        return;
+    // A waiting message stays long enough to be glimpsed; a pause ends with
+    // the next round of window messages, so that letting go of Ctrl is seen
+    // between any two stops.
+    if (m_state == State::WaitingForReader)
+        m_skipTimer.setInterval(kSkipGlimpseMs);
+    else if (m_state == State::TimedWait)
+        m_skipTimer.setInterval(1);
+    else
+        return;
+    m_skipTimer.setEnabled(true);
+}
+
+void ReadingEngine::skipTimeout()
+{
+    if (!m_skipping || m_held || (m_state != State::WaitingForReader && m_state != State::TimedWait))
+        return;
+    // The pause would otherwise end a second time in the middle of what follows.
+    m_pauseTimer.setEnabled(false);
+    eventRoutine([this] { advance(); });
+}
+
+void ReadingEngine::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    if (held) {
+        setSkipping(false);
+        m_autoHeld = m_autoAdvanceTimer.isEnabled();
+        m_autoAdvanceTimer.setEnabled(false);
+        return;
+    }
+    if (m_autoHeld && isWaitingForReader())
+        m_autoAdvanceTimer.setEnabled(true);
+    m_autoHeld = false;
 }
 
 void ReadingEngine::showChapterCaption()

@@ -65,6 +65,25 @@ public:
     void fastForward(int16_t chapter, int lastLine);
     bool isFastForwarding() const { return m_fastForwardLastLine > 0; }
 
+    // Skipping (the reader holds Ctrl): a typing message is finished at
+    // once, a waiting message goes on after a short glimpse, a pause ends at
+    // once and a sound that waits does not hold reading up. Dialogs still
+    // come, and skipping ends at each of them.
+    static constexpr int kSkipGlimpseMs = 120;
+    // Skipping that begins while a message waits leaves it a little longer
+    // first, so that Ctrl+C can still copy it.
+    static constexpr int kSkipStartMs = 400;
+    void setSkipping(bool skipping);
+    bool isSkipping() const { return m_skipping; }
+    OneShotTimer &skipTimer() { return m_skipTimer; }
+
+    // Held while the reader looks at something over the reading (the text
+    // history): no timer of the reading fires and the reader's word is not
+    // taken. Released, a pending automatic advance runs its full delay again,
+    // as after the reader settings.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+
     // Carries out one line; true means stop reading. Faults propagate.
     bool executeLine(const ScenarioCommand &command);
     // The reader ends at a fault; a check that reads on calls this first. A
@@ -81,6 +100,9 @@ public:
     OneShotTimer &nextChapterTimer() { return m_nextChapterTimer; }
     OneShotTimer &autoAdvanceTimer() { return m_autoAdvanceTimer; }
     OneShotTimer &pauseTimer() { return m_pauseTimer; }
+
+signals:
+    void skippingChanged(bool skipping);
 
 private:
     // Thrown from a yield when the reading was closed during it; unwinds the
@@ -101,6 +123,10 @@ private:
     void showChapterCaption();
     void clearMessageText();
     void setAutoInterval();
+    void armSkip();
+    void skipTimeout();
+    void endSkippingForDialog();
+    void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
 
     ProgramState &m_programState;
     const Services &m_services;
@@ -114,6 +140,10 @@ private:
     OneShotTimer m_nextChapterTimer { this, 1000 };
     OneShotTimer m_autoAdvanceTimer { this, 0 };
     OneShotTimer m_pauseTimer { this, 0 };
+    OneShotTimer m_skipTimer { this, kSkipGlimpseMs };
+    bool m_skipping { false };
+    bool m_held { false };
+    bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
 
     std::unique_ptr<ScenarioFile> m_scenario;
     // What the observers are told of the chapter being read and the last

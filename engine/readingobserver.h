@@ -29,6 +29,16 @@ struct CarriedOutLine {
     const ScenarioCommand &command;
 };
 
+// A message as the reader saw it typed, the hero's name put in.
+struct ShownMessage {
+    int chapter { 0 };
+    int line { 0 }; // the message's line in the chapter file
+    bool waits { false }; // a waiting message (8) rather than one read past (9)
+    int balloonSlot { 0 };
+    QString speaker;
+    QStringList lines; // the message's own lines, not what it was typed over
+};
+
 // Told of everything the reading engine does. Every call has a default that
 // ignores it, so an observer overrides only what it needs.
 class ReadingObserver {
@@ -36,6 +46,9 @@ public:
     virtual ~ReadingObserver() = default;
     virtual void chapterOpened(int /*chapter*/, const QString & /*file*/) { }
     virtual void lineCarriedOut(const CarriedOutLine & /*line*/) { }
+    // Every message typed out, waiting or not; not the ones passed silently
+    // on the way to a line.
+    virtual void messageShown(const ShownMessage & /*message*/) { }
     virtual void soundPlayed(const QString & /*path*/, SoundMode /*mode*/) { }
     virtual void stopped(const ReadingStop & /*stop*/) { }
 };

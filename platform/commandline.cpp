@@ -57,6 +57,8 @@ ReaderCommandLine::ReaderCommandLine()
           QStringLiteral("Show the reading window N times as large, N from 1 to %1; remembered for the next runs.")
               .arg(ZoomHost::kMaxZoom),
           QStringLiteral("N"))
+    , m_clipboardOption(QStringLiteral("clipboard"),
+          QStringLiteral("Put every message on the clipboard as it appears, for dictionary and speech programs."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Reads the visual novel in STORY_DIR (dat/, img/ and snd/), by default the one in the folder\n"
@@ -67,6 +69,7 @@ ReaderCommandLine::ReaderCommandLine()
     m_parser.addOption(m_versionOption);
     m_parser.addOption(m_warpOption);
     m_parser.addOption(m_zoomOption);
+    m_parser.addOption(m_clipboardOption);
     m_parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder of the story to read (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));

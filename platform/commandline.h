@@ -29,6 +29,9 @@ public:
     // reader reads: an unknown option, or a second argument besides the
     // options, is an error with a hint to --help.
     std::optional<int> check(const QStringList &arguments);
+    // Whether every message is to go to the clipboard as it appears; read
+    // after check.
+    bool messagesToClipboard() const { return m_parser.isSet(m_clipboardOption); }
 
     // After check(): the story folder given, empty for the program's own,
     // and the FILE:LINE to warp to, empty for none.
@@ -49,4 +52,5 @@ private:
     QCommandLineOption m_warpOption;
     QCommandLineOption m_zoomOption;
     std::optional<int> m_zoom;
+    QCommandLineOption m_clipboardOption;
 };

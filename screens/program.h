@@ -12,4 +12,7 @@ struct Program {
     Services services;
     // The factor by which the reading window is enlarged on the desktop.
     int windowedZoom { 1 };
+    // Every message goes to the clipboard as it appears (--clipboard), for
+    // dictionary and speech programs that read it.
+    bool messagesToClipboard { false };
 };

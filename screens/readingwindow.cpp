@@ -6,10 +6,12 @@
 #include "platform/zoomhost.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
+#include "screens/readingcomforts.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
 {
     buildLayout();
     m_engine = std::make_unique<ReadingEngine>(program.programState, program.services, *this);
+    m_comforts = std::make_unique<ReadingComforts>(*this, program);
 
     connect(&m_messageWindow->nextMark(), &ClickableLabel::clicked, this, [this] {
         if (!m_messageWindow->nextMark().isHidden())
@@ -84,14 +87,55 @@ void ReadingWindow::formUnload()
     m_engine->close();
 }
 
-void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers)
+void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 {
     if (!m_messageWindow->nextMark().isHidden()) {
+        if (m_comforts->keyDown(keyCode, shift))
+            return;
         if (keyCode == 13 || keyCode == 32)
             m_engine->continueReading();
         return;
     }
     keyCode = 0;
+}
+
+// Ctrl is no key of the story's, so it reaches the window whether or not a
+// message waits; skipping lasts as long as it is held.
+void ReadingWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        m_comforts->controlKey(true);
+    // F2 opens the settings whenever the stage click can; while a message
+    // waits the key preview has taken it already.
+    if (event->key() == Qt::Key_F2 && !keyPreview()) {
+        event->accept();
+        stageClicked();
+        return;
+    }
+    FormWindow::keyPressEvent(event);
+}
+
+void ReadingWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
+        m_comforts->controlKey(false);
+    FormWindow::keyReleaseEvent(event);
+}
+
+void ReadingWindow::wheelEvent(QWheelEvent *event)
+{
+    if (m_comforts->wheelTurned(event->angleDelta().y()))
+        event->accept();
+    else
+        FormWindow::wheelEvent(event);
+}
+
+void ReadingWindow::changeEvent(QEvent *event)
+{
+    // Ctrl let go in another window is never seen here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_comforts->controlKey(false);
+    FormWindow::changeEvent(event);
 }
 
 void ReadingWindow::stageClicked()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class MessageWindow;
+class ReadingComforts;
 class QPushButton;
 class Stage;
 class SurfaceView;
@@ -32,6 +33,7 @@ public:
     // window itself would be left out.
     QWidget &content() { return *m_content; }
     ZoomHost &zoomHost() { return *m_zoomHost; }
+    ReadingComforts &comforts() { return *m_comforts; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -58,6 +60,10 @@ public:
 protected:
     void formLoad() override;
     void formUnload() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildLayout();
@@ -71,4 +77,6 @@ private:
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<MessageWindow> m_messageWindow;
     std::unique_ptr<ReadingEngine> m_engine;
+    // Ends before the engine it watches.
+    std::unique_ptr<ReadingComforts> m_comforts;
 };

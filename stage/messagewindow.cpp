@@ -153,8 +153,20 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
     m_chapterCaption->hide();
 }
 
+void MessageWindow::setTypingDeferred(bool deferred)
+{
+    m_typingDeferred = deferred;
+    if (deferred)
+        return;
+    std::vector<std::pair<QChar, QPoint>> characters;
+    characters.swap(m_deferredCharacters);
+    for (const auto &[character, cell] : characters)
+        typeCharacter(character, cell);
+}
+
 void MessageWindow::clearText()
 {
+    m_deferredCharacters.clear();
     m_speakerLabel->setText(QString());
     m_textSurface->surface().clear();
     // Shown with the emptied name the next time window messages run, which
@@ -176,6 +188,10 @@ void MessageWindow::typeCharacter(QChar character, QPoint cell)
     // nobody can see.
     if (cell.x() >= message::kClipRight || cell.y() >= message::kClipBottom)
         return;
+    if (m_typingDeferred) {
+        m_deferredCharacters.emplace_back(character, cell);
+        return;
+    }
     // Only the character's cell has changed since the last refresh, so
     // only the cell is repainted: a whole-surface repaint per character
     // costs several times as much on a real display, and the text still

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class ClickableLabel;
 class QLabel;
@@ -28,6 +30,12 @@ public:
     // shows both the next time window messages run.
     void clearText();
 
+    // While a chapter is carried out again out of sight, most messages are
+    // cleared away at the next stop before anyone could see them. Deferred,
+    // the characters are only noted, a clear forgets them, and the end of
+    // the deferral draws those still on the surface, in the order typed.
+    void setTypingDeferred(bool deferred);
+
     QLabel &speakerLabel() { return *m_speakerLabel; }
     SurfaceView &textSurface() { return *m_textSurface; }
     ClickableLabel &nextMark() { return *m_nextMark; }
@@ -40,6 +48,8 @@ private:
     // surface that the drawing may have changed.
     QRect drawCharacter(const QString &character, int x, int y);
 
+    bool m_typingDeferred { false };
+    std::vector<std::pair<QChar, QPoint>> m_deferredCharacters;
     QPoint m_stageOrigin; // where the frame starts inside the stage's border
     QLabel *m_panel { nullptr };
     QLabel *m_speakerLabel { nullptr };

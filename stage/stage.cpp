@@ -58,6 +58,7 @@ void Stage::carryOut(const ScenarioCommand &command)
 
 void Stage::clearToBlack()
 {
+    dropPendingColumns();
     main().setBackColor(Qt::black);
     main().clear();
     // A clear is shown the next time window messages run, as the reader
@@ -68,6 +69,7 @@ void Stage::clearToBlack()
 void Stage::background(const ScenarioCommand &command)
 {
     const int16_t n = command.number();
+    dropPendingColumns();
     if (n == -1 || n == 0) {
         // Blanking works on the stage only: back keeps the last background,
         // which a later 4 line of 0 or a character's column brings back.
@@ -76,7 +78,7 @@ void Stage::background(const ScenarioCommand &command)
         m_main.refresh();
         return;
     }
-    m_back.loadPicture(loadPictureFile(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    m_back.loadPicture(m_pictures.load(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
     copyRect(m_back, main(), kWholeFrame);
     repaint();
 }
@@ -87,12 +89,13 @@ void Stage::eventPicture(const ScenarioCommand &command)
     const bool transparent = n < 0;
     if (transparent)
         n = int16::absolute(n);
+    dropPendingColumns();
     if (n == 0) {
         copyRect(m_back, main(), kWholeFrame);
         repaint();
         return;
     }
-    m_view.loadPicture(loadPictureFile(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    m_view.loadPicture(m_pictures.load(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
     if (transparent) {
         // The event picture is laid over the background, not over what the
         // stage shows, so the characters on the stage are gone either way.
@@ -109,7 +112,6 @@ void Stage::character(const ScenarioCommand &command)
 {
     int16_t id = command.number();
     const int column = command.column();
-    const int x = column * kColumnWidth;
     const bool mirrored = id < 0;
     if (mirrored)
         id = int16::absolute(id);
@@ -117,6 +119,17 @@ void Stage::character(const ScenarioCommand &command)
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
     const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_programState, id)).picture() : nullptr;
+    if (m_compositionDeferred) {
+        m_pendingColumns[size_t(column)]
+            = PendingColumn { picture ? *picture : Picture(), picture != nullptr, mirrored };
+        return;
+    }
+    composeColumn(column, picture, mirrored);
+}
+
+void Stage::composeColumn(int column, const Picture *picture, bool mirrored)
+{
+    const int x = column * kColumnWidth;
     // The frame is composed in work from what the stage shows, so that the
     // other two columns keep the characters placed there before, and work
     // holds the last composed frame. The whole-frame copies share pixels, so
@@ -132,6 +145,24 @@ void Stage::character(const ScenarioCommand &command)
     m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));
 }
 
+void Stage::setCompositionDeferred(bool deferred)
+{
+    m_compositionDeferred = deferred;
+    if (deferred)
+        return;
+    for (size_t column = 0; column < m_pendingColumns.size(); ++column) {
+        if (const std::optional<PendingColumn> &pending = m_pendingColumns[column])
+            composeColumn(int(column), pending->drawn ? &pending->picture : nullptr, pending->mirrored);
+    }
+    dropPendingColumns();
+}
+
+void Stage::dropPendingColumns()
+{
+    for (std::optional<PendingColumn> &pending : m_pendingColumns)
+        pending.reset();
+}
+
 void Stage::characterTable(const ScenarioCommand &command)
 {
     const QStringList items = command.items();
@@ -143,7 +174,7 @@ void Stage::characterTable(const ScenarioCommand &command)
                 QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
         const int16_t id = int16::absolute(int16::fromText(items.at(i)));
         m_programState.CharaIds[size_t(i)] = id;
-        m_chara[size_t(i)]->loadPicture(loadPictureFile(imagePath(CharaImageName(id))));
+        m_chara[size_t(i)]->loadPicture(m_pictures.load(imagePath(CharaImageName(id))));
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/picturecache.h"
 #include "platform/surface.h"
 #include "settings/programstate.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <QString>
 
 class DrawEffect;
@@ -48,6 +50,15 @@ public:
     // B: the character table and the characters' pictures.
     void characterTable(const ScenarioCommand &command);
 
+    // While a chapter is carried out again out of sight, only the last
+    // character of each column since the last whole frame can reach the
+    // stage: a character's column is its background column with the
+    // character over it, whatever the column showed before, and every other
+    // picture command replaces the whole frame. Deferred, a character command
+    // looks its picture up (and faults) as ever but is drawn only when the
+    // deferral ends, which draws the columns still pending.
+    void setCompositionDeferred(bool deferred);
+
 private:
     void repaint();
     QString imagePath(const QString &name) const;
@@ -62,6 +73,17 @@ private:
     Surface m_view;
     Surface m_work;
     std::array<std::unique_ptr<Surface>, kCharaBuffers> m_chara;
+    PictureCache m_pictures;
+
+    struct PendingColumn {
+        Picture picture; // the buffer's picture when the character was placed
+        bool drawn { false }; // false for a cleared column
+        bool mirrored { false };
+    };
+    void composeColumn(int column, const Picture *picture, bool mirrored);
+    void dropPendingColumns();
+    bool m_compositionDeferred { false };
+    std::array<std::optional<PendingColumn>, 3> m_pendingColumns;
 };
 
 // The file name of a character's picture: "ed", "oa", "lu" or "oh" by the

@@ -52,6 +52,9 @@ void TestCommandLine::answers_data()
     QTest::newRow("reader --version after a Qt option")
         << reader << QStringList { "-platform", "offscreen", "--version" } << Platform::NoDisplay << 0 << readerVersion
         << QString();
+    // Known, the clipboard option leaves the version to be answered.
+    QTest::newRow("reader --clipboard --version") << reader << QStringList { "--clipboard", "--version" }
+                                                  << Platform::NoDisplay << 0 << readerVersion << QString();
     QTest::newRow("reader with an unknown option")
         << reader << QStringList { "--fullscreen" } << Platform::Offscreen << 2 << QString()
         << QStringLiteral("veldrana: Unknown option 'fullscreen'.\nTry 'veldrana --help' for more information.");

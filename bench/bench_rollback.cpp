@@ -1,0 +1,131 @@
+// Going back in a long chapter: the reading window rebuilt at its last stop
+// by carrying the chapter out again from its first line, without pauses,
+// sounds or dialogs. It is held against a bare read of the same file (the
+// lines read and parsed, nothing carried out), measured in the same
+// iterations; the ratio of the two is reported as "ratio".
+
+#include "benchmain.h"
+#include "engine/scenariocommand.h"
+#include "engine/storydriver.h"
+#include "engine/texthistory.h"
+#include "platform/formwindow.h"
+#include "platform/scenariofile.h"
+#include "screens/readingcomforts.h"
+#include "screens/readingwindow.h"
+#include "settings/settingsroutines.h"
+#include "support/readerfixture.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <QApplication>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Ten lines of a busy scene: pictures change at every stop, a message is
+// read past and two wait. A tenth of the scenes bring a new background.
+QStringList chapterLines(int lineCount)
+{
+    QStringList lines;
+    for (int scene = 0; lines.size() < lineCount; ++scene) {
+        lines << (scene % 10 == 0 ? QStringLiteral("3,1") : QStringLiteral("4,0")) << QStringLiteral("B,1,2,3")
+              << QStringLiteral("5,1") << QStringLiteral("7,-2") << QStringLiteral("9,1,,地の文がここに続きます。")
+              << QStringLiteral("8,2,カイル,台詞の一行目です。,二行目もあります。") << QStringLiteral("6,3")
+              << QStringLiteral("8,1,＠,もう一つの言葉。") << QStringLiteral("E") << QStringLiteral("2,step.wav");
+    }
+    lines = lines.mid(0, lineCount - 1);
+    lines << QStringLiteral("8,3,カイル,最後の言葉。");
+    return lines;
+}
+
+struct RollbackRig {
+    TestProgram test;
+    std::unique_ptr<ReadingWindow> form;
+    size_t lastEntry { 0 };
+
+    explicit RollbackRig(int lineCount)
+    {
+        FormWindow::installKeyPreview();
+        test.useStageMaskColor();
+        writeChapter(test, 1, chapterLines(lineCount));
+        writePicture(test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
+        for (const char *name : { "img/ed01", "img/ed02", "img/ed03" })
+            writePicture(test, QString::fromLatin1(name), QSize(200, 400), QColor(200, 60, 90));
+        ResetSettings(test.settings());
+        test.settings().MessageSpeed = 3;
+        test.settings().CurrentChapter = 1;
+        form = std::make_unique<ReadingWindow>(test.program);
+        form->load();
+        // Read to the last stop unseen, which is quick; the window is then
+        // shown as it is when the reader goes back.
+        StoryDriver(form->engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+            return stop.line < lineCount;
+        });
+        form->show();
+        lastEntry = form->comforts().history().entries().size() - 1;
+    }
+};
+
+void bareRead(const QString &path)
+{
+    ScenarioFile file;
+    file.open(path);
+    int commands = 0;
+    while (!file.atEnd())
+        commands += ScenarioCommand::parse(file.readLine()).kind() != ScenarioCommand::Kind::Nothing;
+    file.close();
+    benchmark::DoNotOptimize(commands);
+}
+
+void BM_GoBackToTheLastStop(benchmark::State &state)
+{
+    const int lineCount = int(state.range(0));
+    RollbackRig rig(lineCount);
+    const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
+    if (rig.form->engine().lastStop().line != lineCount) {
+        state.SkipWithError("the reading did not reach the last stop");
+        return;
+    }
+    double rollbackSeconds = 0;
+    double bareSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        rig.form->comforts().goBackTo(rig.lastEntry);
+        QApplication::processEvents();
+        const Clock::time_point rebuilt = Clock::now();
+        bareRead(path);
+        const Clock::time_point read = Clock::now();
+        rollbackSeconds += std::chrono::duration<double>(rebuilt - start).count();
+        bareSeconds += std::chrono::duration<double>(read - rebuilt).count();
+        state.SetIterationTime(std::chrono::duration<double>(rebuilt - start).count());
+    }
+    if (rig.form->engine().lastStop().line != lineCount || !rig.test.errors.errors.empty())
+        state.SkipWithError("going back did not end at the last stop");
+    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["history_kb"] = double(rig.form->comforts().history().textBytes()) / 1024.0;
+    state.counters["ratio"] = bareSeconds > 0 ? rollbackSeconds / bareSeconds : 0;
+}
+// The history of the same reading laid out and shown, as the reader opens it.
+void BM_OpenTheHistory(benchmark::State &state)
+{
+    RollbackRig rig(int(state.range(0)));
+    ReadingComforts &comforts = rig.form->comforts();
+    for (auto _ : state) {
+        comforts.openHistory();
+        QApplication::processEvents();
+        comforts.closeHistory();
+    }
+    state.counters["entries"] = double(comforts.history().entries().size());
+}
+BENCHMARK(BM_OpenTheHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_GoBackToTheLastStop)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks<QApplication>(argc, argv);
+}

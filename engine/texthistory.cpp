@@ -1,0 +1,90 @@
+#include "engine/texthistory.h"
+
+#include "engine/chapters.h"
+
+void TextHistory::chapterOpened(int chapter, const QString &)
+{
+    ++m_chapterOpenings;
+    Entry caption;
+    caption.kind = Entry::Kind::ChapterCaption;
+    caption.chapter = chapter;
+    caption.chapterOpening = m_chapterOpenings;
+    // The prologue has no caption of its own in the story.
+    caption.speaker = chapter == chapters::kPrologue ? QStringLiteral("Prologue") : chapters::caption(int16_t(chapter));
+    m_entries.push_back(std::move(caption));
+    m_firstWithoutStop = m_entries.size();
+}
+
+void TextHistory::messageShown(const ShownMessage &message)
+{
+    Entry entry;
+    entry.chapter = message.chapter;
+    entry.chapterOpening = m_chapterOpenings;
+    entry.line = message.line;
+    entry.waits = message.waits;
+    entry.speaker = message.speaker;
+    entry.lines = message.lines;
+    m_entries.push_back(std::move(entry));
+}
+
+void TextHistory::stopped(const ReadingStop &stop)
+{
+    const bool inChapter = stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause;
+    for (size_t i = m_firstWithoutStop; i < m_entries.size(); ++i) {
+        if (inChapter && m_entries[i].kind == Entry::Kind::Message)
+            m_entries[i].stopLine = stop.line;
+    }
+    m_firstWithoutStop = m_entries.size();
+}
+
+bool TextHistory::canGoBackTo(size_t index) const
+{
+    if (index >= m_entries.size())
+        return false;
+    const Entry &entry = m_entries[index];
+    return entry.kind == Entry::Kind::Message && entry.chapterOpening == m_chapterOpenings && entry.stopLine > 0;
+}
+
+void TextHistory::goBackTo(size_t index)
+{
+    if (!canGoBackTo(index))
+        return;
+    // Every message of the same advance was on the screen at that stop.
+    const int stopLine = m_entries[index].stopLine;
+    size_t keep = index + 1;
+    while (keep < m_entries.size() && m_entries[keep].chapterOpening == m_chapterOpenings
+        && m_entries[keep].stopLine == stopLine)
+        ++keep;
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(keep), m_entries.end());
+    ++m_rewinds;
+    m_firstWithoutStop = m_entries.size();
+}
+
+QString TextHistory::plainText(const QString &speaker, const QStringList &lines)
+{
+    QStringList text;
+    if (!speaker.isEmpty())
+        text << speaker;
+    text << lines;
+    return text.join(QLatin1Char('\n'));
+}
+
+size_t TextHistory::textBytes() const
+{
+    size_t bytes = m_entries.capacity() * sizeof(Entry);
+    for (const Entry &entry : m_entries) {
+        bytes += size_t(entry.speaker.capacity()) * sizeof(QChar);
+        for (const QString &line : entry.lines)
+            bytes += sizeof(QString) + size_t(line.capacity()) * sizeof(QChar);
+    }
+    return bytes;
+}
+
+QString TextHistory::lastMessageText() const
+{
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
+        if (entry->kind == Entry::Kind::Message)
+            return plainText(entry->speaker, entry->lines);
+    }
+    return {};
+}

@@ -1,0 +1,47 @@
+#include "screens/chaptersnapshot.h"
+
+#include "platform/clickablelabel.h"
+#include "stage/messagewindow.h"
+#include "stage/stage.h"
+
+namespace {
+
+std::vector<Surface *> stageSurfaces(Stage &stage)
+{
+    std::vector<Surface *> surfaces { &stage.main(), &stage.back(), &stage.view(), &stage.work() };
+    for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
+        surfaces.push_back(&stage.chara(slot));
+    return surfaces;
+}
+
+} // namespace
+
+void ChapterSnapshot::capture(const ProgramState &programState, Stage &stage, MessageWindow &messageWindow)
+{
+    m_charaIds = programState.CharaIds;
+    m_charaCount = programState.CharaCount;
+    m_surfaces.clear();
+    for (const Surface *surface : stageSurfaces(stage))
+        m_surfaces.push_back(*surface);
+    const ClickableLabel &caption = messageWindow.chapterCaption();
+    m_captionShown = !caption.isHidden();
+    m_captionText = caption.text();
+    m_captionFont = caption.font();
+    m_captured = true;
+}
+
+bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageWindow &messageWindow) const
+{
+    if (!m_captured)
+        return false;
+    programState.CharaIds = m_charaIds;
+    programState.CharaCount = m_charaCount;
+    const std::vector<Surface *> surfaces = stageSurfaces(stage);
+    for (size_t i = 0; i < surfaces.size() && i < m_surfaces.size(); ++i)
+        *surfaces[i] = m_surfaces[i];
+    ClickableLabel &caption = messageWindow.chapterCaption();
+    caption.setText(m_captionText);
+    caption.setFont(m_captionFont);
+    caption.setVisible(m_captionShown);
+    return true;
+}

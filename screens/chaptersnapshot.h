@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/surface.h"
+#include "settings/programstate.h"
+
+#include <array>
+#include <optional>
+#include <QFont>
+#include <QString>
+#include <vector>
+
+class MessageWindow;
+class Stage;
+
+// What a chapter finds when it opens and does not make itself: the stage and
+// its buffers, the character table and the chapter caption that the chapter
+// before left behind. Restored, and the chapter carried out again from its
+// first line, the reading window is exactly as it was at any line of it.
+// The surfaces' images are shared with the stage until it draws again, so a
+// snapshot costs little memory.
+class ChapterSnapshot {
+public:
+    void capture(const ProgramState &programState, Stage &stage, MessageWindow &messageWindow);
+    // Puts everything back; false when nothing was captured.
+    bool restore(ProgramState &programState, Stage &stage, MessageWindow &messageWindow) const;
+    bool isCaptured() const { return m_captured; }
+
+private:
+    bool m_captured { false };
+    std::array<int16_t, 21> m_charaIds {};
+    int16_t m_charaCount { 0 };
+    std::vector<Surface> m_surfaces; // main, back, view, work, then every character buffer
+    bool m_captionShown { false };
+    QString m_captionText;
+    QFont m_captionFont;
+};

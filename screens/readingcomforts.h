@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/readingobserver.h"
+#include "engine/texthistory.h"
+#include "screens/chaptersnapshot.h"
+
+#include <QObject>
+
+class QLabel;
+class ReadingWindow;
+class TextHistoryView;
+struct Program;
+
+// What the reading window offers beyond the story's own keys, on inputs the
+// story leaves free: the text history and going back in it (the wheel, Page
+// Up, Up), skipping while Ctrl is held, the reader settings on F2, and the
+// message's text on the clipboard (Ctrl+C, or every message with the
+// --clipboard option). None of it changes how a story reads.
+class ReadingComforts : public QObject, public ReadingObserver {
+    Q_OBJECT
+public:
+    static constexpr int kSettingsKey = 113; // F2
+
+    ReadingComforts(ReadingWindow &window, Program &program);
+    ~ReadingComforts() override;
+
+    const TextHistory &history() const { return m_history; }
+    TextHistoryView &historyView() { return *m_historyView; }
+    QLabel &skipMark() { return *m_skipMark; }
+    bool isHistoryOpen() const;
+
+    // A key that the window's key preview saw while a message waits; true
+    // when it was one of these and has been taken (keyCode is then 0).
+    bool keyDown(int &keyCode, Qt::KeyboardModifiers shift);
+    // Ctrl pressed or let go anywhere in the window, or the window no longer
+    // active (Ctrl let go elsewhere is never seen).
+    void controlKey(bool held);
+    // The wheel turned over the window; true when it was taken.
+    bool wheelTurned(int delta);
+
+    void openHistory();
+    void closeHistory();
+    // Back to the stop of a history entry of the chapter being read: the
+    // window as it was when the chapter opened, then the chapter carried out
+    // silently up to that stop. False when the entry's stop cannot be read again.
+    bool goBackTo(size_t index);
+    // The last message on the clipboard as plain text.
+    void copyMessage();
+
+    void chapterOpened(int chapter, const QString &file) override;
+    void messageShown(const ShownMessage &message) override;
+
+private:
+    void entryChosen(size_t index);
+    bool isCurrentStop(size_t index) const;
+
+    ReadingWindow &m_window;
+    Program &m_program;
+    TextHistory m_history;
+    ChapterSnapshot m_chapterStart;
+    TextHistoryView *m_historyView { nullptr };
+    QLabel *m_skipMark { nullptr };
+    bool m_controlSpent { false }; // Ctrl took part in a copy and is still held
+};
