@@ -2,6 +2,7 @@
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
+#include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
 #include "screens/program.h"
 #include "screens/titlemenu.h"
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(folder.path, &sound, &store);
+    QtSpeech speech;
+    program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
 
     // The title menu is the main window; its End button ends the program.

@@ -6,6 +6,7 @@
 class FormWindow;
 class RuntimeError;
 class SettingsStore;
+class Speech;
 class QWidget;
 
 // How a sound effect is played: Sync returns when it has ended, Async at once.
@@ -46,6 +47,7 @@ struct Services {
     std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
     std::function<void()> endProgram; // ends the program at once, with every window
     SoundPlayer *sound { nullptr };
+    Speech *speech { nullptr }; // the reader's own voice; none reads nothing aloud
     SettingsStore *store { nullptr };
     ModalRunner *modal { nullptr };
     ErrorReporter *errors { nullptr };

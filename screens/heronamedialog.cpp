@@ -63,6 +63,8 @@ void HeroNameDialog::buildLayout()
     // Japanese names are typed through the desktop's input method.
     m_nameEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(m_nameEdit, &QLineEdit::returnPressed, this, &HeroNameDialog::okClicked);
+    // The prompt names the box for a screen reader; it has no mnemonic.
+    m_promptLabel->setBuddy(m_nameEdit);
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));

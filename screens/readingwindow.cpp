@@ -5,6 +5,8 @@
 #include "platform/surfaceview.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
+#include "screens/selfvoicing.h"
+#include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
@@ -19,6 +21,13 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
 {
     buildLayout();
     m_engine = std::make_unique<ReadingEngine>(program.programState, program.services, *this);
+    m_announcer = std::make_unique<MessageAnnouncer>(*m_messageWindow, *m_stageView);
+    m_selfVoicing = std::make_unique<SelfVoicing>(program.services.speech, program.readAloud, *m_announcer, *this);
+    // The voice hears of the reader going on before the announcer tells of
+    // the line that follows, so that a caption right after a message is
+    // read out rather than cut off.
+    m_engine->addObserver(*m_selfVoicing);
+    m_engine->addObserver(*m_announcer);
 
     connect(&m_messageWindow->nextMark(), &ClickableLabel::clicked, this, [this] {
         if (!m_messageWindow->nextMark().isHidden())
@@ -72,8 +81,13 @@ void ReadingWindow::formUnload()
     m_engine->close();
 }
 
-void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers)
+void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 {
+    if (keyCode == 'V' && shift == Qt::NoModifier) {
+        m_selfVoicing->toggle();
+        keyCode = 0;
+        return;
+    }
     if (!m_messageWindow->nextMark().isHidden()) {
         if (keyCode == 13 || keyCode == 32)
             m_engine->continueReading();

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "screens/program.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
 #include "platform/formwindow.h"
+#include "screens/program.h"
 
 #include <memory>
 
+class MessageAnnouncer;
 class MessageWindow;
+class SelfVoicing;
 class QPushButton;
 class Stage;
 class SurfaceView;
@@ -26,6 +28,8 @@ public:
     Stage &stage() { return *m_stage; }
     MessageWindow &messageWindow() { return *m_messageWindow; }
     SurfaceView &stageView() { return *m_stageView; }
+    MessageAnnouncer &announcer() { return *m_announcer; }
+    SelfVoicing &selfVoicing() { return *m_selfVoicing; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -62,5 +66,8 @@ private:
     QPushButton *m_hiddenAdvanceButton { nullptr };
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<MessageWindow> m_messageWindow;
+    // Observers of the engine, so they outlive it.
+    std::unique_ptr<MessageAnnouncer> m_announcer;
+    std::unique_ptr<SelfVoicing> m_selfVoicing;
     std::unique_ptr<ReadingEngine> m_engine;
 };
