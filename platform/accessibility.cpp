@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -110,6 +111,24 @@ private:
     QString content() const { return widget()->accessibleName(); }
 };
 
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+                static_cast<QAbstractButton *>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QAccessibleInterface *presentedInterface(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -181,6 +200,11 @@ void presentAsText(QWidget &widget)
 void hideFromReaders(QWidget &widget)
 {
     mark(widget, Presentation::Hidden);
+}
+
+void pressOnEnter(QAbstractButton &button)
+{
+    button.installEventFilter(new EnterPresses(&button));
 }
 
 void renameAndAnnounce(QWidget &widget, const QString &name)

@@ -29,6 +29,11 @@ void presentAsText(QWidget &widget);
 // one) or only decorates: left out, so nothing is read twice.
 void hideFromReaders(QWidget &widget);
 
+// Lets Enter press the button while it has the focus, as Space does. Qt's
+// push buttons take Enter only inside a dialog, and the program's windows
+// are not Qt dialogs.
+void pressOnEnter(QAbstractButton &button);
+
 // Gives the widget a new accessible name and tells the screen reader of it
 // even when the name is the one it had, so that a message repeated word for
 // word is still read out.

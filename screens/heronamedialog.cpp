@@ -1,5 +1,6 @@
 #include "screens/heronamedialog.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "settings/settingsroutines.h"
@@ -73,6 +74,7 @@ void HeroNameDialog::buildLayout()
     // Enter presses the button while it has the focus, as a command button does.
     m_okButton->setAutoDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &HeroNameDialog::okClicked);
+    accessibility::pressOnEnter(*m_okButton);
 }
 
 void HeroNameDialog::placeOver(const QPoint &readingWindowFrameTopLeft)

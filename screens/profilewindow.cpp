@@ -1,5 +1,6 @@
 #include "screens/profilewindow.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "screens/profiletext.h"
 
@@ -85,6 +86,7 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     m_closeButton->setGeometry(264, 464, 129, 25);
     m_closeButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     connect(m_closeButton, &QPushButton::clicked, this, &FormWindow::unload);
+    accessibility::pressOnEnter(*m_closeButton);
 }
 
 QLabel *ProfileWindow::profileLabel(int element) const

@@ -4,7 +4,7 @@
 #include "platform/clickablelabel.h"
 #include "screens/hoverbutton.h"
 
-#include <QApplication>
+#include <QAccessible>
 #include <QKeyEvent>
 
 TitleMenuAccess::TitleMenuAccess(QWidget &menu, std::vector<Entry> entries)
@@ -37,16 +37,27 @@ int TitleMenuAccess::indexOf(const HoverButton *button) const
     return -1;
 }
 
-HoverButton *TitleMenuAccess::current() const
+HoverButton *TitleMenuAccess::litButton() const
 {
     if (m_lastLit && m_lastLit->isHoverShown() && m_lastLit->isNormalShown())
         return m_lastLit;
-    const QWidget *focus = QApplication::focusWidget();
+    return nullptr;
+}
+
+HoverButton *TitleMenuAccess::focusedButton() const
+{
+    const QWidget *focus = m_menu.focusWidget();
     for (const Entry &entry : m_entries) {
         if (focus == &entry.button->element(0) && entry.button->isNormalShown())
             return entry.button;
     }
     return nullptr;
+}
+
+HoverButton *TitleMenuAccess::current() const
+{
+    HoverButton *lit = litButton();
+    return lit ? lit : focusedButton();
 }
 
 bool TitleMenuAccess::eventFilter(QObject *watched, QEvent *event)
@@ -89,24 +100,41 @@ bool TitleMenuAccess::keyPressed(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void TitleMenuAccess::move(Direction direction)
+HoverButton *TitleMenuAccess::neighbour(const HoverButton *from, Direction direction) const
 {
     const int count = static_cast<int>(m_entries.size());
     const int step = direction == Direction::Next ? 1 : count - 1;
-    const int from = indexOf(current());
-    // With nothing lit and no focus on a button, the first key lights the
-    // first button (or the last, going backwards).
-    int index = from >= 0 ? from : (direction == Direction::Next ? count - 1 : 0);
+    // From no button at all, the next is the first and the previous the last.
+    int index = from ? indexOf(from) : (direction == Direction::Next ? count - 1 : 0);
     for (int tried = 0; tried < count; ++tried) {
         index = (index + step) % count;
         HoverButton *button = m_entries[static_cast<std::size_t>(index)].button;
-        if (!button->isNormalShown())
-            continue;
-        for (const Entry &entry : m_entries)
-            entry.button->hideHover();
-        button->showHover();
-        m_lastLit = button;
-        button->element(0).setFocus(direction == Direction::Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (button->isNormalShown())
+            return button;
+    }
+    return nullptr;
+}
+
+void TitleMenuAccess::move(Direction direction)
+{
+    // While nothing is lit, the first key lights the button that has the
+    // focus, the one a screen reader named when the menu opened.
+    HoverButton *lit = litButton();
+    HoverButton *focused = focusedButton();
+    HoverButton *target = lit ? neighbour(lit, direction) : (focused ? focused : neighbour(nullptr, direction));
+    if (!target)
         return;
+    for (const Entry &entry : m_entries)
+        entry.button->hideHover();
+    target->showHover();
+    m_lastLit = target;
+    ClickableLabel &normal = target->element(0);
+    if (m_menu.focusWidget() == &normal) {
+        // The focus stays where it was, so Qt tells the screen reader
+        // nothing; it is told again which button is lit.
+        QAccessibleEvent event(&normal, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        normal.setFocus(direction == Direction::Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
 }

@@ -10,7 +10,8 @@ class QWidget;
 // the previous button, Enter and Space press the lit one. A button is lit as
 // the pointer lights it, by showing its hover image, and the keys light one
 // button at a time, as the pointer does when it crosses the bare window
-// between two buttons. A button whose normal image is hidden cannot be lit,
+// between two buttons. While nothing is lit, the first key lights the
+// button that has the focus. A button whose normal image is hidden cannot be lit,
 // by keys no more than by the pointer. The keyboard focus goes with the
 // lit button, so that a screen reader names the button that Enter presses;
 // each button is presented to the screen reader as a push button with the
@@ -38,6 +39,9 @@ private:
 
     bool keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void move(Direction direction);
+    HoverButton *neighbour(const HoverButton *from, Direction direction) const;
+    HoverButton *litButton() const;
+    HoverButton *focusedButton() const;
     int indexOf(const HoverButton *button) const;
 
     QWidget &m_menu;

@@ -88,6 +88,8 @@ private slots:
     void windowButtonsCarryTheirCaptions_data();
     void windowButtonsCarryTheirCaptions();
     void stageAndMessageArea();
+    void windowsWorkByTabAndEnter_data();
+    void windowsWorkByTabAndEnter();
 
     void messagesAreAnnounced();
     void repeatedMessageIsAnnouncedAgain();
@@ -271,6 +273,61 @@ void TestAccessibility::windowButtonsCarryTheirCaptions()
     QCOMPARE(face->text(QAccessible::Name), name);
     if (face->role() == QAccessible::Button)
         QVERIFY(face->state().focusable);
+}
+
+void TestAccessibility::windowsWorkByTabAndEnter_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("chapterStarted"); // 0 for none
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("chapter select: Enter starts chapter 1") << "ChapterSelect"
+                                                            << "Return" << 1 << false;
+    QTest::newRow("chapter select: Tab to chapter 2") << "ChapterSelect"
+                                                      << "Tab Return" << 2 << false;
+    QTest::newRow("chapter select: Tab to BACK") << "ChapterSelect"
+                                                 << "Tab Tab Enter" << 0 << true;
+    QTest::newRow("profile: Enter on CLOSE") << "ProfileWindow"
+                                             << "Return" << 0 << true;
+    QTest::newRow("hero name: Tab to OK, Enter") << "HeroNameDialog"
+                                                 << "Tab Return" << 0 << true;
+    QTest::newRow("settings: Tab to OK, Enter") << "ReaderSettingsDialog"
+                                                << "Tab Tab Tab Return" << 0 << true;
+}
+
+void TestAccessibility::windowsWorkByTabAndEnter()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, keys);
+    QFETCH(int, chapterStarted);
+    QFETCH(bool, closes);
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("2"));
+    int started = 0;
+    m_test->modal.handler = [&](FormWindow &shown) {
+        if (qobject_cast<ReadingWindow *>(&shown))
+            started = m_test->settings().CurrentChapter;
+        shown.unload();
+    };
+    std::unique_ptr<FormWindow> form;
+    if (window == QLatin1String("ChapterSelect"))
+        form = std::make_unique<ChapterSelect>(m_test->program);
+    else if (window == QLatin1String("ProfileWindow"))
+        form = std::make_unique<ProfileWindow>(m_test->program);
+    else if (window == QLatin1String("ReaderSettingsDialog"))
+        form = std::make_unique<ReaderSettingsDialog>(m_test->program);
+    else
+        form = std::make_unique<HeroNameDialog>(m_test->program);
+    form->load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const QString &token : keys.split(u' ')) {
+        const QKeyCombination combination = QKeySequence(token)[0];
+        QWidget *focus = form->focusWidget() ? form->focusWidget() : form.get();
+        QTest::keyClick(focus, combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(started, chapterStarted);
+    QCOMPARE(form->isUnloaded(), closes);
 }
 
 void TestAccessibility::stageAndMessageArea()
