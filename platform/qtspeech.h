@@ -4,12 +4,17 @@
 
 #include <memory>
 
-class QTextToSpeech;
+class QObject;
+class QThread;
 
 // Speech through Qt TextToSpeech and the desktop's speech engine
 // (speech-dispatcher on Linux), in a Japanese voice where one is installed.
-// The engine is loaded at the first use, not at start: most readers never
-// ask for a voice, and loading it connects to the speech server.
+//
+// The engine runs on a thread of its own: a speech server can take a second
+// to start and, with no sound device to play on, may not answer a stop at
+// all, and the reading must go on whatever the voice does. The engine is
+// loaded at the first use, not at start: most readers never ask for a
+// voice, and loading it starts the speech server.
 class QtSpeech : public Speech {
 public:
     QtSpeech();
@@ -20,9 +25,14 @@ public:
     void stop() override;
     bool isSpeaking() const override;
 
-private:
-    QTextToSpeech *engine();
+    // What the speech thread and the caller share; it outlives a thread
+    // that is left stuck in the speech server.
+    struct Shared;
 
-    std::unique_ptr<QTextToSpeech> m_engine;
-    bool m_loaded { false };
+private:
+    void startThread();
+
+    std::shared_ptr<Shared> m_shared;
+    QThread *m_thread { nullptr };
+    QObject *m_context { nullptr }; // lives in the speech thread
 };

@@ -23,6 +23,12 @@ python=/usr/bin/python3
 work=$(mktemp -d)
 cleanup() {
   if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  # The reader's voice (V) starts a speech server of its own, with its
+  # socket in this run's folder; without a sound device it may hang on, so
+  # it goes with the run.
+  for server in $(pgrep -f -- "$work/runtime/speech-dispatcher" || true); do
+    kill -9 "$server" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT

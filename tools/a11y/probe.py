@@ -205,6 +205,9 @@ def main():
     print("== Focus (object:state-changed:focused)")
     print("   " + ", ".join("%s \"%s\"" % (role, quoted(name)) for kind, role, name in announced
                             if kind.startswith("object:state-changed:focused")))
+    notes = [name for name in names if "音声エンジン" in name]
+    print("== V: %s" % ("no speech engine, and it said so: \"%s\"" % notes[0] if notes
+                       else "a speech engine answered (no note announced)"))
     missing = [text for text in EXPECTED if text not in names]
     for text in missing:
         print("!! never announced: \"%s\"" % quoted(text))
