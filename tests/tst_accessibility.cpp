@@ -150,6 +150,7 @@ void TestAccessibility::titleMenuButtons()
     TitleMenu form(m_test->program);
     form.load();
     form.show();
+    QCOMPARE(faceOf(&form)->text(QAccessible::Name), QStringLiteral("Veldrana"));
     HoverButton *entry = form.findChild<HoverButton *>(button);
     QVERIFY(entry);
     QAccessibleInterface *normal = faceOf(&entry->element(0));
@@ -273,6 +274,8 @@ void TestAccessibility::windowButtonsCarryTheirCaptions()
     QCOMPARE(face->text(QAccessible::Name), name);
     if (face->role() == QAccessible::Button)
         QVERIFY(face->state().focusable);
+    // None of these windows has a title bar; the screen reader still names it.
+    QVERIFY(!faceOf(form.get())->text(QAccessible::Name).isEmpty());
 }
 
 void TestAccessibility::windowsWorkByTabAndEnter_data()
