@@ -44,7 +44,8 @@ void SelfVoicing::toggle()
 {
     if (m_readAloud == Program::ReadAloud::On) {
         m_readAloud = Program::ReadAloud::Off;
-        m_speech->stop();
+        if (m_speech)
+            m_speech->stop();
         return;
     }
     if (!m_speech || !m_speech->available()) {
@@ -65,7 +66,7 @@ void SelfVoicing::toggle()
 
 void SelfVoicing::announced(const QString &text)
 {
-    if (m_readAloud != Program::ReadAloud::On || text.isEmpty())
+    if (m_readAloud != Program::ReadAloud::On || !m_speech || text.isEmpty())
         return;
     // A chapter caption and the message that follows it come in one go;
     // the message must not cut the caption off unheard, so while the
@@ -82,7 +83,7 @@ void SelfVoicing::lineCarriedOut(const CarriedOutLine &)
     m_waitingForReader = false;
     m_note->hide();
     m_spoken.clear();
-    if (m_readAloud == Program::ReadAloud::On)
+    if (m_readAloud == Program::ReadAloud::On && m_speech)
         m_speech->stop();
 }
 
