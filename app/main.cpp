@@ -3,6 +3,7 @@
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
+#include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     store.setFailureNotice(program.services.notice);
     program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
     program.messagesToClipboard = commandLine.messagesToClipboard();
+    QtSpeech speech;
+    program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
 
     if (warp) {

@@ -6,6 +6,7 @@
 class FormWindow;
 class RuntimeError;
 class SettingsStore;
+class Speech;
 class QWidget;
 
 // How a sound effect is played: Sync returns when it has ended, Async at once.
@@ -49,6 +50,7 @@ struct Services {
     std::function<void(const QString &text)> notice;
     std::function<void()> endProgram; // ends the program at once, with every window
     SoundPlayer *sound { nullptr };
+    Speech *speech { nullptr }; // the reader's own voice; none reads nothing aloud
     SettingsStore *store { nullptr };
     ModalRunner *modal { nullptr };
     ErrorReporter *errors { nullptr };

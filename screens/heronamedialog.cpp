@@ -1,5 +1,6 @@
 #include "screens/heronamedialog.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "settings/settingsroutines.h"
@@ -36,6 +37,8 @@ HeroNameDialog::HeroNameDialog(Program &program, QWidget *parent)
 void HeroNameDialog::buildLayout()
 {
     setObjectName(QStringLiteral("HeroNameDialog"));
+    // The window has no title bar to show a caption; a screen reader names it.
+    setAccessibleName(QStringLiteral("Hero's name"));
     // No border, no title bar and no place in the task bar: a tool window
     // without a frame.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -63,6 +66,8 @@ void HeroNameDialog::buildLayout()
     // Japanese names are typed through the desktop's input method.
     m_nameEdit->setAttribute(Qt::WA_InputMethodEnabled, true);
     connect(m_nameEdit, &QLineEdit::returnPressed, this, &HeroNameDialog::okClicked);
+    // The prompt names the box for a screen reader; it has no mnemonic.
+    m_promptLabel->setBuddy(m_nameEdit);
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
@@ -71,6 +76,7 @@ void HeroNameDialog::buildLayout()
     // Enter presses the button while it has the focus, as a command button does.
     m_okButton->setAutoDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &HeroNameDialog::okClicked);
+    accessibility::pressOnEnter(*m_okButton);
 }
 
 void HeroNameDialog::placeOver(const QPoint &readingWindowFrameTopLeft)

@@ -35,6 +35,8 @@ public:
     void hideHover();
     bool isNormalShown() const;
     bool isHoverShown() const;
+    // Presses the button as a click on either element does.
+    void click() { emit clicked(); }
 
 signals:
     void mouseMoved();

@@ -1,5 +1,6 @@
 #include "screens/profilewindow.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "screens/profiletext.h"
 
@@ -57,6 +58,8 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/profile.gif"))
 {
     setObjectName(QStringLiteral("ProfileWindow"));
+    // The window has no title bar to show a caption; a screen reader names it.
+    setAccessibleName(QStringLiteral("Profile"));
     // A dialog owned by its opener: no title bar, and no task-bar button of
     // its own.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -85,6 +88,7 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     m_closeButton->setGeometry(264, 464, 129, 25);
     m_closeButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     connect(m_closeButton, &QPushButton::clicked, this, &FormWindow::unload);
+    accessibility::pressOnEnter(*m_closeButton);
 }
 
 QLabel *ProfileWindow::profileLabel(int element) const

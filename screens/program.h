@@ -7,6 +7,10 @@
 // Everything a window of the program shares: the modules' state and the
 // platform services. One lives for the whole run; tests make their own.
 struct Program {
+    // Whether the reader's own voice reads the messages aloud. The reader
+    // turns it on and off in the reading window; it lasts for the session.
+    enum class ReadAloud { Off, On };
+
     ProgramState programState;
     DrawEffect drawEffect;
     Services services;
@@ -15,4 +19,5 @@ struct Program {
     // Every message goes to the clipboard as it appears (--clipboard), for
     // dictionary and speech programs that read it.
     bool messagesToClipboard { false };
+    ReadAloud readAloud { ReadAloud::Off };
 };

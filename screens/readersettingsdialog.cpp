@@ -1,5 +1,6 @@
 #include "screens/readersettingsdialog.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/int16.h"
@@ -83,6 +84,8 @@ ReaderSettingsDialog::ReaderSettingsDialog(Program &program, QWidget *parent)
 void ReaderSettingsDialog::buildLayout()
 {
     setObjectName(QStringLiteral("ReaderSettingsDialog"));
+    // The window has no title bar to show a caption; a screen reader names it.
+    setAccessibleName(QStringLiteral("Reader settings"));
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -113,13 +116,22 @@ void ReaderSettingsDialog::buildLayout()
 
     // The screen shows the speeds fastest first, but each option's index is
     // the MessageSpeed it stands for.
+    // The speeds stand directly on the form; a bare container that draws
+    // nothing holds them, so that a screen reader hears them as one named
+    // group like the other two.
+    auto *speedFrame = new QWidget(this);
+    speedFrame->setObjectName(QStringLiteral("speedFrame"));
+    speedFrame->setGeometry(24, 32, 249, 17);
+    accessibility::presentAsGroup(*speedFrame, QStringLiteral("表示スピード"));
     m_speedGroup = new QButtonGroup(this);
-    m_speedOptions[3] = makeOption(this, QStringLiteral("speedOption3"), QStringLiteral("最速"), QRect(24, 32, 57, 17));
-    m_speedOptions[0] = makeOption(this, QStringLiteral("speedOption0"), QStringLiteral("速い"), QRect(88, 32, 57, 17));
+    m_speedOptions[3]
+        = makeOption(speedFrame, QStringLiteral("speedOption3"), QStringLiteral("最速"), QRect(0, 0, 57, 17));
+    m_speedOptions[0]
+        = makeOption(speedFrame, QStringLiteral("speedOption0"), QStringLiteral("速い"), QRect(64, 0, 57, 17));
     m_speedOptions[1]
-        = makeOption(this, QStringLiteral("speedOption1"), QStringLiteral("普通"), QRect(152, 32, 57, 17));
+        = makeOption(speedFrame, QStringLiteral("speedOption1"), QStringLiteral("普通"), QRect(128, 0, 57, 17));
     m_speedOptions[2]
-        = makeOption(this, QStringLiteral("speedOption2"), QStringLiteral("遅い"), QRect(216, 32, 57, 17));
+        = makeOption(speedFrame, QStringLiteral("speedOption2"), QStringLiteral("遅い"), QRect(192, 0, 57, 17));
     for (int i = 0; i < 4; ++i) {
         m_speedGroup->addButton(m_speedOptions[i], i);
         connect(m_speedOptions[i], &QRadioButton::clicked, this, [this, i] { speedOptionClicked(i); });
@@ -129,6 +141,7 @@ void ReaderSettingsDialog::buildLayout()
     m_advanceModeFrame = new QWidget(this);
     m_advanceModeFrame->setObjectName(QStringLiteral("advanceModeFrame"));
     m_advanceModeFrame->setGeometry(24, 80, 257, 17);
+    accessibility::presentAsGroup(*m_advanceModeFrame, QStringLiteral("表示モード"));
     paintFrameBack(*m_advanceModeFrame);
     m_advanceModeGroup = new QButtonGroup(this);
     m_advanceModeOptions[0] = makeOption(
@@ -158,6 +171,7 @@ void ReaderSettingsDialog::buildLayout()
 
     m_delayScrollBar = new ArrowScrollBar(m_advanceModeFrame);
     m_delayScrollBar->setObjectName(QStringLiteral("delayScrollBar"));
+    m_delayScrollBar->setAccessibleName(QStringLiteral("オートの秒数"));
     m_delayScrollBar->setGeometry(232, 0, 17, 17);
     m_delayScrollBar->setRange(1, 10);
     m_delayScrollBar->setSingleStep(1);
@@ -169,6 +183,7 @@ void ReaderSettingsDialog::buildLayout()
     m_soundFrame = new QWidget(this);
     m_soundFrame->setObjectName(QStringLiteral("soundFrame"));
     m_soundFrame->setGeometry(32, 128, 241, 17);
+    accessibility::presentAsGroup(*m_soundFrame, QStringLiteral("サウンド"));
     paintFrameBack(*m_soundFrame);
     m_soundGroup = new QButtonGroup(this);
     m_soundOptions[0]
@@ -223,6 +238,9 @@ QRadioButton *ReaderSettingsDialog::makeOption(
     paintOption(*option);
     // Exclusivity comes from the groups, which stand for the containers.
     option->setAutoExclusive(false);
+    // Qt would describe a radio button that is not exclusive by itself as
+    // a check box.
+    accessibility::presentAsOption(*option);
     return option;
 }
 

@@ -7,6 +7,8 @@
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingcomforts.h"
+#include "screens/selfvoicing.h"
+#include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
@@ -22,6 +24,13 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
 {
     buildLayout();
     m_engine = std::make_unique<ReadingEngine>(program.programState, program.services, *this);
+    m_announcer = std::make_unique<MessageAnnouncer>(*m_messageWindow, *m_stageView);
+    m_selfVoicing = std::make_unique<SelfVoicing>(program.services.speech, program.readAloud, *m_announcer, *m_content);
+    // The voice hears of the reader going on before the announcer tells of
+    // the line that follows, so that a caption right after a message is
+    // read out rather than cut off.
+    m_engine->addObserver(*m_selfVoicing);
+    m_engine->addObserver(*m_announcer);
     m_comforts = std::make_unique<ReadingComforts>(*this, program);
 
     connect(&m_messageWindow->nextMark(), &ClickableLabel::clicked, this, [this] {
@@ -89,6 +98,11 @@ void ReadingWindow::formUnload()
 
 void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 {
+    if (keyCode == 'V' && shift == Qt::NoModifier) {
+        m_selfVoicing->toggle();
+        keyCode = 0;
+        return;
+    }
     if (!m_messageWindow->nextMark().isHidden()) {
         if (m_comforts->keyDown(keyCode, shift))
             return;

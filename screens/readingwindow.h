@@ -7,8 +7,10 @@
 
 #include <memory>
 
+class MessageAnnouncer;
 class MessageWindow;
 class ReadingComforts;
+class SelfVoicing;
 class QPushButton;
 class Stage;
 class SurfaceView;
@@ -34,6 +36,8 @@ public:
     QWidget &content() { return *m_content; }
     ZoomHost &zoomHost() { return *m_zoomHost; }
     ReadingComforts &comforts() { return *m_comforts; }
+    MessageAnnouncer &announcer() { return *m_announcer; }
+    SelfVoicing &selfVoicing() { return *m_selfVoicing; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -76,6 +80,9 @@ private:
     QPushButton *m_hiddenAdvanceButton { nullptr };
     std::unique_ptr<Stage> m_stage;
     std::unique_ptr<MessageWindow> m_messageWindow;
+    // Observers of the engine, so they outlive it.
+    std::unique_ptr<MessageAnnouncer> m_announcer;
+    std::unique_ptr<SelfVoicing> m_selfVoicing;
     std::unique_ptr<ReadingEngine> m_engine;
     // Ends before the engine it watches.
     std::unique_ptr<ReadingComforts> m_comforts;

@@ -6,6 +6,7 @@
 #include "screens/hoverbutton.h"
 #include "screens/profilewindow.h"
 #include "screens/readingwindow.h"
+#include "screens/titlemenuaccess.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/draweffect.h"
@@ -20,6 +21,8 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
     setObjectName(QStringLiteral("TitleMenu"));
+    // The window has no title bar to show a caption; a screen reader names it.
+    setAccessibleName(QStringLiteral("Veldrana"));
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -38,6 +41,10 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     // unlocks them.
     m_chapterSelectButton->element(0).hide();
     m_profileButton->element(0).hide();
+    new TitleMenuAccess(*this,
+        { { m_newGameButton, QStringLiteral("New") }, { m_chapterSelectButton, QStringLiteral("Load") },
+            { m_endButton, QStringLiteral("End") }, { m_versionButton, QStringLiteral("Version info") },
+            { m_profileButton, QStringLiteral("About ") + kDefaultHeroName } });
 
     connect(m_newGameButton, &HoverButton::clicked, this, &TitleMenu::newGameClicked);
     connect(m_chapterSelectButton, &HoverButton::clicked, this, &TitleMenu::chapterSelectClicked);

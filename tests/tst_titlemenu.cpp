@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <QHash>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -97,10 +98,20 @@ private slots:
     void chapterSelectRereadsProgress_data();
     void chapterSelectRereadsProgress();
 
+    void keysLightButtons_data();
+    void keysLightButtons();
+    void keysPressTheLitButton_data();
+    void keysPressTheLitButton();
+    void newGameByKeysOnly();
+
 private:
     // Loads and shows a fresh title menu over the current store.
     TitleMenu &openTitleMenu();
     void moveTo(const QString &target);
+    // Presses keys as the keyboard does, each to the control that has the
+    // focus then: "Tab Shift+Tab Down Return", or "pointer:<button>" for a
+    // move of the pointer onto a button.
+    void press(const QString &keys);
 
     std::unique_ptr<TestProgram> m_test;
     std::unique_ptr<TitleMenu> m_form;
@@ -151,6 +162,19 @@ void TestTitleMenu::moveTo(const QString &target)
     }
     const QPoint at = target == QLatin1String("bare") ? QPoint(20, 20) : centreOf(buttonNamed(*m_form, target));
     QTest::mouseMove(m_form->windowHandle(), at);
+}
+
+void TestTitleMenu::press(const QString &keys)
+{
+    for (const QString &token : keys.split(u' ', Qt::SkipEmptyParts)) {
+        if (token.startsWith(QLatin1String("pointer:"))) {
+            moveTo(token.mid(8));
+            continue;
+        }
+        const QKeyCombination combination = QKeySequence(token)[0];
+        QWidget *focus = m_form->focusWidget() ? m_form->focusWidget() : m_form.get();
+        QTest::keyClick(focus, combination.key(), combination.keyboardModifiers());
+    }
 }
 
 void TestTitleMenu::entriesFollowStoredProgress_data()
@@ -486,6 +510,118 @@ void TestTitleMenu::chapterSelectRereadsProgress()
     QCOMPARE(m_test->settings().CurrentChapter, chapter);
     QVERIFY(form.chapterSelectButton().isNormalShown());
     QCOMPARE(form.profileButton().isNormalShown(), profileShown);
+}
+
+void TestTitleMenu::keysLightButtons_data()
+{
+    QTest::addColumn<QString>("stored"); // the stored progress
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("lit");
+
+    // The menu opens with the focus on New and nothing lit.
+    const QStringList newGame { QStringLiteral("newGameButton") };
+    QTest::newRow("first Tab lights the focused New") << "0"
+                                                      << "Tab" << newGame;
+    QTest::newRow("first Shift+Tab lights the focused New") << "5"
+                                                            << "Shift+Tab" << newGame;
+    QTest::newRow("Tab passes over the locked Load") << "0"
+                                                     << "Tab Tab" << QStringList { "endButton" };
+    QTest::newRow("Tab goes round") << "0"
+                                    << "Tab Tab Tab Tab" << newGame;
+    QTest::newRow("Load once unlocked") << "1"
+                                        << "Tab Tab" << QStringList { "chapterSelectButton" };
+    QTest::newRow("Shift+Tab back round to the profile") << "5"
+                                                         << "Tab Shift+Tab" << QStringList { "profileButton" };
+    QTest::newRow("Shift+Tab back past the locked profile") << "1"
+                                                            << "Tab Shift+Tab" << QStringList { "versionButton" };
+    QTest::newRow("arrows down and up") << "0"
+                                        << "Down Down Up" << newGame;
+    QTest::newRow("arrows right and left") << "5"
+                                           << "Right Right Right Left" << QStringList { "chapterSelectButton" };
+    // Keys light one button at a time, also after the pointer left two lit.
+    QTest::newRow("on from the button the pointer lit last")
+        << "5"
+        << "pointer:newGameButton pointer:endButton Tab" << QStringList { "versionButton" };
+    QTest::newRow("pointer over the bare window after keys") << "0"
+                                                             << "Tab pointer:endButton pointer:bare" << QStringList();
+}
+
+void TestTitleMenu::keysLightButtons()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, lit);
+    m_test->store->write(settingskeys::kChapterNo, stored);
+    TitleMenu &form = openTitleMenu();
+    press(keys);
+    QCOMPARE(litButtons(form), lit);
+    // The focus goes with the lit button, for a screen reader to name it.
+    if (!lit.isEmpty())
+        QCOMPARE(form.focusWidget(), &buttonNamed(form, lit.back()).element(0));
+    QCOMPARE(m_test->modal.shown, QStringList());
+}
+
+void TestTitleMenu::keysPressTheLitButton_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("opens"); // the window shown modally, if any
+    QTest::addColumn<int>("messageBoxes");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("Enter before any key presses the focused New") << "0"
+                                                                  << "Return"
+                                                                  << "ReadingWindow" << 0 << false;
+    QTest::newRow("Space on Load") << "3"
+                                   << "Tab Tab Space"
+                                   << "ChapterSelect" << 0 << false;
+    QTest::newRow("keypad Enter on the profile") << "5"
+                                                 << "Tab Shift+Tab Enter"
+                                                 << "ProfileWindow" << 0 << false;
+    QTest::newRow("Enter on the version box") << "0"
+                                              << "Tab Up Return"
+                                              << "" << 1 << false;
+    QTest::newRow("Enter on End") << "0"
+                                  << "Tab Tab Return"
+                                  << "" << 0 << true;
+    QTest::newRow("Enter on the button the pointer lit") << "0"
+                                                         << "Tab pointer:endButton Return"
+                                                         << "" << 0 << true;
+    QTest::newRow("Escape presses nothing") << "5"
+                                            << "Tab Escape"
+                                            << "" << 0 << false;
+}
+
+void TestTitleMenu::keysPressTheLitButton()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, keys);
+    QFETCH(QString, opens);
+    QFETCH(int, messageBoxes);
+    QFETCH(bool, ends);
+    m_test->store->write(settingskeys::kChapterNo, stored);
+    openTitleMenu();
+    press(keys);
+    QCOMPARE(m_test->modal.shown, opens.isEmpty() ? QStringList() : QStringList { opens });
+    QCOMPARE(m_test->messageBoxes.size(), messageBoxes);
+    QCOMPARE(m_test->programEnded, ends);
+}
+
+void TestTitleMenu::newGameByKeysOnly()
+{
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
+    TitleMenu &form = openTitleMenu();
+    QStringList litWhenOpened;
+    m_test->modal.handler = [&](FormWindow &window) {
+        QVERIFY(qobject_cast<ReadingWindow *>(&window));
+        litWhenOpened = litButtons(form);
+    };
+    // Round the menu once and back to New, then Enter.
+    press(QStringLiteral("Tab Tab Tab Tab Tab Tab Return"));
+    QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
+    // The key presses New as a click does: every hover image goes first.
+    QCOMPARE(litWhenOpened, QStringList());
+    QCOMPARE(m_test->settings().CurrentChapter, 5);
 }
 
 QTEST_MAIN(TestTitleMenu)

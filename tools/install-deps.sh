@@ -5,18 +5,33 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
+  # The private development files let the accessibility test turn on the
+  # offscreen platform's accessibility, as Qt's own tests do.
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
   libsndfile1-dev
+  # The reader's own voice. Debian's CMake package of Qt TextToSpeech asks
+  # for QmlIntegration, which only the declarative development package
+  # carries; the speech-dispatcher plugin is what gives it a voice.
+  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin
   libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-ipafont-gothic fonts-vlgothic
   libbenchmark-dev
 )
-if [ "${1:-}" = "--test" ]; then
-  # The tests make sounds with sox and check the source format; the package
-  # test builds the Debian package and checks it.
-  packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
-fi
+for set in "$@"; do
+  case "$set" in
+    --test)
+      # The tests make sounds with sox and check the source format; the
+      # package test builds the Debian package and checks it.
+      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
+      ;;
+    --a11y)
+      # tools/a11y-check.sh: the reader under Xvfb, read by keys, its
+      # accessible tree read back over AT-SPI on a private bus.
+      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi)
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,94 @@
+#include "screens/selfvoicing.h"
+
+#include "platform/fonts.h"
+#include "platform/speech.h"
+#include "stage/messageannouncer.h"
+
+#include <QLabel>
+
+namespace {
+
+const QString kNoEngineNote = QStringLiteral("音声読み上げは使えません（音声エンジンがありません）");
+
+} // namespace
+
+SelfVoicing::SelfVoicing(Speech *speech, Program::ReadAloud &readAloud, MessageAnnouncer &announcer, QWidget &form)
+    : m_speech(speech)
+    , m_readAloud(readAloud)
+    , m_announcer(announcer)
+{
+    // Right of the speaker's name, where no message text is ever drawn.
+    m_note = new QLabel(&form);
+    m_note->setObjectName(QStringLiteral("voiceNote"));
+    m_note->setGeometry(184, 410, 412, 18);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_note->setFont(fonts::named(fonts::kProportionalGothic, 9));
+    QPalette palette = m_note->palette();
+    palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    m_note->setPalette(palette);
+    m_note->hide();
+
+    m_announcer.announced = [this](const QString &text) { announced(text); };
+}
+
+SelfVoicing::~SelfVoicing()
+{
+    m_announcer.announced = nullptr;
+    // The voice does not read on over a window that has closed.
+    if (m_readAloud == Program::ReadAloud::On && m_speech)
+        m_speech->stop();
+}
+
+void SelfVoicing::toggle()
+{
+    if (m_readAloud == Program::ReadAloud::On) {
+        m_readAloud = Program::ReadAloud::Off;
+        if (m_speech)
+            m_speech->stop();
+        return;
+    }
+    if (!m_speech || !m_speech->available()) {
+        if (!m_toldNoEngine) {
+            m_toldNoEngine = true;
+            m_note->setText(kNoEngineNote);
+            m_note->show();
+            m_note->raise();
+            m_announcer.announce(kNoEngineNote);
+        }
+        return;
+    }
+    m_readAloud = Program::ReadAloud::On;
+    m_spoken = m_announcer.lastAnnouncement();
+    if (!m_spoken.isEmpty())
+        m_speech->say(m_spoken);
+}
+
+void SelfVoicing::announced(const QString &text)
+{
+    if (m_readAloud != Program::ReadAloud::On || !m_speech || text.isEmpty())
+        return;
+    // A chapter caption and the message that follows it come in one go;
+    // the message must not cut the caption off unheard, so while the
+    // voice still reads, the new text is read after what it was reading.
+    m_spoken = m_spoken.isEmpty() || !m_speech->isSpeaking() ? text : m_spoken + u'\n' + text;
+    m_speech->say(m_spoken);
+}
+
+void SelfVoicing::lineCarriedOut(const CarriedOutLine &)
+{
+    if (!m_waitingForReader)
+        return;
+    // The first line after a waiting message: the reader has gone on.
+    m_waitingForReader = false;
+    m_note->hide();
+    m_spoken.clear();
+    if (m_readAloud == Program::ReadAloud::On && m_speech)
+        m_speech->stop();
+}
+
+void SelfVoicing::stopped(const ReadingStop &stop)
+{
+    if (stop.kind == ReadingStop::Kind::Message)
+        m_waitingForReader = true;
+}

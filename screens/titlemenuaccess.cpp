@@ -1,0 +1,140 @@
+#include "screens/titlemenuaccess.h"
+
+#include "platform/accessibility.h"
+#include "platform/clickablelabel.h"
+#include "screens/hoverbutton.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+
+TitleMenuAccess::TitleMenuAccess(QWidget &menu, std::vector<Entry> entries)
+    : QObject(&menu)
+    , m_menu(menu)
+    , m_entries(std::move(entries))
+{
+    m_menu.installEventFilter(this);
+    for (const Entry &entry : m_entries) {
+        // The normal image is the button for the keyboard and the screen
+        // reader; the hover image over it only shows which one is lit.
+        ClickableLabel &normal = entry.button->element(0);
+        ClickableLabel &hover = entry.button->element(1);
+        normal.setFocusPolicy(Qt::StrongFocus);
+        hover.setFocusPolicy(Qt::NoFocus);
+        accessibility::presentAsButton(normal, entry.name);
+        accessibility::hideFromReaders(hover);
+        normal.installEventFilter(this);
+        HoverButton *button = entry.button;
+        connect(button, &HoverButton::mouseMoved, this, [this, button] { m_lastLit = button; });
+    }
+}
+
+int TitleMenuAccess::indexOf(const HoverButton *button) const
+{
+    for (std::size_t index = 0; index < m_entries.size(); ++index) {
+        if (m_entries[index].button == button)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+HoverButton *TitleMenuAccess::litButton() const
+{
+    if (m_lastLit && m_lastLit->isHoverShown() && m_lastLit->isNormalShown())
+        return m_lastLit;
+    return nullptr;
+}
+
+HoverButton *TitleMenuAccess::focusedButton() const
+{
+    const QWidget *focus = m_menu.focusWidget();
+    for (const Entry &entry : m_entries) {
+        if (focus == &entry.button->element(0) && entry.button->isNormalShown())
+            return entry.button;
+    }
+    return nullptr;
+}
+
+HoverButton *TitleMenuAccess::current() const
+{
+    HoverButton *lit = litButton();
+    return lit ? lit : focusedButton();
+}
+
+bool TitleMenuAccess::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tab is taken here, before the focused label's own handling would
+    // move the focus without lighting anything.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (keyPressed(keyEvent->key(), keyEvent->modifiers())) {
+            keyEvent->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TitleMenuAccess::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+        move(modifiers & Qt::ShiftModifier ? Direction::Previous : Direction::Next);
+        return true;
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        move(Direction::Previous);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        move(Direction::Next);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (HoverButton *button = current())
+            button->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+HoverButton *TitleMenuAccess::neighbour(const HoverButton *from, Direction direction) const
+{
+    const int count = static_cast<int>(m_entries.size());
+    const int step = direction == Direction::Next ? 1 : count - 1;
+    // From no button at all, the next is the first and the previous the last.
+    int index = from ? indexOf(from) : (direction == Direction::Next ? count - 1 : 0);
+    for (int tried = 0; tried < count; ++tried) {
+        index = (index + step) % count;
+        HoverButton *button = m_entries[static_cast<std::size_t>(index)].button;
+        if (button->isNormalShown())
+            return button;
+    }
+    return nullptr;
+}
+
+void TitleMenuAccess::move(Direction direction)
+{
+    // While nothing is lit, the first key lights the button that has the
+    // focus, the one a screen reader named when the menu opened.
+    HoverButton *lit = litButton();
+    HoverButton *focused = focusedButton();
+    HoverButton *target = lit ? neighbour(lit, direction) : (focused ? focused : neighbour(nullptr, direction));
+    if (!target)
+        return;
+    for (const Entry &entry : m_entries)
+        entry.button->hideHover();
+    target->showHover();
+    m_lastLit = target;
+    ClickableLabel &normal = target->element(0);
+    if (m_menu.focusWidget() == &normal) {
+        // The focus stays where it was, so Qt tells the screen reader
+        // nothing; it is told again which button is lit.
+        QAccessibleEvent event(&normal, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        normal.setFocus(direction == Direction::Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+}

@@ -1,0 +1,185 @@
+// The reader's own voice: V turns it on and off, each message is spoken as
+// it appears and silenced when the reader goes on, and without a speech
+// engine the key says so once, on the message area.
+
+#include "screens/readingwindow.h"
+#include "screens/selfvoicing.h"
+#include "settings/settingsroutines.h"
+#include "stage/messageannouncer.h"
+#include "stage/messagewindow.h"
+#include "support/fakespeech.h"
+#include "support/readerfixture.h"
+
+#include <memory>
+#include <QLabel>
+#include <QtTest>
+
+class TestSelfVoicing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void voiceFollowsTheReading();
+    void voiceStaysOnForTheNextWindow();
+    void captionIsNotCutOffByTheMessage_data();
+    void captionIsNotCutOffByTheMessage();
+    void withoutEngineTheKeySaysSoOnce_data();
+    void withoutEngineTheKeySaysSoOnce();
+    void closingTheWindowSilencesIt();
+
+private:
+    // Opens a reading window on chapter 1 of the given lines and reads to
+    // the first stop.
+    ReadingWindow &read(const QStringList &lines);
+
+    std::unique_ptr<TestProgram> m_test;
+    FakeSpeech m_speech;
+    std::unique_ptr<ReadingWindow> m_form;
+};
+
+void TestSelfVoicing::initTestCase()
+{
+    FormWindow::installKeyPreview();
+}
+
+void TestSelfVoicing::init()
+{
+    m_test = std::make_unique<TestProgram>();
+    ResetSettings(m_test->settings());
+    m_test->settings().MessageSpeed = 3;
+    m_test->settings().CurrentChapter = 1;
+    m_speech = FakeSpeech();
+    m_test->program.services.speech = &m_speech;
+}
+
+void TestSelfVoicing::cleanup()
+{
+    m_form.reset();
+    m_test.reset();
+}
+
+ReadingWindow &TestSelfVoicing::read(const QStringList &lines)
+{
+    writeChapter(*m_test, 1, lines);
+    m_form = std::make_unique<ReadingWindow>(m_test->program);
+    m_form->load();
+    m_form->show();
+    m_form->engine().openingTimer().fire();
+    return *m_form;
+}
+
+void TestSelfVoicing::voiceFollowsTheReading()
+{
+    ReadingWindow &form = read(
+        { QStringLiteral("8,1,＠,こんにちは"), QStringLiteral("8,2,母,一行,二行"), QStringLiteral("8,3,,三つ目") });
+    QVERIFY(m_speech.said.isEmpty());
+
+    // V reads out at once the message that waits, and is no story key.
+    QTest::keyClick(&form, Qt::Key_V);
+    QCOMPARE(m_test->program.readAloud, Program::ReadAloud::On);
+    QCOMPARE(m_speech.said, QStringList { QStringLiteral("ルシファー\nこんにちは") });
+    QCOMPARE(form.state(), ReadingEngine::State::WaitingForReader);
+    QCOMPARE(form.messageWindow().speakerLabel().text(), QStringLiteral("ルシファー"));
+
+    // Going on silences the message and speaks the next.
+    QTest::keyClick(&form, Qt::Key_Return);
+    QCOMPARE(m_speech.stops, 1);
+    QCOMPARE(m_speech.said.size(), 2);
+    QCOMPARE(m_speech.said.back(), QStringLiteral("母\n一行\n二行"));
+
+    // V again: silent at once, and nothing more is spoken.
+    QTest::keyClick(&form, Qt::Key_V);
+    QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
+    QCOMPARE(m_speech.stops, 2);
+    QTest::keyClick(&form, Qt::Key_Space);
+    QCOMPARE(form.messageWindow().speakerLabel().text(), QString());
+    QCOMPARE(m_speech.said.size(), 2);
+    // Shift+V is not the key.
+    QTest::keyClick(&form, Qt::Key_V, Qt::ShiftModifier);
+    QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
+}
+
+void TestSelfVoicing::voiceStaysOnForTheNextWindow()
+{
+    m_test->program.readAloud = Program::ReadAloud::On;
+    read({ QStringLiteral("8,1,a,b") });
+    QCOMPARE(m_speech.said, QStringList { QStringLiteral("a\nb") });
+}
+
+void TestSelfVoicing::captionIsNotCutOffByTheMessage_data()
+{
+    QTest::addColumn<bool>("stillSpeaking");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("caption still being read") << true << "Chapter 1\n語り";
+    QTest::newRow("caption heard to its end") << false << "語り";
+}
+
+void TestSelfVoicing::captionIsNotCutOffByTheMessage()
+{
+    QFETCH(bool, stillSpeaking);
+    QFETCH(QString, spoken);
+    m_test->program.readAloud = Program::ReadAloud::On;
+    writeChapter(*m_test, 1,
+        { QStringLiteral("8,1,,前"), QStringLiteral("D"), QStringLiteral("0,1"), QStringLiteral("8,1,,語り") });
+    m_form = std::make_unique<ReadingWindow>(m_test->program);
+    m_form->load();
+    m_form->show();
+    m_form->engine().openingTimer().fire();
+    QTest::keyClick(m_form.get(), Qt::Key_Return);
+    QCOMPARE(m_speech.said.back(), QStringLiteral("Chapter 1"));
+    m_speech.speaking = stillSpeaking;
+    m_form->engine().pauseTimer().fire();
+    QCOMPARE(m_speech.said.back(), spoken);
+}
+
+void TestSelfVoicing::withoutEngineTheKeySaysSoOnce_data()
+{
+    QTest::addColumn<bool>("service"); // whether there is a speech service at all
+    QTest::newRow("no engine installed") << true;
+    QTest::newRow("no speech service") << false;
+}
+
+void TestSelfVoicing::withoutEngineTheKeySaysSoOnce()
+{
+    QFETCH(bool, service);
+    m_speech.hasEngine = false;
+    if (!service)
+        m_test->program.services.speech = nullptr;
+    ReadingWindow &form = read({ QStringLiteral("8,1,a,b"), QStringLiteral("8,1,c,d") });
+    QLabel &note = form.selfVoicing().note();
+    QVERIFY(note.isHidden());
+
+    QTest::keyClick(&form, Qt::Key_V);
+    QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
+    QVERIFY(!note.isHidden());
+    QVERIFY(note.text().contains(QStringLiteral("音声エンジン")));
+    // A reader who cannot see the note hears it from the screen reader.
+    QCOMPARE(form.announcer().lastAnnouncement(), note.text());
+    QVERIFY(m_speech.said.isEmpty());
+
+    // Said once: the key does nothing more.
+    QTest::keyClick(&form, Qt::Key_Return);
+    QVERIFY(note.isHidden());
+    QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
+    QTest::keyClick(&form, Qt::Key_V);
+    QVERIFY(note.isHidden());
+    QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
+    QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
+}
+
+void TestSelfVoicing::closingTheWindowSilencesIt()
+{
+    m_test->program.readAloud = Program::ReadAloud::On;
+    read({ QStringLiteral("8,1,a,b") });
+    QCOMPARE(m_speech.stops, 0);
+    m_form->close();
+    m_form.reset();
+    QVERIFY(m_speech.stops > 0);
+    QVERIFY(!m_speech.speaking);
+}
+
+QTEST_MAIN(TestSelfVoicing)
+#include "tst_selfvoicing.moc"
