@@ -117,18 +117,21 @@ void Stage::character(const ScenarioCommand &command)
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
     const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_programState, id)).picture() : nullptr;
-    // The frame is composed in work from what the stage shows, so that the
-    // other two columns keep the characters placed there before, and work
-    // holds the last composed frame. The whole-frame copies share pixels, so
-    // the frame's bytes are copied once, when work is first drawn into.
-    copyRect(main(), m_work, kWholeFrame);
-    copyRect(m_back, m_work, QRect(x, 0, kColumnWidth, kHeight));
+    // The new frame is what the stage shows with the column taken back to
+    // the background and the character drawn into it, so that the other two
+    // columns keep the characters placed there before. It is composed on the
+    // stage's own image rather than in work and copied back whole: the frame
+    // would be the same, but work and the stage would then share one image,
+    // and the next character would have to copy the whole frame before it
+    // could draw. This way the stage takes its own copy at most once, when it
+    // still shares the background's pixels, and the characters after that
+    // cost only their column. work is left as it is; only a transparent
+    // event picture composes there.
+    copyRect(m_back, main(), QRect(x, 0, kColumnWidth, kHeight));
     if (picture)
-        m_drawEffect.DrawTransparent(m_work, x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
-    copyRect(m_work, main(), kWholeFrame);
-    // The frame came from what the stage showed, so only the column can
-    // differ from the screen; repainting just the column shows the same
-    // frame for a third of the work.
+        m_drawEffect.DrawTransparent(main(), x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
+    // Only the column can differ from the screen; repainting just the column
+    // shows the same frame for a third of the work.
     m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));
 }
 

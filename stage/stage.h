@@ -12,9 +12,12 @@ class DrawEffect;
 class ScenarioCommand;
 class SurfaceDisplay;
 
-// The stage of the reading window with its off-screen buffers. Pictures are
-// composed in the buffers and copied onto the stage as whole frames; only
-// clearing works on the stage directly.
+// The stage of the reading window with its off-screen buffers. Backgrounds
+// and event pictures are loaded or composed in the buffers and copied onto
+// the stage as whole frames; a character's column is composed on the stage's
+// own image, off the screen, and reaches the screen when the column is
+// repainted. The buffers are the stage's own: only what reaches the screen
+// at each refresh counts.
 class Stage {
 public:
     static constexpr int kWidth = 600;

@@ -302,8 +302,6 @@ void TestStage::charactersLeaveTheBuffersAlone()
     // beside it keep what they showed, pixel for pixel.
     f->run({ QStringLiteral("6 12") });
     const QImage after = f->stage.main().image();
-    // work holds the frame it composed last.
-    QCOMPARE(f->stage.work().image(), after);
     QCOMPARE(after.copy(0, 0, 200, 400), before.copy(0, 0, 200, 400));
     QCOMPARE(after.copy(400, 0, 200, 400), before.copy(400, 0, 200, 400));
     f->verifyColumn(200, kBack07, qRgb(250, 250, 0), false);
