@@ -14,11 +14,14 @@ const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
 
 } // namespace
 
-Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main)
+Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main,
+    Drawing drawing, PictureLoader loader)
     : m_programState(programState)
     , m_drawEffect(drawEffect)
     , m_programFolder(std::move(programFolder))
     , m_main(main)
+    , m_drawing(drawing)
+    , m_loadPicture(std::move(loader))
     , m_back(QSize(kWidth, kHeight), Qt::black)
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
@@ -58,6 +61,8 @@ void Stage::carryOut(const ScenarioCommand &command)
 
 void Stage::clearToBlack()
 {
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     main().setBackColor(Qt::black);
     main().clear();
     // A clear is shown the next time window messages run, as the reader
@@ -69,6 +74,8 @@ void Stage::background(const ScenarioCommand &command)
 {
     const int16_t n = command.number();
     if (n == -1 || n == 0) {
+        if (m_drawing == Drawing::LoadOnly)
+            return;
         // Blanking works on the stage only: back keeps the last background,
         // which a later 4 line of 0 or a character's column brings back.
         main().setBackColor(n == -1 ? QColor(Qt::black) : QColor(Qt::white));
@@ -76,7 +83,9 @@ void Stage::background(const ScenarioCommand &command)
         m_main.refresh();
         return;
     }
-    m_back.loadPicture(loadPictureFile(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    m_back.loadPicture(m_loadPicture(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     copyRect(m_back, main(), kWholeFrame);
     repaint();
 }
@@ -88,11 +97,15 @@ void Stage::eventPicture(const ScenarioCommand &command)
     if (transparent)
         n = int16::absolute(n);
     if (n == 0) {
+        if (m_drawing == Drawing::LoadOnly)
+            return;
         copyRect(m_back, main(), kWholeFrame);
         repaint();
         return;
     }
-    m_view.loadPicture(loadPictureFile(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    m_view.loadPicture(m_loadPicture(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     if (transparent) {
         // The event picture is laid over the background, not over what the
         // stage shows, so the characters on the stage are gone either way.
@@ -117,6 +130,8 @@ void Stage::character(const ScenarioCommand &command)
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
     const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_programState, id)).picture() : nullptr;
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     // The new frame is what the stage shows with the column taken back to
     // the background and the character drawn into it, so that the other two
     // columns keep the characters placed there before. It is composed on the
@@ -146,7 +161,7 @@ void Stage::characterTable(const ScenarioCommand &command)
                 QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
         const int16_t id = int16::absolute(int16::fromText(items.at(i)));
         m_programState.CharaIds[size_t(i)] = id;
-        m_chara[size_t(i)]->loadPicture(loadPictureFile(imagePath(CharaImageName(id))));
+        m_chara[size_t(i)]->loadPicture(m_loadPicture(imagePath(CharaImageName(id))));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <QString>
 
@@ -25,8 +26,19 @@ public:
     static constexpr int kColumnWidth = 200;
     static constexpr int kCharaBuffers = 23;
 
+    // Composed: every command draws its frame and shows it. LoadOnly: the
+    // commands load and validate their pictures into the buffers and make
+    // their table lookups, and so fail exactly where Composed fails, but
+    // compose and show nothing; the stage's frame keeps its first colour.
+    // For a reading that nobody looks at, such as a check of a story.
+    enum class Drawing { Composed, LoadOnly };
+    // How a picture file becomes a picture; loadPictureFile unless a caller
+    // keeps pictures it has decoded before.
+    using PictureLoader = std::function<Picture(const QString &path)>;
+
     // main shows the stage (its surface is the 600 x 400 frame).
-    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main);
+    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main,
+        Drawing drawing = Drawing::Composed, PictureLoader loader = loadPictureFile);
 
     // Carries out a picture command (A, B, 3 to 7).
     void carryOut(const ScenarioCommand &command);
@@ -61,6 +73,8 @@ private:
     const DrawEffect &m_drawEffect;
     QString m_programFolder;
     SurfaceDisplay &m_main;
+    Drawing m_drawing { Drawing::Composed };
+    PictureLoader m_loadPicture;
     Surface m_back;
     Surface m_view;
     Surface m_work;

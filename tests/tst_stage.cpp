@@ -168,6 +168,8 @@ private slots:
     void faults_data();
     void faults();
     void picturesRepaintAtOnce();
+    void loadingOnlyFailsAlike_data();
+    void loadingOnlyFailsAlike();
 
 private:
     std::unique_ptr<StageFixture> f;
@@ -474,6 +476,56 @@ void TestStage::picturesRepaintAtOnce()
 
     f->run({ QStringLiteral("3 -1"), QStringLiteral("3 0") });
     QCOMPARE(counter.paints, 6);
+}
+
+void TestStage::loadingOnlyFailsAlike_data()
+{
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("missing background") << QStringList { QStringLiteral("3 7"), QStringLiteral("3 8") };
+    QTest::newRow("invalid background") << QStringList { QStringLiteral("3 9"), QStringLiteral("3 7") };
+    QTest::newRow("missing event picture") << QStringList { QStringLiteral("4 5"), QStringLiteral("4 -6") };
+    QTest::newRow("missing character in a list")
+        << QStringList { QStringLiteral("B 12,3,7,1"), QStringLiteral("5 12"), QStringLiteral("6 1") };
+    QTest::newRow("id past 16 bits") << QStringList { QStringLiteral("B 12"), QStringLiteral("B 40000") };
+    QTest::newRow("lookup past the table")
+        << QStringList { QStringLiteral("B 12"), QStringLiteral("B 1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2"),
+               QStringLiteral("5 9"), QStringLiteral("7 -12") };
+    QTest::newRow("characters and blanking") << QStringList { QStringLiteral("3 7"), QStringLiteral("B 3,45"),
+        QStringLiteral("5 45"), QStringLiteral("6 -3"), QStringLiteral("3 -1"), QStringLiteral("A"),
+        QStringLiteral("4 0"), QStringLiteral("7 120") };
+}
+
+// A stage that only loads must fail at the same lines, with the same
+// faults, and leave the same table and pictures behind, as one that draws.
+void TestStage::loadingOnlyFailsAlike()
+{
+    QFETCH(QStringList, lines);
+    TestProgram loadingProgram;
+    ProgramState &loadingState = loadingProgram.program.programState;
+    UnshownSurface frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
+    Stage loading(loadingState, f->effect, f->program.storyPath(), frame, Stage::Drawing::LoadOnly);
+
+    auto outcome = [](auto &&carryOut) {
+        try {
+            carryOut();
+            return QStringLiteral("ran");
+        } catch (const RuntimeError &error) {
+            return errorKindText(error.kind()) + u' ' + error.detail();
+        }
+    };
+    for (const QString &line : lines) {
+        const ScenarioCommand command = ScenarioCommand::parse(line);
+        const QString composed = outcome([&] { f->run({ line }); });
+        const QString loaded = outcome([&] { loading.carryOut(command); });
+        QCOMPARE(loaded, composed);
+        QCOMPARE(loadingState.CharaCount, f->programState().CharaCount);
+        QCOMPARE(loadingState.CharaIds, f->programState().CharaIds);
+        for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
+            QCOMPARE(loading.chara(slot).picture().image(), f->stage.chara(slot).picture().image());
+        QCOMPARE(loading.back().picture().image(), f->stage.back().picture().image());
+        QCOMPARE(loading.view().picture().image(), f->stage.view().picture().image());
+    }
 }
 
 QTEST_MAIN(TestStage)

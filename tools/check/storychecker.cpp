@@ -7,8 +7,10 @@
 #include "engine/scenariocommand.h"
 #include "harness/headlessprogram.h"
 #include "platform/int16.h"
+#include "platform/picturecache.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
+#include "platform/soundcache.h"
 #include "platform/storypath.h"
 #include "platform/wavfile.h"
 #include "settings/settingsroutines.h"
@@ -32,12 +34,16 @@ bool startsWithUtf8Mark(const QString &path)
 // them, so that every picture is loaded and every character table lookup is
 // made as the reader makes them; the name question answered with the
 // default name, the settings dialog closed unchanged; nothing else shown.
+// Nobody sees the frames, so the stage only loads: no frame is composed. A
+// picture whose file has not changed since it loaded is taken from the
+// cache; a file that fails is read again every time.
 class CheckingFrontEnd : public ReaderFrontEnd {
 public:
     explicit CheckingFrontEnd(Program &program)
         : m_program(program)
         , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
-        , m_stage(program.programState, program.drawEffect, program.services.programFolder, m_frame)
+        , m_stage(program.programState, program.drawEffect, program.services.programFolder, m_frame,
+              Stage::Drawing::LoadOnly, [this](const QString &path) { return m_pictures.load(path); })
     {
     }
 
@@ -64,6 +70,7 @@ public:
 
 private:
     Program &m_program;
+    PictureCache m_pictures;
     UnshownSurface m_frame;
     Stage m_stage;
 };
@@ -113,6 +120,7 @@ private:
     HeadlessProgram m_tool;
     CheckingFrontEnd m_frontEnd;
     ReadingEngine m_engine;
+    SoundCache m_sounds; // a sound file's decoded data, while the file is unchanged
 };
 
 void Run::checkChapter(int16_t chapter)
@@ -153,6 +161,9 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
                        .arg(kReplacement));
     }
 
+    // Only the sound of this line is looked at: the record starts empty at
+    // every line, so that a long story does not keep one entry per sound.
+    m_tool.sound.played.clear();
     const size_t soundsBefore = m_tool.sound.played.size();
     bool stopped = false;
     try {
@@ -236,7 +247,7 @@ void Run::checkSound(const Place &place, const ScenarioCommand &command, const Q
         warn(place, QStringLiteral("the sound file %1 cannot be found: the default sound plays instead").arg(relative));
         return;
     }
-    if (!WavFile::load(path)) {
+    if (!m_sounds.load(path)) {
         warn(place,
             QStringLiteral(
                 "%1 is not a sound the reader can play (an uncompressed WAVE file): the default sound plays instead")
