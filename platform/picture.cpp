@@ -337,7 +337,16 @@ Picture loadPictureFile(const QString &path)
     // The file is read, not mapped: a mapped file that another program cuts
     // short while it is unpacked would end the reader with a bus error
     // instead of the invalid-picture report.
-    const QByteArray bytes = file.read(maxBytes + 1);
+    //
+    // The buffer is sized for the file as it stands, plus a byte to see it
+    // grow: asking for the bound itself would set up a buffer of the bound's
+    // size for every picture, and returning those pages to the system cost
+    // more than reading a character's picture. Only a file that grew is read
+    // on, up to the bound.
+    const qint64 expected = std::min(file.size(), maxBytes);
+    QByteArray bytes = file.read(expected + 1);
+    if (bytes.size() > expected)
+        bytes += file.read(maxBytes + 1 - bytes.size());
     if (bytes.size() > maxBytes)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     return readPicture(bytes, path);

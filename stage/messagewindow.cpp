@@ -1,8 +1,8 @@
 #include "stage/messagewindow.h"
 
+#include "engine/messagetext.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
-#include "engine/messagetext.h"
 #include "platform/scenariofile.h"
 #include "platform/surfaceview.h"
 
@@ -121,8 +121,8 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
     fin->setObjectName(QStringLiteral("finLabel"));
     fin->setText(QStringLiteral("Fin."));
     fin->setFont(fonts::fittedToWidth(fin->font(), fin->text(), fin->width()));
-    QLabel *thanks
-        = makeLabel(*m_closingPanel, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
+    QLabel *thanks = makeLabel(
+        *m_closingPanel, QRect(0, 32, 181, 16), fonts::named(fonts::kProportionalGothic, 12), Qt::black, white);
     thanks->setObjectName(QStringLiteral("thanksLabel"));
     thanks->setText(QStringLiteral("Thank you for your playing."));
     thanks->setFont(fonts::fittedToWidth(thanks->font(), thanks->text(), thanks->width()));
@@ -200,8 +200,8 @@ QRect MessageWindow::drawCharacter(const QString &character, int x, int y)
     const QRect box(x, y, metrics.horizontalAdvance(character), metrics.height());
     painter.fillRect(box, surface.backColor());
     painter.setPen(surface.textColor());
-    painter.drawText(
-        QRect(x, y, message::kClipRight - x, message::kClipBottom - y), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
+    painter.drawText(QRect(x, y, message::kClipRight - x, message::kClipBottom - y),
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, character);
     // The glyph's ink stands on the baseline and may reach past its box; a
     // pixel of margin all round takes in the edges of antialiasing.
     const QFontMetrics glyph(glyphFont);

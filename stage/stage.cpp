@@ -5,6 +5,7 @@
 #include "platform/runtimeerror.h"
 #include "platform/storypath.h"
 #include "stage/draweffect.h"
+#include "stage/picturebatch.h"
 
 #include <QStringList>
 
@@ -21,7 +22,8 @@ Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString p
     , m_programFolder(std::move(programFolder))
     , m_main(main)
     , m_drawing(drawing)
-    , m_loadPicture(std::move(loader))
+    , m_loadPicture(loader ? std::move(loader) : PictureLoader(loadPictureFile))
+    , m_loadsTogether(!loader)
     , m_back(QSize(kWidth, kHeight), Qt::black)
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
@@ -155,14 +157,49 @@ void Stage::characterTable(const ScenarioCommand &command)
     const QStringList items = command.items();
     m_programState.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
 
-    for (int i = 0; i <= m_programState.CharaCount; ++i) {
-        if (i >= int(m_programState.CharaIds.size()))
-            throw RuntimeError(ErrorKind::SubscriptOutOfRange,
-                QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
-        const int16_t id = int16::absolute(int16::fromText(items.at(i)));
-        m_programState.CharaIds[size_t(i)] = id;
-        m_chara[size_t(i)]->loadPicture(m_loadPicture(imagePath(CharaImageName(id))));
+    // The ids are read in order up to the first that fails, as the table is
+    // filled; their pictures are then decoded together, and the table takes
+    // them in order, so that the ids and pictures before a fault are in
+    // place and the fault raised is the first in the list, as if each
+    // picture had been loaded in its turn.
+    std::vector<int16_t> ids;
+    std::exception_ptr idFault;
+    try {
+        for (int i = 0; i <= m_programState.CharaCount; ++i) {
+            if (i >= int(m_programState.CharaIds.size()))
+                throw RuntimeError(ErrorKind::SubscriptOutOfRange,
+                    QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
+            ids.push_back(int16::absolute(int16::fromText(items.at(i))));
+        }
+    } catch (const RuntimeError &) {
+        idFault = std::current_exception();
     }
+    QStringList paths;
+    for (const int16_t id : ids)
+        paths << imagePath(CharaImageName(id));
+    // A caller's own loader may keep state; only the plain file loader is
+    // known to be safe on several threads.
+    std::vector<LoadedPicture> pictures;
+    if (m_loadsTogether) {
+        pictures = loadPicturesTogether(paths, m_loadPicture);
+    } else {
+        for (const QString &path : paths) {
+            try {
+                pictures.push_back({ m_loadPicture(path), nullptr });
+            } catch (const RuntimeError &) {
+                pictures.push_back({ Picture(), std::current_exception() });
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        m_programState.CharaIds[i] = ids[i];
+        if (pictures[i].fault)
+            std::rethrow_exception(pictures[i].fault);
+        m_chara[i]->loadPicture(std::move(pictures[i].picture));
+    }
+    if (idFault)
+        std::rethrow_exception(idFault);
 }
 
 void Stage::repaint()

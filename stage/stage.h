@@ -32,13 +32,13 @@ public:
     // compose and show nothing; the stage's frame keeps its first colour.
     // For a reading that nobody looks at, such as a check of a story.
     enum class Drawing { Composed, LoadOnly };
-    // How a picture file becomes a picture; loadPictureFile unless a caller
-    // keeps pictures it has decoded before.
+    // How a picture file becomes a picture; loadPictureFile (null) unless a
+    // caller keeps pictures it has decoded before.
     using PictureLoader = std::function<Picture(const QString &path)>;
 
     // main shows the stage (its surface is the 600 x 400 frame).
     Stage(ProgramState &programState, const DrawEffect &drawEffect, QString programFolder, SurfaceDisplay &main,
-        Drawing drawing = Drawing::Composed, PictureLoader loader = loadPictureFile);
+        Drawing drawing = Drawing::Composed, PictureLoader loader = {});
 
     // Carries out a picture command (A, B, 3 to 7).
     void carryOut(const ScenarioCommand &command);
@@ -75,6 +75,8 @@ private:
     SurfaceDisplay &m_main;
     Drawing m_drawing { Drawing::Composed };
     PictureLoader m_loadPicture;
+    // The plain file loader decodes a table's pictures on several threads.
+    bool m_loadsTogether { true };
     Surface m_back;
     Surface m_view;
     Surface m_work;

@@ -168,6 +168,8 @@ private slots:
     void faults_data();
     void faults();
     void picturesRepaintAtOnce();
+    void tableFaultsInListOrder_data();
+    void tableFaultsInListOrder();
     void loadingOnlyFailsAlike_data();
     void loadingOnlyFailsAlike();
 
@@ -476,6 +478,44 @@ void TestStage::picturesRepaintAtOnce()
 
     f->run({ QStringLiteral("3 -1"), QStringLiteral("3 0") });
     QCOMPARE(counter.paints, 6);
+}
+
+void TestStage::tableFaultsInListOrder_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QList<int>>("ids"); // the table's first ids afterwards
+    QTest::addColumn<int>("loaded"); // slots holding their new picture
+
+    const int missing = int(ErrorKind::FileNotFound);
+    const int overflow = int(ErrorKind::Overflow);
+    QTest::newRow("missing picture before a bad id")
+        << QStringLiteral("B 12,7,99999,3") << missing << QList<int> { 12, 7, 0 } << 1;
+    QTest::newRow("bad id before a missing picture")
+        << QStringLiteral("B 12,99999,7,3") << overflow << QList<int> { 12, 0, 0 } << 1;
+    QTest::newRow("two missing pictures") << QStringLiteral("B 3,8,12,9") << missing << QList<int> { 3, 8, 0 } << 1;
+    QTest::newRow("missing last") << QStringLiteral("B 3,12,1,9") << missing << QList<int> { 3, 12, 1, 9 } << 3;
+}
+
+// The pictures of a table are decoded together, but the fault raised is the
+// first in the list's order, and the ids and pictures before it are in
+// place, as if each picture had been loaded in its turn.
+void TestStage::tableFaultsInListOrder()
+{
+    QFETCH(QString, line);
+    QFETCH(int, fault);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, loaded);
+    try {
+        f->run({ line });
+        QFAIL("the table did not fail");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(int(error.kind()), fault);
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        QCOMPARE(int(f->programState().CharaIds[size_t(i)]), ids[i]);
+    for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
+        QCOMPARE(!f->stage.chara(slot).picture().isEmpty(), slot < loaded);
 }
 
 void TestStage::loadingOnlyFailsAlike_data()
