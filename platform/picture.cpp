@@ -342,9 +342,15 @@ Picture loadPictureFile(const QString &path)
     // grow: asking for the bound itself would set up a buffer of the bound's
     // size for every picture, and returning those pages to the system cost
     // more than reading a character's picture. Only a file that grew is read
-    // on, up to the bound.
+    // on, up to the bound. Each thread keeps its buffer for the next picture,
+    // so that reading a story's pictures one after another does not leave
+    // the heap strewn with the holes of freed file buffers; it holds the
+    // largest picture file read so far.
+    thread_local QByteArray bytes;
     const qint64 expected = std::min(file.size(), maxBytes);
-    QByteArray bytes = file.read(expected + 1);
+    bytes.resize(expected + 1);
+    const qint64 got = file.read(bytes.data(), expected + 1);
+    bytes.resize(std::max<qint64>(got, 0));
     if (bytes.size() > expected)
         bytes += file.read(maxBytes + 1 - bytes.size());
     if (bytes.size() > maxBytes)

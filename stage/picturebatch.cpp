@@ -16,6 +16,21 @@ LoadedPicture loadOne(const QString &path, const std::function<Picture(const QSt
     return outcome;
 }
 
+// Two threads of its own that never end: a decoded picture's memory is
+// taken from the arena of the thread that decoded it, and a few long-lived
+// threads keep the few arenas they use warm, where the application's pool
+// would spread the pictures over an arena for every thread it ever started.
+QThreadPool &decoders()
+{
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        threads->setExpiryTimeout(-1);
+        return threads;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 std::vector<LoadedPicture> loadPicturesTogether(
@@ -26,7 +41,7 @@ std::vector<LoadedPicture> loadPicturesTogether(
         return outcomes;
     QSemaphore done;
     for (qsizetype i = 1; i < paths.size(); ++i) {
-        QThreadPool::globalInstance()->start([&, i] {
+        decoders().start([&, i] {
             outcomes[size_t(i)] = loadOne(paths[i], load);
             done.release();
         });
