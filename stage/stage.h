@@ -74,9 +74,10 @@ private:
     QString m_programFolder;
     SurfaceDisplay &m_main;
     Drawing m_drawing { Drawing::Composed };
-    PictureLoader m_loadPicture;
-    // The plain file loader decodes a table's pictures on several threads.
+    // The plain file loader decodes a table's pictures on several threads;
+    // a caller's own loader is only ever called on the caller's thread.
     bool m_loadsTogether { true };
+    PictureLoader m_loadPicture;
     Surface m_back;
     Surface m_view;
     Surface m_work;

@@ -170,6 +170,7 @@ private slots:
     void picturesRepaintAtOnce();
     void tableFaultsInListOrder_data();
     void tableFaultsInListOrder();
+    void ownLoaderStaysOnItsThread();
     void loadingOnlyFailsAlike_data();
     void loadingOnlyFailsAlike();
 
@@ -516,6 +517,24 @@ void TestStage::tableFaultsInListOrder()
         QCOMPARE(int(f->programState().CharaIds[size_t(i)]), ids[i]);
     for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
         QCOMPARE(!f->stage.chara(slot).picture().isEmpty(), slot < loaded);
+}
+
+// A caller's own loader may keep state that is not safe on several threads
+// (the checker's picture cache): the stage calls it on the caller's thread
+// only, a whole table included.
+void TestStage::ownLoaderStaysOnItsThread()
+{
+    QList<QThread *> threads;
+    UnshownSurface frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
+    Stage stage(f->programState(), f->effect, f->program.storyPath(), frame, Stage::Drawing::Composed,
+        [&threads](const QString &path) {
+            threads << QThread::currentThread();
+            return loadPictureFile(path);
+        });
+    stage.carryOut(ScenarioCommand::parse(QStringLiteral("B 1,2,3,4,5,6")));
+    QCOMPARE(threads.size(), 6);
+    for (QThread *thread : threads)
+        QCOMPARE(thread, QThread::currentThread());
 }
 
 void TestStage::loadingOnlyFailsAlike_data()
