@@ -336,12 +336,23 @@ Picture loadPictureFile(const QString &path)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     // The file is read, not mapped: a mapped file that another program cuts
     // short while it is unpacked would end the reader with a bus error
-    // instead of the invalid-picture report. The read asks for the file's
-    // size and one byte more (a file that grew meanwhile then exceeds what
-    // was asked), never for the bound itself: the buffer of a read is made
-    // as large as asked for, and a quarter of a gigabyte for every picture
-    // would cost more than decoding it.
-    const QByteArray bytes = file.read(std::min(file.size(), maxBytes) + 1);
+    // instead of the invalid-picture report.
+    //
+    // The buffer is sized for the file as it stands, plus a byte to see it
+    // grow: asking for the bound itself would set up a buffer of the bound's
+    // size for every picture, and returning those pages to the system cost
+    // more than reading a character's picture. Only a file that grew is read
+    // on, up to the bound. Each thread keeps its buffer for the next picture,
+    // so that reading a story's pictures one after another does not leave
+    // the heap strewn with the holes of freed file buffers; it holds the
+    // largest picture file read so far.
+    thread_local QByteArray bytes;
+    const qint64 expected = std::min(file.size(), maxBytes);
+    bytes.resize(expected + 1);
+    const qint64 got = file.read(bytes.data(), expected + 1);
+    bytes.resize(std::max<qint64>(got, 0));
+    if (bytes.size() > expected)
+        bytes += file.read(maxBytes + 1 - bytes.size());
     if (bytes.size() > maxBytes)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     return readPicture(bytes, path);

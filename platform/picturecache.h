@@ -2,31 +2,39 @@
 
 #include "platform/picture.h"
 
-#include <QDateTime>
+#include <list>
 #include <QString>
-#include <vector>
 
-// The pictures that one window loaded last, decoded once while their files
-// stay the same. A chapter shows the same few pictures again and again, and
-// going back in it carries every picture line out again; decoding each file
-// anew would cost most of that time. A file is decoded again as soon as its
-// size or its times change; one that is missing, unreadable or no regular
-// file any more goes to the loader itself, so that every fault is raised as
-// without the cache.
+// Decoded pictures by file, for a reading that loads the same few pictures
+// many times and never looks at them, such as a check of a long story. A
+// picture counts only while its file keeps its size, its modification and
+// status-change times and its identity; a changed file is read and decoded
+// again, and a file modified in the last two seconds, which could change
+// again unseen within its time stamps' resolution, is not kept. Only
+// pictures that loaded are kept: a file that fails is read
+// every time, so that it fails the same way loadPictureFile fails. The
+// pictures held add up to at most a bound, the oldest used going first.
 class PictureCache {
 public:
-    static constexpr size_t kCapacity = 24;
+    static constexpr qint64 DefaultMaxBytes = 128 * 1024 * 1024;
 
+    explicit PictureCache(qint64 maxBytes = DefaultMaxBytes);
+
+    // As loadPictureFile, from the cache where the file has not changed.
     Picture load(const QString &path);
 
 private:
-    struct Held {
+    struct Entry {
         QString path;
         qint64 size { 0 };
-        QDateTime modified;
-        QDateTime changed;
+        qint64 modifiedNs { 0 };
+        qint64 changedNs { 0 };
+        quint64 device { 0 };
+        quint64 inode { 0 };
         Picture picture;
     };
 
-    std::vector<Held> m_held; // the most recently used last
+    qint64 m_maxBytes { DefaultMaxBytes };
+    qint64 m_heldBytes { 0 };
+    std::list<Entry> m_entries; // the one used last first
 };

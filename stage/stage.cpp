@@ -5,6 +5,7 @@
 #include "platform/runtimeerror.h"
 #include "platform/storypath.h"
 #include "stage/draweffect.h"
+#include "stage/picturebatch.h"
 
 #include <QStringList>
 
@@ -14,11 +15,15 @@ const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
 
 } // namespace
 
-Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main)
+Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main,
+    Drawing drawing, PictureLoader loader)
     : m_programState(programState)
     , m_drawEffect(drawEffect)
     , m_storyFolder(std::move(storyFolder))
     , m_main(main)
+    , m_drawing(drawing)
+    , m_loadsTogether(!loader)
+    , m_loadPicture(loader ? std::move(loader) : PictureLoader(loadPictureFile))
     , m_back(QSize(kWidth, kHeight), Qt::black)
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
@@ -59,6 +64,8 @@ void Stage::carryOut(const ScenarioCommand &command)
 void Stage::clearToBlack()
 {
     dropPendingColumns();
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     main().setBackColor(Qt::black);
     main().clear();
     // A clear is shown the next time window messages run, as the reader
@@ -71,6 +78,8 @@ void Stage::background(const ScenarioCommand &command)
     const int16_t n = command.number();
     dropPendingColumns();
     if (n == -1 || n == 0) {
+        if (m_drawing == Drawing::LoadOnly)
+            return;
         // Blanking works on the stage only: back keeps the last background,
         // which a later 4 line of 0 or a character's column brings back.
         main().setBackColor(n == -1 ? QColor(Qt::black) : QColor(Qt::white));
@@ -78,7 +87,9 @@ void Stage::background(const ScenarioCommand &command)
         m_main.refresh();
         return;
     }
-    m_back.loadPicture(m_pictures.load(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    m_back.loadPicture(loadPicture(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     copyRect(m_back, main(), kWholeFrame);
     repaint();
 }
@@ -91,11 +102,15 @@ void Stage::eventPicture(const ScenarioCommand &command)
         n = int16::absolute(n);
     dropPendingColumns();
     if (n == 0) {
+        if (m_drawing == Drawing::LoadOnly)
+            return;
         copyRect(m_back, main(), kWholeFrame);
         repaint();
         return;
     }
-    m_view.loadPicture(m_pictures.load(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    m_view.loadPicture(loadPicture(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     if (transparent) {
         // The event picture is laid over the background, not over what the
         // stage shows, so the characters on the stage are gone either way.
@@ -119,6 +134,8 @@ void Stage::character(const ScenarioCommand &command)
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
     const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_programState, id)).picture() : nullptr;
+    if (m_drawing == Drawing::LoadOnly)
+        return;
     if (m_compositionDeferred) {
         m_pendingColumns[size_t(column)]
             = PendingColumn { picture ? *picture : Picture(), picture != nullptr, mirrored };
@@ -130,18 +147,21 @@ void Stage::character(const ScenarioCommand &command)
 void Stage::composeColumn(int column, const Picture *picture, bool mirrored)
 {
     const int x = column * kColumnWidth;
-    // The frame is composed in work from what the stage shows, so that the
-    // other two columns keep the characters placed there before, and work
-    // holds the last composed frame. The whole-frame copies share pixels, so
-    // the frame's bytes are copied once, when work is first drawn into.
-    copyRect(main(), m_work, kWholeFrame);
-    copyRect(m_back, m_work, QRect(x, 0, kColumnWidth, kHeight));
+    // The new frame is what the stage shows with the column taken back to
+    // the background and the character drawn into it, so that the other two
+    // columns keep the characters placed there before. It is composed on the
+    // stage's own image rather than in work and copied back whole: the frame
+    // would be the same, but work and the stage would then share one image,
+    // and the next character would have to copy the whole frame before it
+    // could draw. This way the stage takes its own copy at most once, when it
+    // still shares the background's pixels, and the characters after that
+    // cost only their column. work is left as it is; only a transparent
+    // event picture composes there.
+    copyRect(m_back, main(), QRect(x, 0, kColumnWidth, kHeight));
     if (picture)
-        m_drawEffect.DrawTransparent(m_work, x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
-    copyRect(m_work, main(), kWholeFrame);
-    // The frame came from what the stage showed, so only the column can
-    // differ from the screen; repainting just the column shows the same
-    // frame for a third of the work.
+        m_drawEffect.DrawTransparent(main(), x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
+    // Only the column can differ from the screen; repainting just the column
+    // shows the same frame for a third of the work.
     m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));
 }
 
@@ -168,14 +188,56 @@ void Stage::characterTable(const ScenarioCommand &command)
     const QStringList items = command.items();
     m_programState.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
 
-    for (int i = 0; i <= m_programState.CharaCount; ++i) {
-        if (i >= int(m_programState.CharaIds.size()))
-            throw RuntimeError(ErrorKind::SubscriptOutOfRange,
-                QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
-        const int16_t id = int16::absolute(int16::fromText(items.at(i)));
-        m_programState.CharaIds[size_t(i)] = id;
-        m_chara[size_t(i)]->loadPicture(m_pictures.load(imagePath(CharaImageName(id))));
+    // The ids are read in order up to the first that fails, as the table is
+    // filled; their pictures are then decoded together, and the table takes
+    // them in order, so that the ids and pictures before a fault are in
+    // place and the fault raised is the first in the list, as if each
+    // picture had been loaded in its turn.
+    std::vector<int16_t> ids;
+    std::exception_ptr idFault;
+    try {
+        for (int i = 0; i <= m_programState.CharaCount; ++i) {
+            if (i >= int(m_programState.CharaIds.size()))
+                throw RuntimeError(ErrorKind::SubscriptOutOfRange,
+                    QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
+            ids.push_back(int16::absolute(int16::fromText(items.at(i))));
+        }
+    } catch (const RuntimeError &) {
+        idFault = std::current_exception();
     }
+    QStringList paths;
+    for (const int16_t id : ids)
+        paths << imagePath(CharaImageName(id));
+    // A caller's own loader may keep state; only the plain file loader is
+    // known to be safe on several threads.
+    std::vector<LoadedPicture> pictures;
+    if (m_loadsTogether && !m_compositionDeferred) {
+        pictures = loadPicturesTogether(paths, m_loadPicture);
+    } else {
+        for (const QString &path : paths) {
+            try {
+                pictures.push_back({ loadPicture(path), nullptr });
+            } catch (const RuntimeError &) {
+                pictures.push_back({ Picture(), std::current_exception() });
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        m_programState.CharaIds[i] = ids[i];
+        if (pictures[i].fault)
+            std::rethrow_exception(pictures[i].fault);
+        m_chara[i]->loadPicture(std::move(pictures[i].picture));
+    }
+    if (idFault)
+        std::rethrow_exception(idFault);
+}
+
+Picture Stage::loadPicture(const QString &path)
+{
+    // A chapter carried out again out of sight loads the same few pictures
+    // over and over; they are decoded once while their files stay the same.
+    return m_compositionDeferred ? m_rebuildPictures.load(path) : m_loadPicture(path);
 }
 
 void Stage::repaint()

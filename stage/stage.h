@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QString>
@@ -14,9 +15,12 @@ class DrawEffect;
 class ScenarioCommand;
 class SurfaceDisplay;
 
-// The stage of the reading window with its off-screen buffers. Pictures are
-// composed in the buffers and copied onto the stage as whole frames; only
-// clearing works on the stage directly.
+// The stage of the reading window with its off-screen buffers. Backgrounds
+// and event pictures are loaded or composed in the buffers and copied onto
+// the stage as whole frames; a character's column is composed on the stage's
+// own image, off the screen, and reaches the screen when the column is
+// repainted. The buffers are the stage's own: only what reaches the screen
+// at each refresh counts.
 class Stage {
 public:
     static constexpr int kWidth = 600;
@@ -24,8 +28,19 @@ public:
     static constexpr int kColumnWidth = 200;
     static constexpr int kCharaBuffers = 23;
 
+    // Composed: every command draws its frame and shows it. LoadOnly: the
+    // commands load and validate their pictures into the buffers and make
+    // their table lookups, and so fail exactly where Composed fails, but
+    // compose and show nothing; the stage's frame keeps its first colour.
+    // For a reading that nobody looks at, such as a check of a story.
+    enum class Drawing { Composed, LoadOnly };
+    // How a picture file becomes a picture; loadPictureFile (null) unless a
+    // caller keeps pictures it has decoded before.
+    using PictureLoader = std::function<Picture(const QString &path)>;
+
     // main shows the stage (its surface is the 600 x 400 frame).
-    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main);
+    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main,
+        Drawing drawing = Drawing::Composed, PictureLoader loader = {});
 
     // Carries out a picture command (A, B, 3 to 7).
     void carryOut(const ScenarioCommand &command);
@@ -69,11 +84,15 @@ private:
     const DrawEffect &m_drawEffect;
     QString m_storyFolder;
     SurfaceDisplay &m_main;
+    Drawing m_drawing { Drawing::Composed };
+    // The plain file loader decodes a table's pictures on several threads;
+    // a caller's own loader is only ever called on the caller's thread.
+    bool m_loadsTogether { true };
+    PictureLoader m_loadPicture;
     Surface m_back;
     Surface m_view;
     Surface m_work;
     std::array<std::unique_ptr<Surface>, kCharaBuffers> m_chara;
-    PictureCache m_pictures;
 
     struct PendingColumn {
         Picture picture; // the buffer's picture when the character was placed
@@ -81,6 +100,8 @@ private:
         bool mirrored { false };
     };
     void composeColumn(int column, const Picture *picture, bool mirrored);
+    Picture loadPicture(const QString &path);
+    PictureCache m_rebuildPictures;
     void dropPendingColumns();
     bool m_compositionDeferred { false };
     std::array<std::optional<PendingColumn>, 3> m_pendingColumns;

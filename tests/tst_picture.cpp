@@ -1,4 +1,5 @@
 #include "platform/picture.h"
+#include "platform/picturecache.h"
 #include "platform/runtimeerror.h"
 #include "support/watchdog.h"
 
@@ -217,6 +218,7 @@ private slots:
     void missingFileOrFolder();
     void nonRegularFileIsNoPicture_data();
     void nonRegularFileIsNoPicture();
+    void cacheFollowsTheFile();
 
 private:
     QTemporaryDir m_dir;
@@ -454,6 +456,54 @@ void TestPicture::nonRegularFileIsNoPicture()
         QCOMPARE(error.kind(), ErrorKind::InvalidPicture);
     }
     QFile::remove(path);
+}
+
+// The cache gives a file's picture again only while the file is the one
+// that was decoded: rewritten, spoilt or removed, it is loaded anew and
+// fails as loadPictureFile fails, every time.
+void TestPicture::cacheFollowsTheFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cached"));
+    auto write = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    auto kindOfFault = [](auto &&load) -> std::optional<ErrorKind> {
+        try {
+            load();
+        } catch (const RuntimeError &error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    PictureCache cache;
+    write(encode(solid(QSize(4, 4), Qt::red, QImage::Format_RGB32), "bmp"));
+    QCOMPARE(cache.load(path).image().pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(cache.load(path).image().pixel(3, 3), qRgb(255, 0, 0));
+
+    // Another picture of the same size, written within the file system's
+    // time resolution: a file changed that recently is never taken from
+    // the cache.
+    write(encode(solid(QSize(4, 4), Qt::blue, QImage::Format_RGB32), "bmp"));
+    QCOMPARE(cache.load(path).image().pixel(0, 0), qRgb(0, 0, 255));
+
+    write("not a picture");
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(kindOfFault([&] { cache.load(path); }), std::optional(ErrorKind::InvalidPicture));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(kindOfFault([&] { cache.load(path); }), std::optional(ErrorKind::FileNotFound));
+
+    // A file left alone for a while is decoded once.
+    write(encode(solid(QSize(4, 4), Qt::green, QImage::Format_RGB32), "bmp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    const QImage first = cache.load(path).image();
+    QCOMPARE(first.pixel(0, 0), qRgb(0, 255, 0));
+    QCOMPARE(cache.load(path).image().constBits(), first.constBits());
 }
 
 QTEST_GUILESS_MAIN(TestPicture)

@@ -168,6 +168,11 @@ private slots:
     void faults_data();
     void faults();
     void picturesRepaintAtOnce();
+    void tableFaultsInListOrder_data();
+    void tableFaultsInListOrder();
+    void ownLoaderStaysOnItsThread();
+    void loadingOnlyFailsAlike_data();
+    void loadingOnlyFailsAlike();
 
 private:
     std::unique_ptr<StageFixture> f;
@@ -302,8 +307,6 @@ void TestStage::charactersLeaveTheBuffersAlone()
     // beside it keep what they showed, pixel for pixel.
     f->run({ QStringLiteral("6 12") });
     const QImage after = f->stage.main().image();
-    // work holds the frame it composed last.
-    QCOMPARE(f->stage.work().image(), after);
     QCOMPARE(after.copy(0, 0, 200, 400), before.copy(0, 0, 200, 400));
     QCOMPARE(after.copy(400, 0, 200, 400), before.copy(400, 0, 200, 400));
     f->verifyColumn(200, kBack07, qRgb(250, 250, 0), false);
@@ -476,6 +479,112 @@ void TestStage::picturesRepaintAtOnce()
 
     f->run({ QStringLiteral("3 -1"), QStringLiteral("3 0") });
     QCOMPARE(counter.paints, 6);
+}
+
+void TestStage::tableFaultsInListOrder_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QList<int>>("ids"); // the table's first ids afterwards
+    QTest::addColumn<int>("loaded"); // slots holding their new picture
+
+    const int missing = int(ErrorKind::FileNotFound);
+    const int overflow = int(ErrorKind::Overflow);
+    QTest::newRow("missing picture before a bad id")
+        << QStringLiteral("B 12,7,99999,3") << missing << QList<int> { 12, 7, 0 } << 1;
+    QTest::newRow("bad id before a missing picture")
+        << QStringLiteral("B 12,99999,7,3") << overflow << QList<int> { 12, 0, 0 } << 1;
+    QTest::newRow("two missing pictures") << QStringLiteral("B 3,8,12,9") << missing << QList<int> { 3, 8, 0 } << 1;
+    QTest::newRow("missing last") << QStringLiteral("B 3,12,1,9") << missing << QList<int> { 3, 12, 1, 9 } << 3;
+}
+
+// The pictures of a table are decoded together, but the fault raised is the
+// first in the list's order, and the ids and pictures before it are in
+// place, as if each picture had been loaded in its turn.
+void TestStage::tableFaultsInListOrder()
+{
+    QFETCH(QString, line);
+    QFETCH(int, fault);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, loaded);
+    try {
+        f->run({ line });
+        QFAIL("the table did not fail");
+    } catch (const RuntimeError &error) {
+        QCOMPARE(int(error.kind()), fault);
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        QCOMPARE(int(f->programState().CharaIds[size_t(i)]), ids[i]);
+    for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
+        QCOMPARE(!f->stage.chara(slot).picture().isEmpty(), slot < loaded);
+}
+
+// A caller's own loader may keep state that is not safe on several threads
+// (the checker's picture cache): the stage calls it on the caller's thread
+// only, a whole table included.
+void TestStage::ownLoaderStaysOnItsThread()
+{
+    QList<QThread *> threads;
+    UnshownSurface frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
+    Stage stage(f->programState(), f->effect, f->program.storyPath(), frame, Stage::Drawing::Composed,
+        [&threads](const QString &path) {
+            threads << QThread::currentThread();
+            return loadPictureFile(path);
+        });
+    stage.carryOut(ScenarioCommand::parse(QStringLiteral("B 1,2,3,4,5,6")));
+    QCOMPARE(threads.size(), 6);
+    for (QThread *thread : threads)
+        QCOMPARE(thread, QThread::currentThread());
+}
+
+void TestStage::loadingOnlyFailsAlike_data()
+{
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("missing background") << QStringList { QStringLiteral("3 7"), QStringLiteral("3 8") };
+    QTest::newRow("invalid background") << QStringList { QStringLiteral("3 9"), QStringLiteral("3 7") };
+    QTest::newRow("missing event picture") << QStringList { QStringLiteral("4 5"), QStringLiteral("4 -6") };
+    QTest::newRow("missing character in a list")
+        << QStringList { QStringLiteral("B 12,3,7,1"), QStringLiteral("5 12"), QStringLiteral("6 1") };
+    QTest::newRow("id past 16 bits") << QStringList { QStringLiteral("B 12"), QStringLiteral("B 40000") };
+    QTest::newRow("lookup past the table")
+        << QStringList { QStringLiteral("B 12"), QStringLiteral("B 1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2,1,2"),
+               QStringLiteral("5 9"), QStringLiteral("7 -12") };
+    QTest::newRow("characters and blanking") << QStringList { QStringLiteral("3 7"), QStringLiteral("B 3,45"),
+        QStringLiteral("5 45"), QStringLiteral("6 -3"), QStringLiteral("3 -1"), QStringLiteral("A"),
+        QStringLiteral("4 0"), QStringLiteral("7 120") };
+}
+
+// A stage that only loads must fail at the same lines, with the same
+// faults, and leave the same table and pictures behind, as one that draws.
+void TestStage::loadingOnlyFailsAlike()
+{
+    QFETCH(QStringList, lines);
+    TestProgram loadingProgram;
+    ProgramState &loadingState = loadingProgram.program.programState;
+    UnshownSurface frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
+    Stage loading(loadingState, f->effect, f->program.storyPath(), frame, Stage::Drawing::LoadOnly);
+
+    auto outcome = [](auto &&carryOut) {
+        try {
+            carryOut();
+            return QStringLiteral("ran");
+        } catch (const RuntimeError &error) {
+            return errorKindText(error.kind()) + u' ' + error.detail();
+        }
+    };
+    for (const QString &line : lines) {
+        const ScenarioCommand command = ScenarioCommand::parse(line);
+        const QString composed = outcome([&] { f->run({ line }); });
+        const QString loaded = outcome([&] { loading.carryOut(command); });
+        QCOMPARE(loaded, composed);
+        QCOMPARE(loadingState.CharaCount, f->programState().CharaCount);
+        QCOMPARE(loadingState.CharaIds, f->programState().CharaIds);
+        for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
+            QCOMPARE(loading.chara(slot).picture().image(), f->stage.chara(slot).picture().image());
+        QCOMPARE(loading.back().picture().image(), f->stage.back().picture().image());
+        QCOMPARE(loading.view().picture().image(), f->stage.view().picture().image());
+    }
 }
 
 QTEST_MAIN(TestStage)

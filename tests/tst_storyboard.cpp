@@ -95,6 +95,7 @@ void TestStoryboard::initTestCase()
     options.storyFolder = m_story->storyPath();
     options.outFolder = m_out.path();
     options.heroName = kName;
+    options.keepStops = true;
     m_result = Storyboard(options).run();
     QVERIFY2(!m_result.error, m_result.error ? qPrintable(m_result.error->report()) : "");
     QVERIFY2(m_result.failure.isEmpty(), qPrintable(m_result.failure));

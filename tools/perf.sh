@@ -19,13 +19,23 @@
 # Each is measured on the offscreen platform and, when Xvfb is installed, on
 # the X11 platform under a private Xvfb server.
 #
-# Usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only]
+#   check      the story checker's time per line on a long chapter, beside
+#              reading the same lines alone (offscreen only);
+#   storyboard the storyboard's stops per second with its pictures encoded
+#              on every core, against one encoder at Qt's default level
+#              (offscreen only).
+#
+# Usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only] [--display :N]
+#
+# --display uses a running X server (an Xvfb of one's own) instead of
+# starting a private one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 build="$root/build-perf"
 runs=15
 quick=0
+display_given=""
 platforms=(offscreen xcb)
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -33,7 +43,8 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --quick) quick=1; shift ;;
     --offscreen-only) platforms=(offscreen); shift ;;
-    *) echo "usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only]" >&2; exit 2 ;;
+    --display) display_given="$2"; shift 2 ;;
+    *) echo "usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only] [--display :N]" >&2; exit 2 ;;
   esac
 done
 if [ "$runs" -lt 10 ]; then
@@ -44,7 +55,7 @@ fi
 echo "== Building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRANA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-for program in bare_window startup_probe longread_probe bench_reader bench_message; do
+for program in bare_window startup_probe longread_probe bench_reader bench_message bench_check bench_storyboard; do
   if [ ! -x "$build/bench/$program" ]; then
     echo "perf.sh: $build/bench/$program was not built (is libbenchmark-dev installed?)" >&2
     exit 1
@@ -73,6 +84,10 @@ row() {
 }
 
 start_xvfb() {
+  if [ -n "$display_given" ]; then
+    export DISPLAY="$display_given"
+    return 0
+  fi
   if ! command -v Xvfb >/dev/null; then
     return 1
   fi
@@ -191,6 +206,26 @@ print(f"peak memory after 5 readings of the demo story\t{sys.argv[2]}\t{last / 1
 EOF
 }
 
+measure_check() {
+  local json="$scratch/check.json"
+  benchmark_json bench_check 'BM_CheckStory' "$json"
+  python3 - "$json" >>"$results" <<'EOF'
+import json, sys
+b = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration'][0]
+print(f"checker, per line of a {int(b['lines'])}-line chapter\toffscreen\t{b['check_us_per_line']:.2f} us\t20 us a line ({b['read_us_per_line']:.3f} us reading alone, {b['ratio']:.0f} x)\t{b['check_us_per_line'] / 20.0:.2f}\t<= 1.0")
+EOF
+}
+
+measure_storyboard() {
+  local json="$scratch/storyboard.json"
+  benchmark_json bench_storyboard 'BM_StoryboardStops' "$json"
+  python3 - "$json" >>"$results" <<'EOF'
+import json, sys
+b = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration'][0]
+print(f"storyboard stops per second ({int(b['stops'])} stops)\toffscreen\t{b['stops_per_s']:.0f} /s\t{b['single_stops_per_s']:.0f} /s one encoder, default level\t{b['speedup']:.2f}\t>= 8")
+EOF
+}
+
 for platform in "${platforms[@]}"; do
   if [ "$platform" = xcb ]; then
     if ! start_xvfb; then
@@ -207,6 +242,10 @@ for platform in "${platforms[@]}"; do
     measure_pacing "$platform"
   fi
   measure_longread "$platform"
+  if [ "$platform" = offscreen ]; then
+    measure_check
+    measure_storyboard
+  fi
 done
 
 python3 - "$results" <<'EOF'
@@ -219,7 +258,7 @@ def verdict(row):
     ratio, target = float(row[4]), row[5]
     op, bound = target.split()
     bound = float(bound)
-    ok = ratio <= bound if op == '<=' else ratio < bound
+    ok = ratio <= bound if op == '<=' else ratio >= bound if op == '>=' else ratio < bound
     return "yes" if ok else "NO"
 rows = [r + (verdict(r),) for r in rows]
 widths = [max(len(r[i]) for r in rows) for i in range(len(header) + 1)]

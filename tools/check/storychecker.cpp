@@ -8,8 +8,10 @@
 #include "harness/headlessprogram.h"
 #include "platform/int16.h"
 #include "platform/picture.h"
+#include "platform/picturecache.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
+#include "platform/soundcache.h"
 #include "platform/storypath.h"
 #include "platform/wavfile.h"
 #include "settings/settingsroutines.h"
@@ -37,12 +39,16 @@ bool startsWithUtf8Mark(const QString &path)
 // them, so that every picture is loaded and every character table lookup is
 // made as the reader makes them; the name question answered with the
 // default name, the settings dialog closed unchanged; nothing else shown.
+// Nobody sees the frames, so the stage only loads: no frame is composed. A
+// picture whose file has not changed since it loaded is taken from the
+// cache; a file that fails is read again every time.
 class CheckingFrontEnd : public ReaderFrontEnd {
 public:
     explicit CheckingFrontEnd(Program &program)
         : m_program(program)
         , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
-        , m_stage(program.programState, program.drawEffect, program.services.storyFolder, m_frame)
+        , m_stage(program.programState, program.drawEffect, program.services.storyFolder, m_frame,
+              Stage::Drawing::LoadOnly, [this](const QString &path) { return m_pictures.load(path); })
     {
     }
 
@@ -69,6 +75,7 @@ public:
 
 private:
     Program &m_program;
+    PictureCache m_pictures;
     UnshownSurface m_frame;
     Stage m_stage;
 };
@@ -126,6 +133,7 @@ private:
     ReadingEngine m_engine;
     bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
     QSet<QString> m_picturesLookedAt;
+    SoundCache m_sounds; // a sound file's decoded data, while the file is unchanged
 };
 
 void Run::checkChapter(int16_t chapter)
@@ -175,6 +183,9 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
                        .arg(kReplacement));
     }
 
+    // Only the sound of this line is looked at: the record starts empty at
+    // every line, so that a long story does not keep one entry per sound.
+    m_tool.sound.played.clear();
     const size_t soundsBefore = m_tool.sound.played.size();
     bool stopped = false;
     try {
@@ -261,7 +272,7 @@ void Run::checkSound(const Place &place, const ScenarioCommand &command, const Q
         return;
     }
     WavFile::Error error {};
-    if (!WavFile::load(path, &error)) {
+    if (!m_sounds.load(path, &error)) {
         // The reader's own decoder decides, and says why, so the warning
         // comes exactly for the sounds that the reader cannot play.
         warn(place,

@@ -82,40 +82,54 @@ QJsonObject transcriptRecord(const StoryStop &stop)
     return record;
 }
 
-QByteArray contactSheet(
-    const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error, const QString &storyFolder)
+QByteArray contactSheetHead(int stopCount, const QString &storyFolder)
 {
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n"
                                   "<title>Storyboard</title>\n<style>");
     html += QString::fromUtf8(kStyle);
     html += QStringLiteral("</style>\n</head>\n<body>\n<h1>Storyboard</h1>\n");
     html += QStringLiteral("<p class=\"summary\">%1 stops of %2</p>\n<div class=\"sheet\">\n")
-                .arg(QString::number(stops.size()), escaped(storyFolder));
-    for (const StoryStop &stop : stops) {
-        html += QStringLiteral("<figure id=\"stop-%1\">\n").arg(stop.number);
-        html += QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"stop %2\"></a>\n")
-                    .arg(escaped(stop.image), QString::number(stop.number));
-        html += QStringLiteral("<figcaption>\n<div class=\"where\">") + heading(stop) + QStringLiteral("</div>\n");
-        if (!stop.speaker.isEmpty())
-            html += QStringLiteral("<div class=\"speaker\">") + escaped(quotedPiece(stop.speaker))
-                + QStringLiteral("</div>\n");
-        if (!stop.lines.isEmpty())
-            html += QStringLiteral("<div class=\"lines\">") + escaped(stop.lines.join(u'\n'))
-                + QStringLiteral("</div>\n");
-        QStringList meta;
-        for (const StoryStop::Sound &sound : stop.sounds)
-            meta << QStringLiteral("♪ ") + escaped(sound.file) + QStringLiteral(" (") + soundModeName(sound.mode)
-                    + QLatin1Char(')');
-        for (const StoryStop::PictureCommand &command : stop.pictures)
-            meta << QString::number(command.line) + QStringLiteral(": ") + escaped(command.command);
-        if (!meta.isEmpty())
-            html += QStringLiteral("<div class=\"meta\">") + meta.join(QStringLiteral(" · "))
-                + QStringLiteral("</div>\n");
-        html += QStringLiteral("</figcaption>\n</figure>\n");
-    }
-    html += QStringLiteral("</div>\n");
+                .arg(QString::number(stopCount), escaped(storyFolder));
+    return html.toUtf8();
+}
+
+QByteArray contactSheetFigure(const StoryStop &stop)
+{
+    QString html = QStringLiteral("<figure id=\"stop-%1\">\n").arg(stop.number);
+    html += QStringLiteral("<a href=\"%1\"><img src=\"%1\" alt=\"stop %2\"></a>\n")
+                .arg(escaped(stop.image), QString::number(stop.number));
+    html += QStringLiteral("<figcaption>\n<div class=\"where\">") + heading(stop) + QStringLiteral("</div>\n");
+    if (!stop.speaker.isEmpty())
+        html += QStringLiteral("<div class=\"speaker\">") + escaped(quotedPiece(stop.speaker))
+            + QStringLiteral("</div>\n");
+    if (!stop.lines.isEmpty())
+        html += QStringLiteral("<div class=\"lines\">") + escaped(stop.lines.join(u'\n')) + QStringLiteral("</div>\n");
+    QStringList meta;
+    for (const StoryStop::Sound &sound : stop.sounds)
+        meta << QStringLiteral("♪ ") + escaped(sound.file) + QStringLiteral(" (") + soundModeName(sound.mode)
+                + QLatin1Char(')');
+    for (const StoryStop::PictureCommand &command : stop.pictures)
+        meta << QString::number(command.line) + QStringLiteral(": ") + escaped(command.command);
+    if (!meta.isEmpty())
+        html += QStringLiteral("<div class=\"meta\">") + meta.join(QStringLiteral(" · ")) + QStringLiteral("</div>\n");
+    html += QStringLiteral("</figcaption>\n</figure>\n");
+    return html.toUtf8();
+}
+
+QByteArray contactSheetEnd(const std::optional<RuntimeError> &error)
+{
+    QString html = QStringLiteral("</div>\n");
     if (error)
         html += QStringLiteral("<div class=\"error\">") + escaped(error->report()) + QStringLiteral("</div>\n");
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
+}
+
+QByteArray contactSheet(
+    const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error, const QString &storyFolder)
+{
+    QByteArray html = contactSheetHead(int(stops.size()), storyFolder);
+    for (const StoryStop &stop : stops)
+        html += contactSheetFigure(stop);
+    return html + contactSheetEnd(error);
 }

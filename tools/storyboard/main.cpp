@@ -117,8 +117,7 @@ int main(int argc, char **argv)
     }
 
     const StoryboardResult result = Storyboard(options).run();
-    print(stdout,
-        QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stops.size()), options.outFolder));
+    print(stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
     if (result.error) {
         // The reader's own report: the fault, and the file, line and text.
         print(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));

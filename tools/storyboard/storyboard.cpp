@@ -5,6 +5,7 @@
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "tools/storyboard/contactsheet.h"
+#include "tools/storyboard/pngwriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,24 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+// index.html from its head, the figures written so far and its end. The
+// figures are copied a piece at a time: a long story's sheet is never held
+// in memory whole.
+bool writeSheet(const QString &path, const QByteArray &head, QIODevice &figures, const QByteArray &end)
 {
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size() || !figures.seek(0))
+        return false;
+    while (!figures.atEnd()) {
+        const QByteArray piece = figures.read(64 * 1024);
+        if (piece.isEmpty() || file.write(piece) != piece.size())
+            return false;
+    }
+    return file.write(end) == end.size() && file.commit();
 }
 
 // The reading window as the engine's front end, but with its dialogs
@@ -66,6 +78,7 @@ public:
         : m_options(options)
         , m_onStop(std::move(onStop))
         , m_tool(options.storyFolder, HeadlessProgram::Events::Processed)
+        , m_pngs(options.encodingThreads, options.pngQuality)
     {
         m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
@@ -104,6 +117,10 @@ private:
     std::unique_ptr<ReadingWindow> m_window;
     std::unique_ptr<AnsweringFrontEnd> m_frontEnd;
     std::unique_ptr<QFile> m_transcript;
+    // The contact sheet's figures as the stops come; index.html is made of
+    // them at the end, when the number of stops for its head is known.
+    std::unique_ptr<QTemporaryFile> m_figures;
+    PngWriter m_pngs;
     std::vector<StoryStop::Sound> m_sounds;
     std::vector<StoryStop::PictureCommand> m_pictures;
     StoryboardResult m_result;
@@ -124,6 +141,11 @@ StoryboardResult Run::play()
         m_result.failure = QStringLiteral("cannot write %1").arg(m_transcript->fileName());
         return m_result;
     }
+    m_figures = std::make_unique<QTemporaryFile>(out.filePath(QStringLiteral("index-XXXXXX.part")));
+    if (!m_figures->open()) {
+        m_result.failure = QStringLiteral("cannot write into %1").arg(m_options.outFolder);
+        return m_result;
+    }
 
     ReadingWindow &window = *m_window;
     window.load();
@@ -133,6 +155,8 @@ StoryboardResult Run::play()
     StoryDriver(window.engine(), scope).run([this](const ReadingStop &place) { return stop(place); });
     if (!m_tool.errors.errors.empty())
         m_result.error = m_tool.errors.errors.front();
+    if (!m_pngs.finish() && m_result.failure.isEmpty())
+        m_result.failure = QStringLiteral("cannot write %1").arg(m_pngs.failure());
 
     window.unload();
     if (m_result.error) {
@@ -149,8 +173,9 @@ StoryboardResult Run::play()
     }
     m_transcript->close();
     const QString storyFolder = m_tool.program.services.storyFolder;
-    const QByteArray sheet = contactSheet(m_result.stops, m_result.error, storyFolder);
-    if (!writeFile(out.filePath(QStringLiteral("index.html")), sheet) && m_result.failure.isEmpty())
+    if (!writeSheet(out.filePath(QStringLiteral("index.html")), contactSheetHead(m_result.stopCount, storyFolder),
+            *m_figures, contactSheetEnd(m_result.error))
+        && m_result.failure.isEmpty())
         m_result.failure = QStringLiteral("cannot write %1").arg(out.filePath(QStringLiteral("index.html")));
     return m_result;
 }
@@ -159,24 +184,36 @@ bool Run::stop(const ReadingStop &place)
 {
     StoryStop entry;
     static_cast<ReadingStop &>(entry) = place;
-    entry.number = int(m_result.stops.size()) + 1;
+    entry.number = m_result.stopCount + 1;
     entry.image = QStringLiteral("stop-%1.png").arg(entry.number, 4, 10, QLatin1Char('0'));
     entry.sounds = std::exchange(m_sounds, {});
     entry.pictures = std::exchange(m_pictures, {});
+    // The sounds are told to the observer above; the recording player's own
+    // list would otherwise grow by one entry per sound line.
+    m_tool.sound.played.clear();
 
-    const QString imagePath = QDir(m_options.outFolder).filePath(entry.image);
-    if (!m_window->grab().save(imagePath, "PNG")) {
-        m_result.failure = QStringLiteral("cannot write %1").arg(imagePath);
+    // The picture is encoded and written on another core while the reading
+    // goes on; a file that could not be written ends the run at the next stop.
+    if (!m_pngs.failure().isEmpty()) {
+        m_result.failure = QStringLiteral("cannot write %1").arg(m_pngs.failure());
         return false;
     }
+    m_pngs.write(m_window->grab().toImage(), QDir(m_options.outFolder).filePath(entry.image));
     const QByteArray record = QJsonDocument(transcriptRecord(entry)).toJson(QJsonDocument::Compact) + '\n';
     if (m_transcript->write(record) != record.size() || !m_transcript->flush()) {
         m_result.failure = QStringLiteral("cannot write %1").arg(m_transcript->fileName());
         return false;
     }
-    m_result.stops.push_back(entry);
+    const QByteArray figure = contactSheetFigure(entry);
+    if (m_figures->write(figure) != figure.size()) {
+        m_result.failure = QStringLiteral("cannot write %1").arg(m_figures->fileName());
+        return false;
+    }
+    ++m_result.stopCount;
     if (m_onStop)
-        m_onStop(m_result.stops.back(), *m_window);
+        m_onStop(entry, *m_window);
+    if (m_options.keepStops)
+        m_result.stops.push_back(std::move(entry));
     return true;
 }
 

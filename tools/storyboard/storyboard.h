@@ -19,6 +19,11 @@ struct StoryboardOptions {
     QString outFolder; // receives the pictures, transcript.jsonl and index.html
     std::optional<int> chapter; // only this chapter; else all, from the prologue on as a new game
     QString heroName { kDefaultHeroName }; // the answer to the name question
+    // Every stop kept in the result too, for a caller that looks at them
+    // afterwards; memory then grows with the story. Else only the count.
+    bool keepStops { false };
+    int encodingThreads { 0 }; // the pictures' encoders; 0: one per core
+    int pngQuality { 80 }; // Qt's PNG quality: 80 is zlib level 1, -1 Qt's default level
 };
 
 // One place where the reading window waits, in reading order, with what
@@ -40,7 +45,8 @@ struct StoryStop : ReadingStop {
 };
 
 struct StoryboardResult {
-    std::vector<StoryStop> stops;
+    int stopCount { 0 };
+    std::vector<StoryStop> stops; // with StoryboardOptions::keepStops only
     std::optional<RuntimeError> error; // the run-time error that ended the reading
     QString failure; // why the output could not be written, if it could not
 };
@@ -54,8 +60,8 @@ public:
 
     StoryboardResult run();
 
-    // Called at every stop once its picture has been written, while the
-    // window still shows it.
+    // Called at every stop once its picture has been taken, while the
+    // window still shows it; the file is written by the end of run().
     std::function<void(const StoryStop &, ReadingWindow &)> onStop;
 
 private:
