@@ -11,8 +11,8 @@
 #include "platform/surface.h"
 #include "platform/surfaceview.h"
 #include "settings/programstate.h"
-#include "stage/draweffect.h"
 #include "stage/stage.h"
+#include "stage/transparentdrawing.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>
@@ -92,7 +92,7 @@ StoryFolder &story()
 
 struct StageRig {
     ProgramState programState;
-    DrawEffect effect { kStageMaskColor };
+    TransparentDrawing effect { kStageMaskColor };
     SurfaceView view { QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, nullptr };
     Stage stage { programState, effect, story().dir.path(), view };
 };
@@ -142,10 +142,10 @@ void BM_CharacterDraw(benchmark::State &state)
 {
     const Picture picture(PictureKind::Bitmap, characterPicture());
     Surface work(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
-    const DrawEffect effect { kStageMaskColor };
+    const TransparentDrawing effect { kStageMaskColor };
     const int width = state.range(0) ? -Stage::kColumnWidth : Stage::kColumnWidth;
     for (auto _ : state) {
-        effect.DrawTransparent(work, 200, 0, width, Stage::kHeight, picture);
+        effect.drawTransparent(work, 200, 0, width, Stage::kHeight, picture);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kColumnBytes));
@@ -183,11 +183,11 @@ void BM_TransparentEventPicture(benchmark::State &state)
     Surface main(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
     back.loadPicture(Picture(PictureKind::Bitmap, artwork(QSize(Stage::kWidth, Stage::kHeight))));
     view.loadPicture(Picture(PictureKind::Bitmap, event));
-    const DrawEffect effect { kStageMaskColor };
+    const TransparentDrawing effect { kStageMaskColor };
     const QRect frame(0, 0, Stage::kWidth, Stage::kHeight);
     for (auto _ : state) {
         copyRect(back, work, frame);
-        effect.DrawTransparent(work, 0, 0, Stage::kWidth, Stage::kHeight, view.picture());
+        effect.drawTransparent(work, 0, 0, Stage::kWidth, Stage::kHeight, view.picture());
         copyRect(work, main, frame);
         benchmark::ClobberMemory();
     }

@@ -1,7 +1,7 @@
 #include "harness/headlessprogram.h"
 
 #include "platform/formwindow.h"
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +50,7 @@ QString HeadlessProgram::relativePath(const QString &path) const
 
 void HeadlessProgram::useStageMaskColor()
 {
-    program.drawEffect.MaskColor = kStageMaskColor;
+    program.transparentDrawing.maskColor = kStageMaskColor;
 }
 
 void useOffscreenPlatformUnlessChosen()

@@ -2,7 +2,7 @@
 
 #include "platform/services.h"
 #include "settings/programstate.h"
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 
 // Everything a window of the program shares: the modules' state and the
 // platform services. One lives for the whole run; tests make their own.
@@ -12,7 +12,7 @@ struct Program {
     enum class ReadAloud { Off, On };
 
     ProgramState programState;
-    DrawEffect drawEffect;
+    TransparentDrawing transparentDrawing;
     Services services;
     // The factor by which the reading window is enlarged on the desktop.
     int windowedZoom { 1 };

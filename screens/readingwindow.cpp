@@ -73,7 +73,7 @@ void ReadingWindow::buildLayout()
     m_hiddenAdvanceButton->hide();
 
     m_stage = std::make_unique<Stage>(
-        m_program.programState, m_program.drawEffect, m_program.services.storyFolder, *m_stageView);
+        m_program.programState, m_program.transparentDrawing, m_program.services.storyFolder, *m_stageView);
     m_messageWindow = std::make_unique<MessageWindow>(*m_content, *m_stageView);
     m_stageView->raise();
     m_messageWindow->speakerLabel().raise();

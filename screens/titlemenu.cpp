@@ -9,7 +9,7 @@
 #include "screens/titlemenuaccess.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 
 #include <QIcon>
 #include <QMouseEvent>
@@ -79,7 +79,7 @@ void TitleMenu::formLoad()
     runGuarded(m_program.services, [this] {
         // The key colour comes first: every picture the stage draws later
         // leaves it out.
-        m_program.drawEffect.MaskColor = kStageMaskColor;
+        m_program.transparentDrawing.maskColor = kStageMaskColor;
         ReaderSettings &settings = m_program.programState.settings;
         settings.CurrentChapter = readProgress(*m_program.services.store);
         LoadSettings(settings, *m_program.services.store);

@@ -10,7 +10,7 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
     ResetSettings(settings);
     settings.CurrentChapter = point.chapter;
     // The title menu sets the key colour at its load; a warp has no menu.
-    program.drawEffect.MaskColor = kStageMaskColor;
+    program.transparentDrawing.maskColor = kStageMaskColor;
 
     window.load();
     window.show();

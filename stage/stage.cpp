@@ -4,8 +4,8 @@
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
 #include "platform/storypath.h"
-#include "stage/draweffect.h"
 #include "stage/picturebatch.h"
+#include "stage/transparentdrawing.h"
 
 #include <QStringList>
 
@@ -15,10 +15,10 @@ const QRect kWholeFrame(0, 0, Stage::kWidth, Stage::kHeight);
 
 } // namespace
 
-Stage::Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main,
-    Drawing drawing, PictureLoader loader)
+Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDrawing, QString storyFolder,
+    SurfaceDisplay &main, Drawing drawing, PictureLoader loader)
     : m_programState(programState)
-    , m_drawEffect(drawEffect)
+    , m_transparentDrawing(transparentDrawing)
     , m_storyFolder(std::move(storyFolder))
     , m_main(main)
     , m_drawing(drawing)
@@ -115,7 +115,7 @@ void Stage::eventPicture(const ScenarioCommand &command)
         // The event picture is laid over the background, not over what the
         // stage shows, so the characters on the stage are gone either way.
         copyRect(m_back, m_work, kWholeFrame);
-        m_drawEffect.DrawTransparent(m_work, 0, 0, kWidth, kHeight, m_view.picture());
+        m_transparentDrawing.drawTransparent(m_work, 0, 0, kWidth, kHeight, m_view.picture());
         copyRect(m_work, main(), kWholeFrame);
     } else {
         copyRect(m_view, main(), kWholeFrame);
@@ -159,7 +159,7 @@ void Stage::composeColumn(int column, const Picture *picture, bool mirrored)
     // event picture composes there.
     copyRect(m_back, main(), QRect(x, 0, kColumnWidth, kHeight));
     if (picture)
-        m_drawEffect.DrawTransparent(main(), x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
+        m_transparentDrawing.drawTransparent(main(), x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
     // Only the column can differ from the screen; repainting just the column
     // shows the same frame for a third of the work.
     m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));

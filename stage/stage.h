@@ -11,7 +11,7 @@
 #include <optional>
 #include <QString>
 
-class DrawEffect;
+class TransparentDrawing;
 class ScenarioCommand;
 class SurfaceDisplay;
 
@@ -39,8 +39,8 @@ public:
     using PictureLoader = std::function<Picture(const QString &path)>;
 
     // main shows the stage (its surface is the 600 x 400 frame).
-    Stage(ProgramState &programState, const DrawEffect &drawEffect, QString storyFolder, SurfaceDisplay &main,
-        Drawing drawing = Drawing::Composed, PictureLoader loader = {});
+    Stage(ProgramState &programState, const TransparentDrawing &transparentDrawing, QString storyFolder,
+        SurfaceDisplay &main, Drawing drawing = Drawing::Composed, PictureLoader loader = {});
 
     // Carries out a picture command (A, B, 3 to 7).
     void carryOut(const ScenarioCommand &command);
@@ -81,7 +81,7 @@ private:
     Surface &charaSlot(int slot);
 
     ProgramState &m_programState;
-    const DrawEffect &m_drawEffect;
+    const TransparentDrawing &m_transparentDrawing;
     QString m_storyFolder;
     SurfaceDisplay &m_main;
     Drawing m_drawing { Drawing::Composed };

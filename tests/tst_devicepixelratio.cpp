@@ -3,8 +3,8 @@
 #include "platform/surfaceview.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
-#include "stage/draweffect.h"
 #include "stage/messagewindow.h"
+#include "stage/transparentdrawing.h"
 #include "support/readerfixture.h"
 
 #include <cmath>
@@ -69,7 +69,7 @@ void TestDevicePixelRatio::init()
     ResetSettings(m_test->settings());
     m_test->settings().MessageSpeed = 3;
     m_test->settings().CurrentChapter = 1;
-    m_test->program.drawEffect.MaskColor = kStageMaskColor;
+    m_test->program.transparentDrawing.maskColor = kStageMaskColor;
     // One-pixel stripes and dots show any smoothing or uneven enlargement.
     QImage back(600, 400, QImage::Format_RGB32);
     for (int y = 0; y < back.height(); ++y)

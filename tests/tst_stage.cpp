@@ -1,7 +1,7 @@
 #include "engine/scenariocommand.h"
 #include "platform/surfaceview.h"
-#include "stage/draweffect.h"
 #include "stage/stage.h"
+#include "stage/transparentdrawing.h"
 #include "support/testprogram.h"
 
 #include <memory>
@@ -67,7 +67,7 @@ protected:
 struct StageFixture {
     TestProgram program;
     SurfaceView view { QSize(Stage::kWidth, Stage::kHeight), Qt::black, SurfaceView::Border::Sunken, nullptr };
-    DrawEffect effect { kStageMaskColor };
+    TransparentDrawing effect { kStageMaskColor };
     Stage stage { program.program.programState, effect, program.storyPath(), view };
 
     StageFixture()

@@ -127,7 +127,7 @@ void TestStoryboard::picturesAreTheReadingWindow()
 {
     TestProgram reference;
     reference.program.services.storyFolder = m_story->storyPath();
-    reference.program.drawEffect.MaskColor = kStageMaskColor;
+    reference.program.transparentDrawing.maskColor = kStageMaskColor;
     ResetSettings(reference.settings());
     reference.modal.handler = [](FormWindow &window) {
         if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {

@@ -8,7 +8,7 @@
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 #include "support/testprogram.h"
 
 #include <memory>
@@ -223,7 +223,7 @@ void TestTitleMenu::loadSetsKeyColourAndReadsSettings()
 
     openTitleMenu();
 
-    QCOMPARE(m_test->program.drawEffect.MaskColor, kStageMaskColor);
+    QCOMPARE(m_test->program.transparentDrawing.maskColor, kStageMaskColor);
     QCOMPARE(m_test->settings().HeroName, QStringLiteral("太郎"));
     QCOMPARE(m_test->settings().MessageTimer, 10);
     QCOMPARE(m_test->settings().MessageSpeed, 1);

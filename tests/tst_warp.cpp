@@ -137,7 +137,7 @@ void TestWarp::warpLooksLikeReadingThere()
     QCOMPARE(lines, (QList<int> { 5, 7, 10, 12 }));
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        m_test->program.drawEffect.MaskColor = 0;
+        m_test->program.transparentDrawing.maskColor = 0;
         m_test->settings().CurrentChapter = 0;
         const size_t heard = m_test->sound.played.size();
         ReadingWindow window(m_test->program);

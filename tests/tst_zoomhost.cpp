@@ -6,8 +6,8 @@
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
-#include "stage/draweffect.h"
 #include "stage/messagewindow.h"
+#include "stage/transparentdrawing.h"
 #include "support/readerfixture.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ void TestZoomHost::init()
     ResetSettings(m_test->settings());
     m_test->settings().MessageSpeed = 3;
     m_test->settings().CurrentChapter = 1;
-    m_test->program.drawEffect.MaskColor = kStageMaskColor;
+    m_test->program.transparentDrawing.maskColor = kStageMaskColor;
     // One-pixel stripes show any smoothing of the enlarged stage.
     QImage back(600, 400, QImage::Format_RGB32);
     for (int y = 0; y < back.height(); ++y)

@@ -3,7 +3,7 @@
 #include "fuzzsupport.h"
 #include "platform/picture.h"
 #include "platform/surface.h"
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (picture.isEmpty() || picture.naturalSize().isEmpty())
         std::abort();
-    DrawEffect effect;
-    effect.MaskColor = 0x8000FF;
+    TransparentDrawing effect;
+    effect.maskColor = 0x8000FF;
     Surface work(QSize(600, 400), Qt::black);
-    effect.DrawTransparent(work, 0, 0, 600, 400, picture);
-    effect.DrawTransparent(work, 400, 0, -200, 400, picture);
-    effect.DrawTransparent(work, 200, 0, 200, 400, picture);
-    effect.DrawTransparent(work, -50, -50, 7, 3, picture);
+    effect.drawTransparent(work, 0, 0, 600, 400, picture);
+    effect.drawTransparent(work, 400, 0, -200, 400, picture);
+    effect.drawTransparent(work, 200, 0, 200, 400, picture);
+    effect.drawTransparent(work, -50, -50, 7, 3, picture);
     return 0;
 }

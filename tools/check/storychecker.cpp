@@ -47,7 +47,7 @@ public:
     explicit CheckingFrontEnd(Program &program)
         : m_program(program)
         , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
-        , m_stage(program.programState, program.drawEffect, program.services.storyFolder, m_frame,
+        , m_stage(program.programState, program.transparentDrawing, program.services.storyFolder, m_frame,
               Stage::Drawing::LoadOnly, [this](const QString &path) { return m_pictures.load(path); })
     {
     }

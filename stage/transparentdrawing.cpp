@@ -1,4 +1,4 @@
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 
 #include "platform/picture.h"
 #include "platform/surface.h"
@@ -218,14 +218,14 @@ void drawIcon(QImage &destination, int x, int y, int width, int height, const QI
 
 } // namespace
 
-void DrawEffect::DrawTransparent(
+void TransparentDrawing::drawTransparent(
     Surface &destination, int x, int y, int width, int height, const Picture &picture) const
 {
     // The destination's background and text colours are not involved: the
     // surface's image is written directly.
     switch (picture.kind()) {
     case PictureKind::Bitmap:
-        drawBitmap(destination.image(), x, y, width, height, picture.image(), keyColourOf(MaskColor));
+        drawBitmap(destination.image(), x, y, width, height, picture.image(), keyColourOf(maskColor));
         break;
     case PictureKind::Icon:
         drawIcon(destination.image(), x, y, width, height, picture.image());

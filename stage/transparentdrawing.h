@@ -5,12 +5,13 @@
 class Picture;
 class Surface;
 
-// DrawEffect: draws a picture with its key colour left out.
-class DrawEffect {
+// Draws pictures with their key colour left out, the stage's way of showing
+// characters and event pictures over what lies behind them.
+class TransparentDrawing {
 public:
     // The key colour in the OLE colour form 0xBBGGRR (or a system colour
     // reference); the title menu sets RGB(255, 0, 128).
-    uint32_t MaskColor { 0 };
+    uint32_t maskColor { 0 };
 
     // Draws picture onto destination at (x, y). Bitmaps: stretched to
     // width x height when both are positive; at their natural size and
@@ -18,7 +19,7 @@ public:
     // equal to the key colour after the stretch leave the destination alone.
     // Icons: at width x height when both are positive, else at their natural
     // size unmirrored, with their own transparency. Nothing for other kinds.
-    void DrawTransparent(Surface &destination, int x, int y, int width, int height, const Picture &picture) const;
+    void drawTransparent(Surface &destination, int x, int y, int width, int height, const Picture &picture) const;
 };
 
 // RGB(255, 0, 128) in the 0xBBGGRR form.

@@ -1,6 +1,6 @@
 #include "platform/picture.h"
 #include "platform/surface.h"
-#include "stage/draweffect.h"
+#include "stage/transparentdrawing.h"
 
 #include <climits>
 #include <QGuiApplication>
@@ -42,10 +42,10 @@ Surface ground(QSize size = QSize(12, 10))
     return surface;
 }
 
-DrawEffect stageEffect()
+TransparentDrawing stageEffect()
 {
-    DrawEffect effect;
-    effect.MaskColor = kStageMaskColor;
+    TransparentDrawing effect;
+    effect.maskColor = kStageMaskColor;
     return effect;
 }
 
@@ -62,7 +62,7 @@ void verifyGroundOutside(const Surface &surface, const QRect &rect)
 
 } // namespace
 
-class TestDrawEffect : public QObject {
+class TestTransparentDrawing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -81,7 +81,7 @@ private slots:
 
 // Pixel for pixel at the picture's own size: the key colour is transparent
 // wherever it lies, inside the figure too, and only the exact colour is.
-void TestDrawEffect::keyColourExactlyIsTransparent()
+void TestTransparentDrawing::keyColourExactlyIsTransparent()
 {
     const QRgb figure = qRgb(30, 60, 90);
     const QRgb nearKeys[] = { qRgb(254, 0, 128), qRgb(255, 0, 127), qRgb(255, 1, 128) };
@@ -94,7 +94,7 @@ void TestDrawEffect::keyColourExactlyIsTransparent()
     const QColor backBefore = surface.backColor();
     const QColor textBefore = surface.textColor();
 
-    stageEffect().DrawTransparent(surface, 2, 3, 4, 3, picture);
+    stageEffect().drawTransparent(surface, 2, 3, 4, 3, picture);
 
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
@@ -110,7 +110,7 @@ void TestDrawEffect::keyColourExactlyIsTransparent()
 
 // A negative width draws the picture at its own size, mirrored left to
 // right, whatever the magnitude of the width and whatever the height says.
-void TestDrawEffect::mirroredAtNaturalSize()
+void TestTransparentDrawing::mirroredAtNaturalSize()
 {
     const Picture picture = bitmap({
         { qRgb(10, 0, 0), qRgb(20, 0, 0), kKey },
@@ -118,7 +118,7 @@ void TestDrawEffect::mirroredAtNaturalSize()
     });
     for (const int width : { -3, -200 }) {
         Surface surface = ground();
-        stageEffect().DrawTransparent(surface, 4, 1, width, 400, picture);
+        stageEffect().drawTransparent(surface, 4, 1, width, 400, picture);
         for (int y = 0; y < 2; ++y) {
             for (int c = 0; c < 3; ++c) {
                 const QRgb source = picture.image().pixel(c, y);
@@ -133,7 +133,7 @@ void TestDrawEffect::mirroredAtNaturalSize()
 // through them in runs of every length, at every offset that the visible part
 // can start from: each output pixel is checked against its source pixel, the
 // left-most and right-most ones of a row included.
-void TestDrawEffect::naturalSizeRowsPixelByPixel_data()
+void TestTransparentDrawing::naturalSizeRowsPixelByPixel_data()
 {
     QTest::addColumn<int>("x");
     QTest::addColumn<bool>("mirrored");
@@ -145,7 +145,7 @@ void TestDrawEffect::naturalSizeRowsPixelByPixel_data()
     }
 }
 
-void TestDrawEffect::naturalSizeRowsPixelByPixel()
+void TestTransparentDrawing::naturalSizeRowsPixelByPixel()
 {
     QFETCH(int, x);
     QFETCH(bool, mirrored);
@@ -163,7 +163,7 @@ void TestDrawEffect::naturalSizeRowsPixelByPixel()
     const Picture picture(PictureKind::Bitmap, image);
     Surface surface = ground(QSize(90, 5));
 
-    stageEffect().DrawTransparent(surface, x, 1, mirrored ? -kWidth : kWidth, kHeight, picture);
+    stageEffect().drawTransparent(surface, x, 1, mirrored ? -kWidth : kWidth, kHeight, picture);
 
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 90; ++column) {
@@ -183,7 +183,7 @@ void TestDrawEffect::naturalSizeRowsPixelByPixel()
     }
 }
 
-void TestDrawEffect::stretchSamplesNearestPixels_data()
+void TestTransparentDrawing::stretchSamplesNearestPixels_data()
 {
     QTest::addColumn<QSize>("natural");
     QTest::addColumn<QSize>("output");
@@ -200,7 +200,7 @@ void TestDrawEffect::stretchSamplesNearestPixels_data()
 // its colour and must fall inside the output pixel's footprint on the
 // picture. Output pixels whose source is the key stay transparent after the
 // stretch, so that no outline of mixed colours appears around a figure.
-void TestDrawEffect::stretchSamplesNearestPixels()
+void TestTransparentDrawing::stretchSamplesNearestPixels()
 {
     QFETCH(QSize, natural);
     QFETCH(QSize, output);
@@ -211,7 +211,7 @@ void TestDrawEffect::stretchSamplesNearestPixels()
     const Picture picture(PictureKind::Bitmap, image);
 
     Surface surface = ground();
-    stageEffect().DrawTransparent(surface, 1, 2, output.width(), output.height(), picture);
+    stageEffect().drawTransparent(surface, 1, 2, output.width(), output.height(), picture);
 
     const QRect drawn(QPoint(1, 2), output);
     verifyGroundOutside(surface, drawn);
@@ -239,7 +239,7 @@ void TestDrawEffect::stretchSamplesNearestPixels()
     }
 }
 
-void TestDrawEffect::drawsNothing_data()
+void TestTransparentDrawing::drawsNothing_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("width");
@@ -253,7 +253,7 @@ void TestDrawEffect::drawsNothing_data()
 }
 
 // The sizes that would leave the stretched copy undefined draw nothing.
-void TestDrawEffect::drawsNothing()
+void TestTransparentDrawing::drawsNothing()
 {
     QFETCH(int, kind);
     QFETCH(int, width);
@@ -261,16 +261,16 @@ void TestDrawEffect::drawsNothing()
 
     const Picture picture = kind == int(PictureKind::None) ? Picture() : numbered(3, 3);
     Surface surface = ground();
-    stageEffect().DrawTransparent(surface, 0, 0, width, height, picture);
+    stageEffect().drawTransparent(surface, 0, 0, width, height, picture);
     verifyGroundOutside(surface, QRect());
 }
 
-void TestDrawEffect::clipsToTheDestination()
+void TestTransparentDrawing::clipsToTheDestination()
 {
     const Picture picture = numbered(3, 3);
     Surface surface = ground(QSize(4, 4));
 
-    stageEffect().DrawTransparent(surface, -1, -2, 3, 3, picture);
+    stageEffect().drawTransparent(surface, -1, -2, 3, 3, picture);
     QCOMPARE(surface.image().pixel(0, 0), picture.image().pixel(1, 2));
     QCOMPARE(surface.image().pixel(1, 0), picture.image().pixel(2, 2));
     verifyGroundOutside(surface, QRect(0, 0, 2, 1));
@@ -278,7 +278,7 @@ void TestDrawEffect::clipsToTheDestination()
     // Mirrored over the right edge: the picture's first columns would lie
     // outside and its last ones land at the edge.
     surface.clear();
-    stageEffect().DrawTransparent(surface, 2, 1, -200, 0, picture);
+    stageEffect().drawTransparent(surface, 2, 1, -200, 0, picture);
     QCOMPARE(surface.image().pixel(2, 1), picture.image().pixel(2, 0));
     QCOMPARE(surface.image().pixel(3, 3), picture.image().pixel(1, 2));
     verifyGroundOutside(surface, QRect(2, 1, 2, 3));
@@ -286,16 +286,16 @@ void TestDrawEffect::clipsToTheDestination()
     // Positions and sizes at the ends of the int range must neither wrap
     // round onto the surface nor allocate the requested size.
     surface.clear();
-    stageEffect().DrawTransparent(surface, INT_MAX - 1, 0, INT_MAX, INT_MAX, picture);
-    stageEffect().DrawTransparent(surface, INT_MIN + 1, INT_MIN + 1, 3, 3, picture);
+    stageEffect().drawTransparent(surface, INT_MAX - 1, 0, INT_MAX, INT_MAX, picture);
+    stageEffect().drawTransparent(surface, INT_MIN + 1, INT_MIN + 1, 3, 3, picture);
     verifyGroundOutside(surface, QRect());
-    stageEffect().DrawTransparent(surface, -2, -2, INT_MAX, INT_MAX, picture);
+    stageEffect().drawTransparent(surface, -2, -2, INT_MAX, INT_MAX, picture);
     QCOMPARE(surface.image().pixel(3, 3), picture.image().pixel(0, 0));
 }
 
 // Icons bring their own transparency: the key colour plays no part, they
 // are stretched only with two positive sizes and are never mirrored.
-void TestDrawEffect::iconsKeepTheirOwnTransparency()
+void TestTransparentDrawing::iconsKeepTheirOwnTransparency()
 {
     QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
     image.fill(kKey);
@@ -304,7 +304,7 @@ void TestDrawEffect::iconsKeepTheirOwnTransparency()
     const Picture icon(PictureKind::Icon, image);
 
     Surface natural = ground();
-    stageEffect().DrawTransparent(natural, 2, 1, -200, 400, icon);
+    stageEffect().drawTransparent(natural, 2, 1, -200, 400, icon);
     QCOMPARE(natural.image().pixel(2, 1), kGround);
     QCOMPARE(natural.image().pixel(5, 1), qRgb(0, 200, 0));
     QCOMPARE(natural.image().pixel(3, 2), kKey);
@@ -313,7 +313,7 @@ void TestDrawEffect::iconsKeepTheirOwnTransparency()
     QImage solid(4, 4, QImage::Format_ARGB32_Premultiplied);
     solid.fill(kKey);
     Surface stretched = ground();
-    stageEffect().DrawTransparent(stretched, 1, 1, 8, 6, Picture(PictureKind::Icon, solid));
+    stageEffect().drawTransparent(stretched, 1, 1, 8, 6, Picture(PictureKind::Icon, solid));
     QCOMPARE(stretched.image().pixel(1, 1), kKey);
     QCOMPARE(stretched.image().pixel(8, 6), kKey);
     verifyGroundOutside(stretched, QRect(1, 1, 8, 6));
@@ -321,26 +321,26 @@ void TestDrawEffect::iconsKeepTheirOwnTransparency()
 
 // A key given as a system colour reference means that colour of the desktop:
 // 0x80000005 is the background of a window's content.
-void TestDrawEffect::systemColourAsKey()
+void TestTransparentDrawing::systemColourAsKey()
 {
     const QRgb windowColour = QGuiApplication::palette().color(QPalette::Active, QPalette::Base).rgb();
     const QRgb other = windowColour == qRgb(12, 34, 56) ? qRgb(65, 43, 21) : qRgb(12, 34, 56);
     const Picture picture = bitmap({ { windowColour, other } });
-    DrawEffect effect;
-    effect.MaskColor = 0x80000005;
+    TransparentDrawing effect;
+    effect.maskColor = 0x80000005;
     Surface surface = ground();
-    effect.DrawTransparent(surface, 0, 0, 2, 1, picture);
+    effect.drawTransparent(surface, 0, 0, 2, 1, picture);
     QCOMPARE(surface.image().pixel(0, 0), kGround);
     QCOMPARE(surface.image().pixel(1, 0), other);
 
     // An index past the system colours fails to translate and leaves black
     // as the key.
-    effect.MaskColor = 0x800000FF;
+    effect.maskColor = 0x800000FF;
     Surface second = ground();
-    effect.DrawTransparent(second, 0, 0, 2, 1, bitmap({ { qRgb(0, 0, 0), other } }));
+    effect.drawTransparent(second, 0, 0, 2, 1, bitmap({ { qRgb(0, 0, 0), other } }));
     QCOMPARE(second.image().pixel(0, 0), kGround);
     QCOMPARE(second.image().pixel(1, 0), other);
 }
 
-QTEST_MAIN(TestDrawEffect)
-#include "tst_draweffect.moc"
+QTEST_MAIN(TestTransparentDrawing)
+#include "tst_transparentdrawing.moc"
