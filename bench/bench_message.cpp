@@ -48,8 +48,8 @@ struct ReaderRig {
 
     explicit ReaderRig(int16_t speed, bool shown = true)
     {
-        ResetSettings(test.settings());
-        test.settings().MessageSpeed = speed;
+        resetSettings(test.settings());
+        test.settings().typingSpeed = speed;
         form = std::make_unique<ReadingWindow>(test.program);
         if (shown) {
             form->show();

@@ -70,11 +70,11 @@ struct KeyRig {
         : format(pictureFormat)
     {
         FormWindow::installKeyPreview();
-        ResetSettings(test.settings());
+        resetSettings(test.settings());
         // The fastest paced speed: the typewriter sleeps after each
         // character, and the test's sleep marks the moment the first one
         // has been drawn and refreshed, without sleeping.
-        test.settings().MessageSpeed = 0;
+        test.settings().typingSpeed = 0;
         test.onSleep = [this] {
             if (!firstCharacter)
                 firstCharacter = Clock::now();

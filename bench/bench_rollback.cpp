@@ -53,9 +53,9 @@ struct RollbackRig {
         writePicture(test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
         for (const char *name : { "img/ed01", "img/ed02", "img/ed03" })
             writePicture(test, QString::fromLatin1(name), QSize(200, 400), QColor(200, 60, 90));
-        ResetSettings(test.settings());
-        test.settings().MessageSpeed = 3;
-        test.settings().CurrentChapter = 1;
+        resetSettings(test.settings());
+        test.settings().typingSpeed = 3;
+        test.settings().currentChapter = 1;
         form = std::make_unique<ReadingWindow>(test.program);
         form->load();
         // Read to the last stop unseen, which is quick; the window is then

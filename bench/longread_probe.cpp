@@ -56,7 +56,7 @@ public:
 // chapters fired as soon as they start. Returns the number of waits.
 int readStory(Program &program)
 {
-    ResetSettings(program.programState.settings);
+    resetSettings(program.programState.settings);
     ReadingWindow form(program);
     form.load();
     form.show();

@@ -23,9 +23,9 @@ ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, Read
     , m_scenario(std::make_unique<ScenarioFile>())
 {
     connect(&m_openingTimer, &OneShotTimer::timeout, this,
-        [this] { eventRoutine([this] { openChapter(m_settings.CurrentChapter); }); });
+        [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
     connect(&m_nextChapterTimer, &OneShotTimer::timeout, this,
-        [this] { eventRoutine([this] { openChapter(m_settings.CurrentChapter); }); });
+        [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
     connect(&m_autoAdvanceTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
     connect(&m_pauseTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
     connect(&m_skipTimer, &OneShotTimer::timeout, this, [this] { skipTimeout(); });
@@ -97,17 +97,17 @@ void ReadingEngine::openReaderSettings()
         m_frontEnd->openReaderSettings();
         throwIfClosed();
         setAutoInterval();
-        if (m_settings.MessageType == 1 && (isWaitingForReader() || autoWasRunning))
+        if (m_settings.advanceMode == 1 && (isWaitingForReader() || autoWasRunning))
             m_autoAdvanceTimer.setEnabled(true);
     });
 }
 
 void ReadingEngine::setAutoInterval()
 {
-    const int16_t interval = int16::multiply(m_settings.MessageTimer, 1000);
+    const int16_t interval = int16::multiply(m_settings.autoAdvanceSeconds, 1000);
     if (interval < 0)
         throw RuntimeError(ErrorKind::InvalidCall,
-            QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.MessageTimer));
+            QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.autoAdvanceSeconds));
     m_autoAdvanceTimer.setInterval(interval);
 }
 
@@ -240,7 +240,7 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
 void ReadingEngine::chapterEnd()
 {
     SettingsStore &store = *m_services.store;
-    if (m_settings.CurrentChapter == chapters::kEpilogue) {
+    if (m_settings.currentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
         m_frontEnd->showClosingPanel();
         m_state = State::Finished;
@@ -248,18 +248,18 @@ void ReadingEngine::chapterEnd()
         return;
     }
     const int16_t stored = readProgress(store);
-    if (m_settings.ReplayMode == 1 && m_settings.CurrentChapter < stored) {
+    if (m_settings.replaying == 1 && m_settings.currentChapter < stored) {
         m_frontEnd->endReading();
         return;
     }
-    if (m_settings.CurrentChapter == chapters::kPrologue) {
+    if (m_settings.currentChapter == chapters::kPrologue) {
         endSkippingForDialog();
         m_frontEnd->openReaderSettings();
         throwIfClosed();
     }
-    m_settings.CurrentChapter = int16::add(m_settings.CurrentChapter, 1);
-    writeProgress(store, m_settings.CurrentChapter);
-    SaveSettings(m_settings, store);
+    m_settings.currentChapter = int16::add(m_settings.currentChapter, 1);
+    writeProgress(store, m_settings.currentChapter);
+    saveSettings(m_settings, store);
     m_state = State::BetweenChapters;
     m_nextChapterTimer.setEnabled(true);
     stop(ReadingStop::Kind::ChapterEnd);
@@ -294,7 +294,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
     case Kind::WaitingMessage:
         typeMessage(command);
         m_frontEnd->showNextMark(true);
-        if (m_settings.MessageType == 1)
+        if (m_settings.advanceMode == 1)
             m_autoAdvanceTimer.setEnabled(true);
         m_state = State::WaitingForReader;
         return command.stopsReading();
@@ -330,9 +330,9 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
 void ReadingEngine::recoverFromFault()
 {
     ProgramState &state = m_programState;
-    const int lastSlot = int(state.CharaIds.size()) - 1;
-    if (state.CharaCount > lastSlot)
-        state.CharaCount = int16_t(lastSlot);
+    const int lastSlot = int(state.characterIds.size()) - 1;
+    if (state.lastCharacterSlot > lastSlot)
+        state.lastCharacterSlot = int16_t(lastSlot);
 }
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
@@ -350,7 +350,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
     const auto pieces = body.tokenize(u',');
     auto piece = pieces.begin();
-    m_speaker = message::withHeroName((*piece).toString(), m_settings.HeroName);
+    m_speaker = message::withHeroName((*piece).toString(), m_settings.heroName);
     m_frontEnd->showSpeaker(m_speaker);
     yieldToEvents();
 
@@ -360,7 +360,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     qsizetype i = 0;
     for (++piece; piece != pieces.end(); ++piece) {
         ++i;
-        const QString line = message::withHeroName((*piece).toString(), m_settings.HeroName);
+        const QString line = message::withHeroName((*piece).toString(), m_settings.heroName);
         // The line's top and the cell's left are 16-bit numbers like every
         // other in the program: a message of absurd length overflows.
         const int y
@@ -371,13 +371,13 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             x = int16::add(x, message::kCellWidth);
             // The speed is read anew at every character: the reader may
             // change it in the settings dialog while a message types.
-            const int speed = m_settings.MessageSpeed;
+            const int speed = m_settings.typingSpeed;
             if (!message::typesWholeLines(speed) && !isFastForwarding() && !m_skipping) {
                 m_services.sleep(message::typingPauseMs(speed));
                 yieldToEvents();
             }
         }
-        if (message::typesWholeLines(m_settings.MessageSpeed) && !m_skipping)
+        if (message::typesWholeLines(m_settings.typingSpeed) && !m_skipping)
             yieldToEvents();
         if (i <= message::kVisibleLines)
             visible << line.left(message::kVisibleCells);
@@ -402,7 +402,7 @@ void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStri
 
 void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 {
-    if (m_settings.SoundUse != 1 || isFastForwarding())
+    if (m_settings.soundEffects != 1 || isFastForwarding())
         return;
     // A sound that waits would hold a skipping reader up; it is heard while
     // reading goes on instead.
@@ -478,7 +478,7 @@ void ReadingEngine::setHeld(bool held)
 
 void ReadingEngine::showChapterCaption()
 {
-    m_frontEnd->showChapterCaption(chapters::caption(m_settings.CurrentChapter));
+    m_frontEnd->showChapterCaption(chapters::caption(m_settings.currentChapter));
 }
 
 const char *stopKindName(ReadingStop::Kind kind)

@@ -95,9 +95,9 @@ void ChapterSelect::chapterClicked(int index)
         ReaderSettings &settings = m_program.programState.settings;
         // A replay reads with the stored settings and name, whatever a new
         // game may have left in memory.
-        LoadSettings(settings, *m_program.services.store);
-        settings.ReplayMode = 1;
-        settings.CurrentChapter = static_cast<int16_t>(index + 1);
+        loadSettings(settings, *m_program.services.store);
+        settings.replaying = 1;
+        settings.currentChapter = static_cast<int16_t>(index + 1);
         {
             ReadingWindow readingWindow(m_program, this);
             m_program.services.modal->showModal(readingWindow);

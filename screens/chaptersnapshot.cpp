@@ -9,8 +9,8 @@ namespace {
 std::vector<Surface *> stageSurfaces(Stage &stage)
 {
     std::vector<Surface *> surfaces { &stage.main(), &stage.back(), &stage.view(), &stage.work() };
-    for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
-        surfaces.push_back(&stage.chara(slot));
+    for (int slot = 0; slot < Stage::kCharacterBuffers; ++slot)
+        surfaces.push_back(&stage.characterBuffer(slot));
     return surfaces;
 }
 
@@ -18,8 +18,8 @@ std::vector<Surface *> stageSurfaces(Stage &stage)
 
 void ChapterSnapshot::capture(const ProgramState &programState, Stage &stage, MessageWindow &messageWindow)
 {
-    m_charaIds = programState.CharaIds;
-    m_charaCount = programState.CharaCount;
+    m_charaIds = programState.characterIds;
+    m_charaCount = programState.lastCharacterSlot;
     m_surfaces.clear();
     for (const Surface *surface : stageSurfaces(stage))
         m_surfaces.push_back(*surface);
@@ -34,8 +34,8 @@ bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageW
 {
     if (!m_captured)
         return false;
-    programState.CharaIds = m_charaIds;
-    programState.CharaCount = m_charaCount;
+    programState.characterIds = m_charaIds;
+    programState.lastCharacterSlot = m_charaCount;
     const std::vector<Surface *> surfaces = stageSurfaces(stage);
     for (size_t i = 0; i < surfaces.size() && i < m_surfaces.size(); ++i)
         *surfaces[i] = m_surfaces[i];

@@ -115,7 +115,7 @@ void ReaderSettingsDialog::buildLayout()
     }
 
     // The screen shows the speeds fastest first, but each option's index is
-    // the MessageSpeed it stands for.
+    // the typingSpeed it stands for.
     // The speeds stand directly on the form; a bare container that draws
     // nothing holds them, so that a screen reader hears them as one named
     // group like the other two.
@@ -256,14 +256,15 @@ void ReaderSettingsDialog::formLoad()
                 ErrorKind::SubscriptOutOfRange, QStringLiteral("there is no option %1 to select").arg(index));
         button->setChecked(true);
     };
-    select(*m_speedGroup, m_settings.MessageSpeed);
-    select(*m_advanceModeGroup, m_settings.MessageType);
-    m_delayLabel->setText(QString::number(m_settings.MessageTimer));
-    if (m_settings.MessageTimer < m_delayScrollBar->minimum() || m_settings.MessageTimer > m_delayScrollBar->maximum())
-        throw RuntimeError(
-            ErrorKind::InvalidCall, QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.MessageTimer));
-    m_delayScrollBar->setValue(m_settings.MessageTimer);
-    m_soundOptions[m_settings.SoundUse != 0 ? 0 : 1]->setChecked(true);
+    select(*m_speedGroup, m_settings.typingSpeed);
+    select(*m_advanceModeGroup, m_settings.advanceMode);
+    m_delayLabel->setText(QString::number(m_settings.autoAdvanceSeconds));
+    if (m_settings.autoAdvanceSeconds < m_delayScrollBar->minimum()
+        || m_settings.autoAdvanceSeconds > m_delayScrollBar->maximum())
+        throw RuntimeError(ErrorKind::InvalidCall,
+            QStringLiteral("the delay %1 lies outside 1 to 10").arg(m_settings.autoAdvanceSeconds));
+    m_delayScrollBar->setValue(m_settings.autoAdvanceSeconds);
+    m_soundOptions[m_settings.soundEffects != 0 ? 0 : 1]->setChecked(true);
 
     // As with the platform's option groups, Tab stops only at the selected
     // option of each group, and the dialog opens with the focus on the
@@ -340,18 +341,18 @@ void ReaderSettingsDialog::okClicked()
         return;
     runGuarded(m_program.services, [this] {
         if (m_speedOptions[0]->isChecked())
-            m_settings.MessageSpeed = 0;
+            m_settings.typingSpeed = 0;
         else if (m_speedOptions[1]->isChecked())
-            m_settings.MessageSpeed = 1;
+            m_settings.typingSpeed = 1;
         else if (m_speedOptions[2]->isChecked())
-            m_settings.MessageSpeed = 2;
+            m_settings.typingSpeed = 2;
         else
-            m_settings.MessageSpeed = 3;
-        m_settings.MessageType = m_advanceModeOptions[0]->isChecked() ? 0 : 1;
-        m_settings.MessageTimer = int16::fromText(m_delayLabel->text());
-        m_settings.SoundUse = m_soundOptions[0]->isChecked() ? 1 : 0;
+            m_settings.typingSpeed = 3;
+        m_settings.advanceMode = m_advanceModeOptions[0]->isChecked() ? 0 : 1;
+        m_settings.autoAdvanceSeconds = int16::fromText(m_delayLabel->text());
+        m_settings.soundEffects = m_soundOptions[0]->isChecked() ? 1 : 0;
         if (m_program.services.store)
-            SaveSettings(m_settings, *m_program.services.store);
+            saveSettings(m_settings, *m_program.services.store);
         unload();
     });
 }

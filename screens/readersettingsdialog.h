@@ -23,7 +23,7 @@ public:
     explicit ReaderSettingsDialog(Program &program, QWidget *parent = nullptr);
 
     // The speed options are indexed by the value of
-    // ReaderSettings::MessageSpeed they stand for (0 fast, 1 normal, 2 slow,
+    // ReaderSettings::typingSpeed they stand for (0 fast, 1 normal, 2 slow,
     // 3 fastest), not by their place on the screen. The advance-mode options
     // are 0 manual and 1 auto, the sound options 0 on and 1 off.
     QRadioButton &speedOption(int index) const { return *m_speedOptions.at(index); }

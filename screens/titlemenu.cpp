@@ -81,8 +81,8 @@ void TitleMenu::formLoad()
         // leaves it out.
         m_program.transparentDrawing.maskColor = kStageMaskColor;
         ReaderSettings &settings = m_program.programState.settings;
-        settings.CurrentChapter = readProgress(*m_program.services.store);
-        LoadSettings(settings, *m_program.services.store);
+        settings.currentChapter = readProgress(*m_program.services.store);
+        loadSettings(settings, *m_program.services.store);
         revealUnlockedEntries();
     });
 }
@@ -114,12 +114,12 @@ void TitleMenu::newGameClicked()
 {
     runGuarded(m_program.services, [this] {
         hideHoverImages();
-        ResetSettings(m_program.programState.settings);
+        resetSettings(m_program.programState.settings);
         {
             ReadingWindow readingWindow(m_program, this);
             m_program.services.modal->showModal(readingWindow);
         }
-        m_program.programState.settings.CurrentChapter = readProgress(*m_program.services.store);
+        m_program.programState.settings.currentChapter = readProgress(*m_program.services.store);
         revealUnlockedEntries();
     });
 }
@@ -137,8 +137,8 @@ void TitleMenu::chapterSelectClicked()
         // have been reached meanwhile, through a replay that ran on into the
         // epilogue.
         ReaderSettings &settings = m_program.programState.settings;
-        settings.CurrentChapter = readProgress(*m_program.services.store);
-        if (settings.CurrentChapter == 5)
+        settings.currentChapter = readProgress(*m_program.services.store);
+        if (settings.currentChapter == 5)
             m_profileButton->showNormal();
     });
 }
@@ -148,7 +148,7 @@ void TitleMenu::revealUnlockedEntries()
     // Entries only ever appear: a new game that lowers the stored progress
     // leaves them shown for as long as the window lives. The comparison is
     // signed, so a stored -1 unlocks nothing.
-    const int16_t progress = m_program.programState.settings.CurrentChapter;
+    const int16_t progress = m_program.programState.settings.currentChapter;
     if (progress > 0)
         m_chapterSelectButton->showNormal();
     if (progress == 5)

@@ -42,7 +42,7 @@ private:
     void endClicked();
     void profileClicked();
     // Shows the chapter-select and profile entries that the progress in
-    // ReaderSettings::CurrentChapter unlocks.
+    // ReaderSettings::currentChapter unlocks.
     void revealUnlockedEntries();
 
     Program &m_program;

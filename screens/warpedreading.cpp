@@ -7,8 +7,8 @@
 void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint &point)
 {
     ReaderSettings &settings = program.programState.settings;
-    ResetSettings(settings);
-    settings.CurrentChapter = point.chapter;
+    resetSettings(settings);
+    settings.currentChapter = point.chapter;
     // The title menu sets the key colour at its load; a warp has no menu.
     program.transparentDrawing.maskColor = kStageMaskColor;
 

@@ -56,35 +56,35 @@ std::optional<int16_t> storedProgress(const SettingsStore &store, QString &text)
 
 } // namespace
 
-void ResetSettings(ReaderSettings &settings)
+void resetSettings(ReaderSettings &settings)
 {
-    settings.ReplayMode = 0;
-    settings.CurrentChapter = 0;
-    settings.HeroName = kDefaultHeroName;
-    settings.MessageType = kDefaultType;
-    settings.MessageSpeed = kDefaultSpeed;
-    settings.MessageTimer = kDefaultTimer;
-    settings.SoundUse = kDefaultSound;
+    settings.replaying = 0;
+    settings.currentChapter = 0;
+    settings.heroName = kDefaultHeroName;
+    settings.advanceMode = kDefaultType;
+    settings.typingSpeed = kDefaultSpeed;
+    settings.autoAdvanceSeconds = kDefaultTimer;
+    settings.soundEffects = kDefaultSound;
 }
 
-void LoadSettings(ReaderSettings &settings, const SettingsStore &store)
+void loadSettings(ReaderSettings &settings, const SettingsStore &store)
 {
-    settings.HeroName = store.read(settingskeys::kCharaName, kDefaultHeroName);
-    settings.MessageSpeed = readSetting(store, settingskeys::kMessageSpeed, kDefaultSpeed, 0, 3);
-    settings.MessageType = readSetting(store, settingskeys::kMessageType, kDefaultType, 0, 1);
-    settings.MessageTimer = readSetting(store, settingskeys::kMessageTimer, kDefaultTimer, 1, 10);
-    settings.SoundUse = readSetting(store, settingskeys::kSoundUse, kDefaultSound, 0, 1);
+    settings.heroName = store.read(settingskeys::kCharaName, kDefaultHeroName);
+    settings.typingSpeed = readSetting(store, settingskeys::kMessageSpeed, kDefaultSpeed, 0, 3);
+    settings.advanceMode = readSetting(store, settingskeys::kMessageType, kDefaultType, 0, 1);
+    settings.autoAdvanceSeconds = readSetting(store, settingskeys::kMessageTimer, kDefaultTimer, 1, 10);
+    settings.soundEffects = readSetting(store, settingskeys::kSoundUse, kDefaultSound, 0, 1);
 }
 
 // Each key is its own write, in this order; a failed one has been reported
 // by the store, and the rest are still worth trying.
-void SaveSettings(const ReaderSettings &settings, SettingsStore &store)
+void saveSettings(const ReaderSettings &settings, SettingsStore &store)
 {
-    store.write(settingskeys::kCharaName, settings.HeroName);
-    store.write(settingskeys::kMessageSpeed, QString::number(settings.MessageSpeed));
-    store.write(settingskeys::kMessageType, QString::number(settings.MessageType));
-    store.write(settingskeys::kMessageTimer, QString::number(settings.MessageTimer));
-    store.write(settingskeys::kSoundUse, QString::number(settings.SoundUse));
+    store.write(settingskeys::kCharaName, settings.heroName);
+    store.write(settingskeys::kMessageSpeed, QString::number(settings.typingSpeed));
+    store.write(settingskeys::kMessageType, QString::number(settings.advanceMode));
+    store.write(settingskeys::kMessageTimer, QString::number(settings.autoAdvanceSeconds));
+    store.write(settingskeys::kSoundUse, QString::number(settings.soundEffects));
 }
 
 int16_t readProgress(const SettingsStore &store)
@@ -128,7 +128,7 @@ QString heroNameFor(const QString &typed)
 
 void acceptHeroName(ReaderSettings &settings, SettingsStore *store, const QString &typed)
 {
-    settings.HeroName = heroNameFor(typed);
+    settings.heroName = heroNameFor(typed);
     if (store)
-        writeHeroName(*store, settings.HeroName);
+        writeHeroName(*store, settings.heroName);
 }

@@ -7,11 +7,11 @@
 class SettingsStore;
 
 // The new-game defaults, in memory only.
-void ResetSettings(ReaderSettings &settings);
+void resetSettings(ReaderSettings &settings);
 // Reads the name and the four reader settings from the store.
-void LoadSettings(ReaderSettings &settings, const SettingsStore &store);
+void loadSettings(ReaderSettings &settings, const SettingsStore &store);
 // Writes the name and the four reader settings, each key on its own.
-void SaveSettings(const ReaderSettings &settings, SettingsStore &store);
+void saveSettings(const ReaderSettings &settings, SettingsStore &store);
 
 // The stored progress (Chapter_no, default 0) as a 16-bit number.
 int16_t readProgress(const SettingsStore &store);

@@ -28,7 +28,7 @@ Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDr
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
 {
-    for (auto &buffer : m_chara)
+    for (auto &buffer : m_characterBuffers)
         buffer = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
 }
 
@@ -133,7 +133,7 @@ void Stage::character(const ScenarioCommand &command)
 
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
-    const Picture *picture = id > 0 ? &charaSlot(CharaSlotOf(m_programState, id)).picture() : nullptr;
+    const Picture *picture = id > 0 ? &characterBufferSlot(characterSlotOf(m_programState, id)).picture() : nullptr;
     if (m_drawing == Drawing::LoadOnly)
         return;
     if (m_compositionDeferred) {
@@ -186,7 +186,7 @@ void Stage::dropPendingColumns()
 void Stage::characterTable(const ScenarioCommand &command)
 {
     const QStringList items = command.items();
-    m_programState.CharaCount = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
+    m_programState.lastCharacterSlot = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
 
     // The ids are read in order up to the first that fails, as the table is
     // filled; their pictures are then decoded together, and the table takes
@@ -196,10 +196,10 @@ void Stage::characterTable(const ScenarioCommand &command)
     std::vector<int16_t> ids;
     std::exception_ptr idFault;
     try {
-        for (int i = 0; i <= m_programState.CharaCount; ++i) {
-            if (i >= int(m_programState.CharaIds.size()))
+        for (int i = 0; i <= m_programState.lastCharacterSlot; ++i) {
+            if (i >= int(m_programState.characterIds.size()))
                 throw RuntimeError(ErrorKind::SubscriptOutOfRange,
-                    QStringLiteral("the character table holds %1 ids").arg(m_programState.CharaIds.size()));
+                    QStringLiteral("the character table holds %1 ids").arg(m_programState.characterIds.size()));
             ids.push_back(int16::absolute(int16::fromText(items.at(i))));
         }
     } catch (const RuntimeError &) {
@@ -207,7 +207,7 @@ void Stage::characterTable(const ScenarioCommand &command)
     }
     QStringList paths;
     for (const int16_t id : ids)
-        paths << imagePath(CharaImageName(id));
+        paths << imagePath(characterImageName(id));
     // A caller's own loader may keep state; only the plain file loader is
     // known to be safe on several threads.
     std::vector<LoadedPicture> pictures;
@@ -224,10 +224,10 @@ void Stage::characterTable(const ScenarioCommand &command)
         }
     }
     for (size_t i = 0; i < pictures.size(); ++i) {
-        m_programState.CharaIds[i] = ids[i];
+        m_programState.characterIds[i] = ids[i];
         if (pictures[i].fault)
             std::rethrow_exception(pictures[i].fault);
-        m_chara[i]->loadPicture(std::move(pictures[i].picture));
+        m_characterBuffers[i]->loadPicture(std::move(pictures[i].picture));
     }
     if (idFault)
         std::rethrow_exception(idFault);
@@ -250,14 +250,14 @@ QString Stage::imagePath(const QString &name) const
     return resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name);
 }
 
-Surface &Stage::charaSlot(int slot)
+Surface &Stage::characterBufferSlot(int slot)
 {
-    if (slot < 0 || slot >= kCharaBuffers)
+    if (slot < 0 || slot >= kCharacterBuffers)
         throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("there is no character buffer %1").arg(slot));
-    return *m_chara[size_t(slot)];
+    return *m_characterBuffers[size_t(slot)];
 }
 
-QString CharaImageName(int16_t id)
+QString characterImageName(int16_t id)
 {
     if (id < 40)
         return QStringLiteral("ed") + int16::twoDigits(id);
@@ -268,15 +268,15 @@ QString CharaImageName(int16_t id)
     return QStringLiteral("oh") + int16::twoDigits(id - 300);
 }
 
-int16_t CharaSlotOf(const ProgramState &programState, int16_t id)
+int16_t characterSlotOf(const ProgramState &programState, int16_t id)
 {
-    for (int i = 0; i <= programState.CharaCount; ++i) {
+    for (int i = 0; i <= programState.lastCharacterSlot; ++i) {
         // Only a failed table command can leave a count past the table, and
         // that ends the program; the bound keeps a lookup from reading on.
-        if (i >= int(programState.CharaIds.size()))
+        if (i >= int(programState.characterIds.size()))
             throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("character slot %1").arg(i));
-        if (programState.CharaIds[size_t(i)] == id)
+        if (programState.characterIds[size_t(i)] == id)
             return int16_t(i);
     }
-    return int16::add(programState.CharaCount, 1);
+    return int16::add(programState.lastCharacterSlot, 1);
 }

@@ -26,7 +26,7 @@ public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 400;
     static constexpr int kColumnWidth = 200;
-    static constexpr int kCharaBuffers = 23;
+    static constexpr int kCharacterBuffers = 23;
 
     // Composed: every command draws its frame and shows it. LoadOnly: the
     // commands load and validate their pictures into the buffers and make
@@ -49,7 +49,7 @@ public:
     Surface &back() { return m_back; }
     Surface &view() { return m_view; }
     Surface &work() { return m_work; }
-    Surface &chara(int slot) { return *m_chara.at(static_cast<size_t>(slot)); }
+    Surface &characterBuffer(int slot) { return *m_characterBuffers.at(static_cast<size_t>(slot)); }
 
     // A: the stage cleared to black (the message area is the caller's).
     void clearToBlack();
@@ -77,8 +77,8 @@ public:
 private:
     void repaint();
     QString imagePath(const QString &name) const;
-    // chara(slot), with a slot past the buffers a subscript fault.
-    Surface &charaSlot(int slot);
+    // characterBuffer(slot), with a slot past the buffers a subscript fault.
+    Surface &characterBufferSlot(int slot);
 
     ProgramState &m_programState;
     const TransparentDrawing &m_transparentDrawing;
@@ -92,7 +92,7 @@ private:
     Surface m_back;
     Surface m_view;
     Surface m_work;
-    std::array<std::unique_ptr<Surface>, kCharaBuffers> m_chara;
+    std::array<std::unique_ptr<Surface>, kCharacterBuffers> m_characterBuffers;
 
     struct PendingColumn {
         Picture picture; // the buffer's picture when the character was placed
@@ -109,7 +109,7 @@ private:
 
 // The file name of a character's picture: "ed", "oa", "lu" or "oh" by the
 // id's range, then its offset into the range with at least two digits.
-QString CharaImageName(int16_t id);
+QString characterImageName(int16_t id);
 // The slot of an id in the character table; the first slot after the list
 // when the id is not in it.
-int16_t CharaSlotOf(const ProgramState &programState, int16_t id);
+int16_t characterSlotOf(const ProgramState &programState, int16_t id);

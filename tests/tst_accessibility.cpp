@@ -116,8 +116,8 @@ void TestAccessibility::initTestCase()
 void TestAccessibility::init()
 {
     m_test = std::make_unique<TestProgram>();
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
     g_events.clear();
 }
 
@@ -309,7 +309,7 @@ void TestAccessibility::windowsWorkByTabAndEnter()
     int started = 0;
     m_test->modal.handler = [&](FormWindow &shown) {
         if (qobject_cast<ReadingWindow *>(&shown))
-            started = m_test->settings().CurrentChapter;
+            started = m_test->settings().currentChapter;
         shown.unload();
     };
     std::unique_ptr<FormWindow> form;
@@ -353,8 +353,8 @@ void TestAccessibility::messagesAreAnnounced()
     writeChapter(*m_test, 1,
         { QStringLiteral("8,1,＠,＠の番だ,二行目"), QStringLiteral("8,2,,語り手のいない行"),
             QStringLiteral("8,3,母,,空行の後") });
-    m_test->settings().CurrentChapter = 1;
-    m_test->settings().HeroName = QStringLiteral("ジン");
+    m_test->settings().currentChapter = 1;
+    m_test->settings().heroName = QStringLiteral("ジン");
     ReadingWindow form(m_test->program);
     form.load();
     form.show();
@@ -375,7 +375,7 @@ void TestAccessibility::messagesAreAnnounced()
 void TestAccessibility::repeatedMessageIsAnnouncedAgain()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,same"), QStringLiteral("8,1,a,same") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     ReadingWindow form(m_test->program);
     form.load();
     form.show();
@@ -387,8 +387,8 @@ void TestAccessibility::repeatedMessageIsAnnouncedAgain()
 void TestAccessibility::captionAndClosingPanelAreAnnounced()
 {
     writeChapter(*m_test, 5, { QStringLiteral("D"), QStringLiteral("8,1,,last words") });
-    m_test->settings().CurrentChapter = 5;
-    m_test->settings().ReplayMode = 1;
+    m_test->settings().currentChapter = 5;
+    m_test->settings().replaying = 1;
     ReadingWindow form(m_test->program);
     form.load();
     form.show();

@@ -99,10 +99,10 @@ void TestAssets::demoStoryReadsWithoutError()
 
     TestProgram test;
     test.program.services.storyFolder = demo;
-    ResetSettings(test.settings());
-    test.settings().MessageSpeed = 3;
-    test.settings().CurrentChapter = static_cast<int16_t>(chapter);
-    test.settings().ReplayMode = 1;
+    resetSettings(test.settings());
+    test.settings().typingSpeed = 3;
+    test.settings().currentChapter = static_cast<int16_t>(chapter);
+    test.settings().replaying = 1;
     test.store->write(QStringLiteral("Chapter_no"), QStringLiteral("5"));
     ReadingWindow form(test.program);
     form.load();

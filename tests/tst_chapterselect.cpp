@@ -130,9 +130,9 @@ void TestChapterSelect::chapterStartsReplayWithStoredSettings()
     m_test->store->write(settingskeys::kSoundUse, QStringLiteral("0"));
     ChapterSelect &form = openChapterSelect(QStringLiteral("5"));
     // A new game has left its defaults in memory.
-    m_test->settings().HeroName = QStringLiteral("ルシファー");
-    m_test->settings().MessageTimer = 3;
-    m_test->settings().SoundUse = 1;
+    m_test->settings().heroName = QStringLiteral("ルシファー");
+    m_test->settings().autoAdvanceSeconds = 3;
+    m_test->settings().soundEffects = 1;
 
     std::optional<ReaderSettings> inReplay;
     m_test->modal.handler = [&](FormWindow &window) {
@@ -145,11 +145,11 @@ void TestChapterSelect::chapterStartsReplayWithStoredSettings()
 
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     QVERIFY(inReplay.has_value());
-    QCOMPARE(inReplay->ReplayMode, 1);
-    QCOMPARE(inReplay->CurrentChapter, index + 1);
-    QCOMPARE(inReplay->HeroName, QStringLiteral("太郎"));
-    QCOMPARE(inReplay->MessageTimer, 10);
-    QCOMPARE(inReplay->SoundUse, 0);
+    QCOMPARE(inReplay->replaying, 1);
+    QCOMPARE(inReplay->currentChapter, index + 1);
+    QCOMPARE(inReplay->heroName, QStringLiteral("太郎"));
+    QCOMPARE(inReplay->autoAdvanceSeconds, 10);
+    QCOMPARE(inReplay->soundEffects, 0);
     QVERIFY(!form.isUnloaded());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
 }
@@ -175,8 +175,8 @@ void TestChapterSelect::backCloses()
     QVERIFY(form.isUnloaded());
     QVERIFY(form.isHidden());
     QCOMPARE(m_test->modal.shown, QStringList());
-    QCOMPARE(m_test->settings().ReplayMode, before.ReplayMode);
-    QCOMPARE(m_test->settings().CurrentChapter, before.CurrentChapter);
+    QCOMPARE(m_test->settings().replaying, before.replaying);
+    QCOMPARE(m_test->settings().currentChapter, before.currentChapter);
 }
 
 QTEST_MAIN(TestChapterSelect)

@@ -418,8 +418,8 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
         found.begin(), found.end(), [](const Finding &f) { return f.severity == Finding::Severity::Error; });
     QVERIFY(firstError != found.end());
 
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
     m_test->modal.handler = [](FormWindow &window) {
         if (auto *settingsDialog = qobject_cast<ReaderSettingsDialog *>(&window))
             settingsDialog->okClicked();

@@ -66,9 +66,9 @@ QByteArray bmp(const QImage &image)
 void TestDevicePixelRatio::init()
 {
     m_test = new TestProgram;
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
-    m_test->settings().CurrentChapter = 1;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
+    m_test->settings().currentChapter = 1;
     m_test->program.transparentDrawing.maskColor = kStageMaskColor;
     // One-pixel stripes and dots show any smoothing or uneven enlargement.
     QImage back(600, 400, QImage::Format_RGB32);

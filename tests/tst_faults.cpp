@@ -208,8 +208,8 @@ void TestFaults::initTestCase()
 void TestFaults::init()
 {
     m_test = new TestProgram;
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
     m_form = new ReadingWindow(m_test->program);
 }
 
@@ -263,7 +263,7 @@ void TestFaults::unwritableStoreAtChapterEnd()
     lines << QStringLiteral("8,2,＠,the chapter's last words");
     writeChapter(*m_test, chapter, lines);
     writeChapter(*m_test, chapter + 1, { QStringLiteral("8,1,next,chapter") });
-    m_test->settings().CurrentChapter = static_cast<int16_t>(chapter);
+    m_test->settings().currentChapter = static_cast<int16_t>(chapter);
 
     // The reader presses OK in both dialogs, so that they write as well.
     m_test->modal.handler = [](FormWindow &window) {
@@ -310,13 +310,13 @@ void TestFaults::unwritableStoreAtChapterEnd()
     } else {
         // The reader goes on as if the write had worked.
         QCOMPARE(afterEnd, ReadingEngine::State::BetweenChapters);
-        QCOMPARE(m_test->settings().CurrentChapter, int16_t(chapter + 1));
+        QCOMPARE(m_test->settings().currentChapter, int16_t(chapter + 1));
         QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
         QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("next"));
     }
     if (prologue) {
         // The name typed in is used although it could not be kept.
-        QCOMPARE(m_test->settings().HeroName, QStringLiteral("Aki"));
+        QCOMPARE(m_test->settings().heroName, QStringLiteral("Aki"));
         QCOMPARE(m_test->modal.shown,
             (QStringList { QStringLiteral("HeroNameDialog"), QStringLiteral("ReaderSettingsDialog") }));
     }
@@ -373,7 +373,7 @@ void TestFaults::chapterFileChangedWhileRead()
     lines << QStringLiteral("8,1,last,two");
     writeChapter(*m_test, 1, lines);
     writeChapter(*m_test, 2, { QStringLiteral("8,1,next,chapter") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     const QString path = m_test->storyDir.filePath(QStringLiteral("dat/r01"));
     const qint64 size = QFileInfo(path).size();
 
@@ -473,7 +473,7 @@ void TestFaults::readingGoesOnWhenTheDeviceVanishes()
     writeChapter(*m_test, 1,
         { QStringLiteral("1,bell.wav"), QStringLiteral("2,bell.wav"), QStringLiteral("1,bell.wav"),
             QStringLiteral("8,1,after,the sounds") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     VirtualClock clock;
     QtSoundPlayer player(
         QtSoundPlayer::builtInChime(), std::make_unique<VanishingOutput>(clock, Vanish::Silently, 10), clock);
@@ -543,7 +543,7 @@ void TestFaults::pictureChangedBetweenCommands()
     writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), Qt::yellow);
     writeChapter(*m_test, 1,
         before + QStringList { QStringLiteral("8,1,look,at the stage"), after, QStringLiteral("8,1,then,more") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     const QImage shown = m_form->stage().main().image().copy();

@@ -77,7 +77,7 @@ void TestFormWindow::windowsAreTiedToTheirOpener()
     QFETCH(Open, openWindow);
     QFETCH(bool, overReadingWindow);
     TestProgram test;
-    ResetSettings(test.settings());
+    resetSettings(test.settings());
     TitleMenu menu(test.program);
     menu.show();
     std::unique_ptr<ReadingWindow> reading;

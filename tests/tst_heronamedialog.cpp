@@ -42,7 +42,7 @@ private:
 void TestHeroNameDialog::init()
 {
     m_test = std::make_unique<TestProgram>();
-    m_test->settings().HeroName = QStringLiteral("前の名前");
+    m_test->settings().heroName = QStringLiteral("前の名前");
 }
 
 void TestHeroNameDialog::cleanup()
@@ -95,7 +95,7 @@ void TestHeroNameDialog::nameRules()
 
     QVERIFY(form.isUnloaded());
     QVERIFY(!form.isVisible());
-    QCOMPARE(m_test->settings().HeroName, stored);
+    QCOMPARE(m_test->settings().heroName, stored);
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("none")), stored);
 }
 
@@ -106,11 +106,11 @@ void TestHeroNameDialog::nameIsStoredAtOnceAndAgainBySaveSettings()
     QTest::keyClicks(&form.nameEdit(), QStringLiteral(" Ren "));
     QTest::mouseClick(&form.okButton(), Qt::LeftButton);
 
-    // Only the name is written; the reader settings wait for SaveSettings.
+    // Only the name is written; the reader settings wait for saveSettings.
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), QStringLiteral(" Ren "));
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, QStringLiteral("none")), QStringLiteral("none"));
 
-    SaveSettings(m_test->settings(), *m_test->store);
+    saveSettings(m_test->settings(), *m_test->store);
     SettingsStore reopened(m_test->store->filePath());
     QCOMPARE(reopened.read(settingskeys::kCharaName, {}), QStringLiteral(" Ren "));
 }
@@ -126,7 +126,7 @@ void TestHeroNameDialog::enterInTheTextBoxConfirms()
     QTest::keyClick(&form.nameEdit(), Qt::Key_Return);
 
     QVERIFY(form.isUnloaded());
-    QCOMPARE(m_test->settings().HeroName, QStringLiteral("Kai"));
+    QCOMPARE(m_test->settings().heroName, QStringLiteral("Kai"));
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, {}), QStringLiteral("Kai"));
 }
 
@@ -147,7 +147,7 @@ void TestHeroNameDialog::inputMethodCommitReachesTheTextBox()
     QCOMPARE(text.text(), QStringLiteral("蓮"));
 
     QTest::keyClick(&text, Qt::Key_Enter);
-    QCOMPARE(m_test->settings().HeroName, QStringLiteral("蓮"));
+    QCOMPARE(m_test->settings().heroName, QStringLiteral("蓮"));
 }
 
 void TestHeroNameDialog::placedOverTheMessageArea()
@@ -195,7 +195,7 @@ void TestHeroNameDialog::closeBoxIsRefused()
     QVERIFY(!form.close());
     QVERIFY(!form.isUnloaded());
     QVERIFY(form.isVisible());
-    QCOMPARE(m_test->settings().HeroName, QStringLiteral("前の名前"));
+    QCOMPARE(m_test->settings().heroName, QStringLiteral("前の名前"));
 }
 
 QTEST_MAIN(TestHeroNameDialog)

@@ -51,8 +51,8 @@ private:
 void TestMessageWindow::init()
 {
     m_test = new TestProgram;
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
     m_form = new ReadingWindow(m_test->program);
     m_form->load();
     m_form->engine().openingTimer().setEnabled(false);
@@ -77,7 +77,7 @@ bool TestMessageWindow::inked(const QRect &rect)
 
 void TestMessageWindow::nameAndHeroMarks()
 {
-    m_test->settings().HeroName = QStringLiteral(" 勇者 ");
+    m_test->settings().heroName = QStringLiteral(" 勇者 ");
     show(QStringLiteral("9,2,＠,＠は＠"));
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral(" 勇者 "));
     // " 勇者 は 勇者 ": nine cells, the first and the fourth blank.
@@ -167,7 +167,7 @@ void TestMessageWindow::runsOfLinesJoin()
 
 void TestMessageWindow::clippedAtTheRightEdge()
 {
-    m_test->settings().MessageSpeed = 1;
+    m_test->settings().typingSpeed = 1;
     show(QStringLiteral("9,1,n,") + QString(40, QChar(0x25A0)));
     QVERIFY(inked(QRect(544, 0, 16, 18)));
     QVERIFY(!inked(QRect(561, 0, 8, 81)));
@@ -186,7 +186,7 @@ void TestMessageWindow::fifthLineShowsItsTopHalf()
 
 void TestMessageWindow::emptyLineTakesNoPause()
 {
-    m_test->settings().MessageSpeed = 0;
+    m_test->settings().typingSpeed = 0;
     show(QStringLiteral("9,1,n,ab,,cd"));
     QVERIFY(inked(QRect(0, 0, 32, 18)));
     QVERIFY(!inked(QRect(0, 18, 569, 18)));
@@ -219,7 +219,7 @@ void TestMessageWindow::pacing()
 {
     QFETCH(int, speed);
     QFETCH(int, pause);
-    m_test->settings().MessageSpeed = static_cast<int16_t>(speed);
+    m_test->settings().typingSpeed = static_cast<int16_t>(speed);
     const int yieldsBefore = m_test->doEventsCalls;
     show(QStringLiteral("9,1,n,abc,de"));
     QCOMPARE(m_test->sleeps, std::vector<int>(5, pause));
@@ -229,8 +229,8 @@ void TestMessageWindow::pacing()
 
 void TestMessageWindow::speedIsReadAtEveryCharacter()
 {
-    m_test->settings().MessageSpeed = 2;
-    m_test->onSleep = [this] { m_test->settings().MessageSpeed = 3; };
+    m_test->settings().typingSpeed = 2;
+    m_test->onSleep = [this] { m_test->settings().typingSpeed = 3; };
     show(QStringLiteral("9,1,n,abcdef"));
     QCOMPARE(m_test->sleeps, std::vector<int> { 150 });
 }
@@ -253,7 +253,7 @@ void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
         QVERIFY2(
             QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     }
-    m_test->settings().CurrentChapter = 5;
+    m_test->settings().currentChapter = 5;
     show(QStringLiteral("D"));
     ClickableLabel &caption = m_form->messageWindow().chapterCaption();
     QCOMPARE(caption.text(), QStringLiteral("Epilogue"));
@@ -262,7 +262,7 @@ void TestMessageWindow::fixedLabelsShowTheirWholeCaption()
 
 void TestMessageWindow::namesAreShownAsTheyStand()
 {
-    m_test->settings().HeroName = QStringLiteral("<b>ル</b>&amp;");
+    m_test->settings().heroName = QStringLiteral("<b>ル</b>&amp;");
     show(QStringLiteral("9,1,＠,x"));
     QLabel &name = m_form->messageWindow().speakerLabel();
     QCOMPARE(name.text(), QStringLiteral("<b>ル</b>&amp;"));

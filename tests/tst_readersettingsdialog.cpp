@@ -87,11 +87,11 @@ void TestReaderSettingsDialog::init()
 {
     m_test = std::make_unique<TestProgram>();
     ReaderSettings &s = m_test->settings();
-    s.HeroName = QStringLiteral("ルシファー");
-    s.MessageSpeed = 1;
-    s.MessageType = 0;
-    s.MessageTimer = 3;
-    s.SoundUse = 1;
+    s.heroName = QStringLiteral("ルシファー");
+    s.typingSpeed = 1;
+    s.advanceMode = 0;
+    s.autoAdvanceSeconds = 3;
+    s.soundEffects = 1;
 }
 
 void TestReaderSettingsDialog::cleanup()
@@ -149,10 +149,10 @@ void TestReaderSettingsDialog::loadShowsSettings()
     QFETCH(int, sound);
     QFETCH(QString, soundOption);
     ReaderSettings &s = m_test->settings();
-    s.MessageSpeed = static_cast<int16_t>(speed);
-    s.MessageType = static_cast<int16_t>(type);
-    s.MessageTimer = static_cast<int16_t>(timer);
-    s.SoundUse = static_cast<int16_t>(sound);
+    s.typingSpeed = static_cast<int16_t>(speed);
+    s.advanceMode = static_cast<int16_t>(type);
+    s.autoAdvanceSeconds = static_cast<int16_t>(timer);
+    s.soundEffects = static_cast<int16_t>(sound);
 
     ReaderSettingsDialog &form = openDialog();
 
@@ -190,9 +190,9 @@ void TestReaderSettingsDialog::loadRejectsValuesOutsideTheOptions()
     QFETCH(int, timer);
     QFETCH(int, kind);
     ReaderSettings &s = m_test->settings();
-    s.MessageSpeed = static_cast<int16_t>(speed);
-    s.MessageType = static_cast<int16_t>(type);
-    s.MessageTimer = static_cast<int16_t>(timer);
+    s.typingSpeed = static_cast<int16_t>(speed);
+    s.advanceMode = static_cast<int16_t>(type);
+    s.autoAdvanceSeconds = static_cast<int16_t>(timer);
 
     ReaderSettingsDialog form(m_test->program);
     try {
@@ -244,7 +244,7 @@ void TestReaderSettingsDialog::okStoresChoice()
     QFETCH(int, timer);
     QFETCH(int, sound);
     // The stored sound value is one that the dialog must put right.
-    m_test->settings().SoundUse = 5;
+    m_test->settings().soundEffects = 5;
 
     ReaderSettingsDialog &form = openDialog();
     const QStringList clicks = (speedOption + u',' + modeOption + u',' + soundOption).split(u',', Qt::SkipEmptyParts);
@@ -257,10 +257,10 @@ void TestReaderSettingsDialog::okStoresChoice()
     QVERIFY(form.isUnloaded());
     QVERIFY(!form.isVisible());
     const ReaderSettings &s = m_test->settings();
-    QCOMPARE(s.MessageSpeed, speed);
-    QCOMPARE(s.MessageType, type);
-    QCOMPARE(s.MessageTimer, timer);
-    QCOMPARE(s.SoundUse, sound);
+    QCOMPARE(s.typingSpeed, speed);
+    QCOMPARE(s.advanceMode, type);
+    QCOMPARE(s.autoAdvanceSeconds, timer);
+    QCOMPARE(s.soundEffects, sound);
     const SettingsStore &store = *m_test->store;
     QCOMPARE(store.read(settingskeys::kMessageSpeed, {}), QString::number(speed));
     QCOMPARE(store.read(settingskeys::kMessageType, {}), QString::number(type));
@@ -290,7 +290,7 @@ void TestReaderSettingsDialog::delayArrows()
     QFETCH(bool, upper);
     QFETCH(int, clicks);
     QFETCH(int, expected);
-    m_test->settings().MessageTimer = static_cast<int16_t>(start);
+    m_test->settings().autoAdvanceSeconds = static_cast<int16_t>(start);
 
     openDialog();
     clickArrow(upper, clicks);
@@ -316,7 +316,7 @@ void TestReaderSettingsDialog::demoPacing()
     QFETCH(int, index);
     QFETCH(int, delay);
     QFETCH(QString, finalText);
-    m_test->settings().MessageSpeed = 3;
+    m_test->settings().typingSpeed = 3;
     ReaderSettingsDialog &form = openDialog();
     auto &help = control<QLabel>("helpBox");
     help.setText(QStringLiteral("old text"));
@@ -372,7 +372,7 @@ void TestReaderSettingsDialog::clickDuringDemoIsIgnored()
 
     m_test->onSleep = nullptr;
     QTest::mouseClick(&form.okButton(), Qt::LeftButton);
-    QCOMPARE(m_test->settings().MessageSpeed, second);
+    QCOMPARE(m_test->settings().typingSpeed, second);
 }
 
 void TestReaderSettingsDialog::okDuringDemoEndsIt()
@@ -389,7 +389,7 @@ void TestReaderSettingsDialog::okDuringDemoEndsIt()
     QCOMPARE(m_test->sleeps.size(), size_t(5));
     QCOMPARE(m_test->doEventsCalls, 5);
     QCOMPARE(form.helpBox().text(), ReaderSettingsDialog::kDemoText.left(5));
-    QCOMPARE(m_test->settings().MessageSpeed, 2);
+    QCOMPARE(m_test->settings().typingSpeed, 2);
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("2"));
 }
 
@@ -549,7 +549,7 @@ void TestReaderSettingsDialog::focusStartsOnTheSelectedSpeed()
 {
     // A reader who has been pressing Space to advance may press it once
     // more as the dialog opens: that must not pick another speed.
-    m_test->settings().MessageSpeed = 2;
+    m_test->settings().typingSpeed = 2;
     ReaderSettingsDialog &form = openDialog();
     form.activateWindow();
     QCOMPARE(form.focusWidget(), &form.speedOption(2));

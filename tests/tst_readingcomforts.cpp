@@ -151,8 +151,8 @@ std::unique_ptr<TestProgram> TestReadingComforts::makeProgram()
     writePicture(*test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
     writePicture(*test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
     writePicture(*test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
-    ResetSettings(test->settings());
-    test->settings().MessageSpeed = 3;
+    resetSettings(test->settings());
+    test->settings().typingSpeed = 3;
     TestProgram *program = test.get();
     test->modal.handler = [program](FormWindow &window) {
         if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {
@@ -287,7 +287,7 @@ void TestReadingComforts::historyOpensAndCloses()
 
 void TestReadingComforts::historyHoldsTheReadingStill()
 {
-    m_test->settings().MessageType = 1;
+    m_test->settings().advanceMode = 1;
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
@@ -417,13 +417,13 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     QByteArray storeWithoutSkipping;
     {
         std::unique_ptr<TestProgram> test = makeProgram();
-        test->settings().MessageSpeed = 1;
+        test->settings().typingSpeed = 1;
         ReadingWindow window(test->program);
         readUntil(window,
             [](const ReadingStop &stop) { return stop.kind == ReadingStop::Kind::ChapterEnd && stop.chapter == 1; });
         storeWithoutSkipping = storeContent(*test);
     }
-    m_test->settings().MessageSpeed = 1;
+    m_test->settings().typingSpeed = 1;
     ReadingWindow window(m_test->program);
     window.load();
     window.show();
@@ -479,7 +479,7 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
 
 void TestReadingComforts::lettingGoOfControlReadsNormally()
 {
-    m_test->settings().MessageType = 1;
+    m_test->settings().advanceMode = 1;
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     ReadingEngine &engine = window.engine();
@@ -511,14 +511,14 @@ void TestReadingComforts::lettingGoOfControlReadsNormally()
 
 void TestReadingComforts::settingsKeyRestartsTheAutomaticDelay()
 {
-    m_test->settings().MessageType = 1;
+    m_test->settings().advanceMode = 1;
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     m_test->modal.shown.clear();
     m_test->modal.handler = [&](FormWindow &) {
         // The delay is held while the settings are open.
         QVERIFY(!window.engine().autoAdvanceTimer().isEnabled());
-        m_test->settings().MessageTimer = 7;
+        m_test->settings().autoAdvanceSeconds = 7;
     };
     QTest::keyClick(&window, Qt::Key_F2);
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });

@@ -69,9 +69,9 @@ void TestReadingEngine::init()
     writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
     writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
     writePicture(*m_test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
-    ResetSettings(m_test->settings());
-    m_test->settings().CurrentChapter = 1;
-    m_test->settings().HeroName = QStringLiteral("アステル");
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    m_test->settings().heroName = QStringLiteral("アステル");
 }
 
 void TestReadingEngine::cleanup()
@@ -136,7 +136,7 @@ void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
 
     for (qsizetype i = 0; i < frames.size(); ++i) {
         // The reading above went on to the next chapter at its end.
-        m_test->settings().CurrentChapter = 1;
+        m_test->settings().currentChapter = 1;
         const size_t before = m_test->sound.played.size();
         ReadingWindow window(m_test->program);
         window.load();
@@ -191,7 +191,7 @@ void TestReadingEngine::longMessageKeepsOnlyWhatShows()
     QFETCH(QString, lines);
     QFETCH(int, pauses);
     QFETCH(bool, overflows);
-    m_test->settings().MessageSpeed = 0;
+    m_test->settings().typingSpeed = 0;
     writeChapter(*m_test, 1, { QStringLiteral("8,1,n,") + lines });
     ReadingWindow window(m_test->program);
     Recorder recorder;

@@ -65,8 +65,8 @@ void TestReadingWindow::initTestCase()
 void TestReadingWindow::init()
 {
     m_test = new TestProgram;
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
     m_form = new ReadingWindow(m_test->program);
 }
 
@@ -138,7 +138,7 @@ void TestReadingWindow::dispatch()
     QFETCH(bool, stops);
     QFETCH(std::optional<ErrorKind>, error);
 
-    m_test->settings().SoundUse = static_cast<int16_t>(soundUse);
+    m_test->settings().soundEffects = static_cast<int16_t>(soundUse);
     m_form->load();
     m_form->engine().openingTimer().setEnabled(false);
     if (error) {
@@ -165,7 +165,7 @@ void TestReadingWindow::dispatch()
 void TestReadingWindow::soundCommands()
 {
     m_form->load();
-    m_test->settings().SoundUse = 1;
+    m_test->settings().soundEffects = 1;
     QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("1,door.wav"))), false);
     QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("2,se\\rain.wav"))), false);
     QCOMPARE(m_test->sound.played.size(), size_t(2));
@@ -174,7 +174,7 @@ void TestReadingWindow::soundCommands()
     QCOMPARE(m_test->sound.played[1].path, m_test->storyPath() + QStringLiteral("/snd/se/rain.wav"));
     QCOMPARE(m_test->sound.played[1].mode, SoundMode::Async);
 
-    m_test->settings().SoundUse = 0;
+    m_test->settings().soundEffects = 0;
     QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("1,door.wav"))), false);
     QCOMPARE(m_test->sound.played.size(), size_t(2));
 }
@@ -189,7 +189,7 @@ void TestReadingWindow::chapterCaption()
         const char *text;
     } cases[] = { { 5, "Epilogue" }, { 2, "Chapter 2" }, { 0, "Chapter 0" } };
     for (const auto &c : cases) {
-        m_test->settings().CurrentChapter = c.chapter;
+        m_test->settings().currentChapter = c.chapter;
         QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(QStringLiteral("D and more"))), false);
         QCOMPARE(caption.text(), QString::fromLatin1(c.text));
         QVERIFY(!caption.isHidden());
@@ -216,7 +216,7 @@ void TestReadingWindow::faultReportNamesTheLine()
 void TestReadingWindow::pauseZeroContinues()
 {
     writeChapter(*m_test, 1, { QStringLiteral("0,0"), QStringLiteral("0,-5"), QStringLiteral("8,1,after,the pause") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("after"));
@@ -237,7 +237,7 @@ void TestReadingWindow::prologueEndShowsSettingsAndWritesProgress()
     QCOMPARE(progressWhenDialogShown, QStringList { QStringLiteral("3") });
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("1"));
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
-    QCOMPARE(m_test->settings().CurrentChapter, int16_t(1));
+    QCOMPARE(m_test->settings().currentChapter, int16_t(1));
     QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     QVERIFY(m_form->engine().nextChapterTimer().isEnabled());
     QCOMPARE(m_form->engine().nextChapterTimer().interval(), 1000);
@@ -252,9 +252,9 @@ void TestReadingWindow::replayBelowProgressClosesWithoutWriting()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
     writeChapter(*m_test, 2, { QStringLiteral("9,1,a,b") });
-    m_test->settings().ReplayMode = 1;
-    m_test->settings().CurrentChapter = 2;
-    m_test->settings().MessageSpeed = 0; // would be written by a save
+    m_test->settings().replaying = 1;
+    m_test->settings().currentChapter = 2;
+    m_test->settings().typingSpeed = 0; // would be written by a save
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::Closed);
     QVERIFY(m_form->isUnloaded());
@@ -268,8 +268,8 @@ void TestReadingWindow::replayAtProgressGoesOn()
 {
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("3"));
     writeChapter(*m_test, 3, {});
-    m_test->settings().ReplayMode = 1;
-    m_test->settings().CurrentChapter = 3;
+    m_test->settings().replaying = 1;
+    m_test->settings().currentChapter = 3;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("4"));
@@ -279,8 +279,8 @@ void TestReadingWindow::replayAtProgressGoesOn()
 void TestReadingWindow::epilogueShowsClosingPanel()
 {
     writeChapter(*m_test, 5, { QStringLiteral("8,1,last,words") });
-    m_test->settings().CurrentChapter = 5;
-    m_test->settings().ReplayMode = 1;
+    m_test->settings().currentChapter = 5;
+    m_test->settings().replaying = 1;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QVERIFY(m_form->messageWindow().closingPanel().isHidden());
@@ -297,7 +297,7 @@ void TestReadingWindow::epilogueShowsClosingPanel()
 void TestReadingWindow::emptyChapterEndsAtOnce()
 {
     writeChapter(*m_test, 1, {});
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
@@ -306,7 +306,7 @@ void TestReadingWindow::emptyChapterEndsAtOnce()
 void TestReadingWindow::chapterEndComesWithTheNextAdvance()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,b") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, QStringLiteral("none")), QStringLiteral("none"));
@@ -318,7 +318,7 @@ void TestReadingWindow::chapterEndComesWithTheNextAdvance()
 
 void TestReadingWindow::missingChapterIsFileNotFound()
 {
-    m_test->settings().CurrentChapter = 4;
+    m_test->settings().currentChapter = 4;
     startReading();
     QCOMPARE(m_test->errors.errors.size(), size_t(1));
     QCOMPARE(m_test->errors.errors.front().kind(), ErrorKind::FileNotFound);
@@ -345,7 +345,7 @@ void TestReadingWindow::readerKeys()
     QFETCH(bool, advances);
     writeChapter(
         *m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("0,2"), QStringLiteral("8,1,second,two") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_form->state(), advances ? ReadingEngine::State::TimedWait : ReadingEngine::State::WaitingForReader);
@@ -362,7 +362,7 @@ void TestReadingWindow::readerKeys()
 void TestReadingWindow::clickOnNextAdvances()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two") });
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QTest::mouseClick(&m_form->messageWindow().nextMark(), Qt::LeftButton);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
@@ -393,7 +393,7 @@ void TestReadingWindow::clearedMessageAreaReachesTheScreen()
         lines << between;
     lines << QStringLiteral("0,2");
     writeChapter(*m_test, 1, lines);
-    m_test->settings().CurrentChapter = 1;
+    m_test->settings().currentChapter = 1;
     startReading();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     SurfaceView &text = m_form->messageWindow().textSurface();
@@ -419,9 +419,9 @@ void TestReadingWindow::automaticAdvance()
 {
     writeChapter(*m_test, 1,
         { QStringLiteral("8,1,first,one"), QStringLiteral("8,1,second,two"), QStringLiteral("8,1,third,three") });
-    m_test->settings().CurrentChapter = 1;
-    m_test->settings().MessageType = 1;
-    m_test->settings().MessageTimer = 4;
+    m_test->settings().currentChapter = 1;
+    m_test->settings().advanceMode = 1;
+    m_test->settings().autoAdvanceSeconds = 4;
     startReading();
     QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
     QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 4000);
@@ -436,14 +436,14 @@ void TestReadingWindow::automaticAdvance()
 void TestReadingWindow::stageClickRestartsAutomaticDelay()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one") });
-    m_test->settings().CurrentChapter = 1;
-    m_test->settings().MessageType = 1;
+    m_test->settings().currentChapter = 1;
+    m_test->settings().advanceMode = 1;
     startReading();
     QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
     bool timerOffDuringDialog = false;
     m_test->modal.handler = [&](FormWindow &window) {
         timerOffDuringDialog = !m_form->engine().autoAdvanceTimer().isEnabled();
-        m_test->settings().MessageTimer = 7;
+        m_test->settings().autoAdvanceSeconds = 7;
         window.unload();
     };
     m_form->stageClicked();
@@ -455,11 +455,11 @@ void TestReadingWindow::stageClickRestartsAutomaticDelay()
 void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
 {
     writeChapter(*m_test, 1, { QStringLiteral("8,1,first,one") });
-    m_test->settings().CurrentChapter = 1;
-    m_test->settings().MessageType = 1;
+    m_test->settings().currentChapter = 1;
+    m_test->settings().advanceMode = 1;
     startReading();
     m_test->modal.handler = [&](FormWindow &window) {
-        m_test->settings().MessageType = 0;
+        m_test->settings().advanceMode = 0;
         window.unload();
     };
     m_form->stageClicked();
@@ -467,8 +467,8 @@ void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
 
     // And from manual to automatic while a message waits: the timer starts.
     m_test->modal.handler = [&](FormWindow &window) {
-        m_test->settings().MessageType = 1;
-        m_test->settings().MessageTimer = 2;
+        m_test->settings().advanceMode = 1;
+        m_test->settings().autoAdvanceSeconds = 2;
         window.unload();
     };
     m_form->stageClicked();
@@ -496,9 +496,9 @@ void TestReadingWindow::closeDuringYield()
     QFETCH(int, speed);
     QFETCH(bool, closeInDialog);
     writeChapter(*m_test, 1, { line, QStringLiteral("2,after.wav"), QStringLiteral("8,1,after,never") });
-    m_test->settings().CurrentChapter = 1;
-    m_test->settings().MessageSpeed = static_cast<int16_t>(speed);
-    m_test->settings().MessageType = 1;
+    m_test->settings().currentChapter = 1;
+    m_test->settings().typingSpeed = static_cast<int16_t>(speed);
+    m_test->settings().advanceMode = 1;
     m_form->load();
     m_form->show();
     // The first yield of the advance itself comes before any line: close

@@ -48,9 +48,9 @@ void TestSelfVoicing::initTestCase()
 void TestSelfVoicing::init()
 {
     m_test = std::make_unique<TestProgram>();
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
-    m_test->settings().CurrentChapter = 1;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
+    m_test->settings().currentChapter = 1;
     m_speech = FakeSpeech();
     m_test->program.services.speech = &m_speech;
 }

@@ -25,13 +25,13 @@ QString warning(const QString &key, const QString &stored, int used)
 ReaderSettings untouchedSettings()
 {
     ReaderSettings s;
-    s.CurrentChapter = 4;
-    s.HeroName = QStringLiteral("untouched");
-    s.MessageSpeed = 7;
-    s.MessageType = 7;
-    s.MessageTimer = 77;
-    s.SoundUse = 7;
-    s.ReplayMode = 1;
+    s.currentChapter = 4;
+    s.heroName = QStringLiteral("untouched");
+    s.typingSpeed = 7;
+    s.advanceMode = 7;
+    s.autoAdvanceSeconds = 77;
+    s.soundEffects = 7;
+    s.replaying = 1;
     return s;
 }
 
@@ -97,30 +97,30 @@ QString TestSettingsRoutines::fileText() const
 void TestSettingsRoutines::resetSettingsGivesTheNewGameValues()
 {
     ReaderSettings s = untouchedSettings();
-    ResetSettings(s);
-    QCOMPARE(s.ReplayMode, int16_t(0));
-    QCOMPARE(s.CurrentChapter, int16_t(0));
-    QCOMPARE(s.HeroName, QStringLiteral("ルシファー"));
-    QCOMPARE(s.MessageType, int16_t(0));
-    QCOMPARE(s.MessageSpeed, int16_t(1));
-    QCOMPARE(s.MessageTimer, int16_t(3));
-    QCOMPARE(s.SoundUse, int16_t(1));
+    resetSettings(s);
+    QCOMPARE(s.replaying, int16_t(0));
+    QCOMPARE(s.currentChapter, int16_t(0));
+    QCOMPARE(s.heroName, QStringLiteral("ルシファー"));
+    QCOMPARE(s.advanceMode, int16_t(0));
+    QCOMPARE(s.typingSpeed, int16_t(1));
+    QCOMPARE(s.autoAdvanceSeconds, int16_t(3));
+    QCOMPARE(s.soundEffects, int16_t(1));
 }
 
 void TestSettingsRoutines::loadFromAnEmptyStoreGivesTheDefaults()
 {
     ReaderSettings s = untouchedSettings();
     StderrCapture capture;
-    LoadSettings(s, *m_store);
+    loadSettings(s, *m_store);
     QCOMPARE(capture.finish(), QString());
 
-    QCOMPARE(s.HeroName, QStringLiteral("ルシファー"));
-    QCOMPARE(s.MessageSpeed, int16_t(1));
-    QCOMPARE(s.MessageType, int16_t(0));
-    QCOMPARE(s.MessageTimer, int16_t(3));
-    QCOMPARE(s.SoundUse, int16_t(1));
-    QCOMPARE(s.CurrentChapter, int16_t(4));
-    QCOMPARE(s.ReplayMode, int16_t(1));
+    QCOMPARE(s.heroName, QStringLiteral("ルシファー"));
+    QCOMPARE(s.typingSpeed, int16_t(1));
+    QCOMPARE(s.advanceMode, int16_t(0));
+    QCOMPARE(s.autoAdvanceSeconds, int16_t(3));
+    QCOMPARE(s.soundEffects, int16_t(1));
+    QCOMPARE(s.currentChapter, int16_t(4));
+    QCOMPARE(s.replaying, int16_t(1));
     QCOMPARE(readProgress(*m_store), int16_t(0));
     QVERIFY(!QFileInfo::exists(QFileInfo(m_store->filePath()).path()));
 }
@@ -170,14 +170,14 @@ void TestSettingsRoutines::loadReadsStoredTexts()
 
     ReaderSettings s = untouchedSettings();
     StderrCapture capture;
-    LoadSettings(s, *m_store);
+    loadSettings(s, *m_store);
     const QString report = capture.finish();
 
     const QMap<QString, int16_t> loaded {
-        { settingskeys::kMessageSpeed, s.MessageSpeed },
-        { settingskeys::kMessageType, s.MessageType },
-        { settingskeys::kMessageTimer, s.MessageTimer },
-        { settingskeys::kSoundUse, s.SoundUse },
+        { settingskeys::kMessageSpeed, s.typingSpeed },
+        { settingskeys::kMessageType, s.advanceMode },
+        { settingskeys::kMessageTimer, s.autoAdvanceSeconds },
+        { settingskeys::kSoundUse, s.soundEffects },
     };
     const QMap<QString, int16_t> defaults {
         { settingskeys::kMessageSpeed, 1 },
@@ -188,8 +188,8 @@ void TestSettingsRoutines::loadReadsStoredTexts()
     for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
         QCOMPARE(int(it.value()), it.key() == key ? expected : int(defaults.value(it.key())));
     QCOMPARE(report, ignored ? warning(key, stored, expected) : QString());
-    QCOMPARE(s.CurrentChapter, int16_t(4));
-    QCOMPARE(s.ReplayMode, int16_t(1));
+    QCOMPARE(s.currentChapter, int16_t(4));
+    QCOMPARE(s.replaying, int16_t(1));
 }
 
 void TestSettingsRoutines::loadKeepsTheNameAsStored_data()
@@ -208,20 +208,20 @@ void TestSettingsRoutines::loadKeepsTheNameAsStored()
     QFETCH(QString, name);
     writeHeroName(*m_store, name);
     ReaderSettings s;
-    LoadSettings(s, *m_store);
-    QCOMPARE(s.HeroName, name);
+    loadSettings(s, *m_store);
+    QCOMPARE(s.heroName, name);
 }
 
 void TestSettingsRoutines::saveWritesEachKeyInOrderAndNotTheProgress()
 {
     ReaderSettings s;
-    s.HeroName = QStringLiteral("ルシファー");
-    s.MessageSpeed = 3;
-    s.MessageType = 1;
-    s.MessageTimer = 10;
-    s.SoundUse = 0;
-    s.CurrentChapter = 2;
-    SaveSettings(s, *m_store);
+    s.heroName = QStringLiteral("ルシファー");
+    s.typingSpeed = 3;
+    s.advanceMode = 1;
+    s.autoAdvanceSeconds = 10;
+    s.soundEffects = 0;
+    s.currentChapter = 2;
+    saveSettings(s, *m_store);
     // Each key is its own write, so a new file lists them in the order written.
     QCOMPARE(fileText(),
         QStringLiteral("[setting]\nChara_nm=\"ルシファー\"\nMessage_speed=3\nMessage_type=1\n"
@@ -229,8 +229,8 @@ void TestSettingsRoutines::saveWritesEachKeyInOrderAndNotTheProgress()
 
     // A stored progress stays what it was.
     writeProgress(*m_store, 5);
-    s.CurrentChapter = 1;
-    SaveSettings(s, *m_store);
+    s.currentChapter = 1;
+    saveSettings(s, *m_store);
     QCOMPARE(readProgress(*m_store), int16_t(5));
 }
 
@@ -253,22 +253,22 @@ void TestSettingsRoutines::saveThenLoadGivesTheSameSettings()
     QFETCH(int, timer);
     QFETCH(int, sound);
     ReaderSettings saved;
-    saved.HeroName = QStringLiteral(" 名前, \"x\" ");
-    saved.MessageSpeed = int16_t(speed);
-    saved.MessageType = int16_t(type);
-    saved.MessageTimer = int16_t(timer);
-    saved.SoundUse = int16_t(sound);
-    SaveSettings(saved, *m_store);
+    saved.heroName = QStringLiteral(" 名前, \"x\" ");
+    saved.typingSpeed = int16_t(speed);
+    saved.advanceMode = int16_t(type);
+    saved.autoAdvanceSeconds = int16_t(timer);
+    saved.soundEffects = int16_t(sound);
+    saveSettings(saved, *m_store);
 
     ReaderSettings loaded;
     StderrCapture capture;
-    LoadSettings(loaded, *m_store);
+    loadSettings(loaded, *m_store);
     QCOMPARE(capture.finish(), QString());
-    QCOMPARE(loaded.HeroName, saved.HeroName);
-    QCOMPARE(loaded.MessageSpeed, saved.MessageSpeed);
-    QCOMPARE(loaded.MessageType, saved.MessageType);
-    QCOMPARE(loaded.MessageTimer, saved.MessageTimer);
-    QCOMPARE(loaded.SoundUse, saved.SoundUse);
+    QCOMPARE(loaded.heroName, saved.heroName);
+    QCOMPARE(loaded.typingSpeed, saved.typingSpeed);
+    QCOMPARE(loaded.advanceMode, saved.advanceMode);
+    QCOMPARE(loaded.autoAdvanceSeconds, saved.autoAdvanceSeconds);
+    QCOMPARE(loaded.soundEffects, saved.soundEffects);
 }
 
 void TestSettingsRoutines::saveRepairsAnIgnoredValue()
@@ -277,12 +277,12 @@ void TestSettingsRoutines::saveRepairsAnIgnoredValue()
     ReaderSettings s;
     {
         StderrCapture capture;
-        LoadSettings(s, *m_store);
+        loadSettings(s, *m_store);
         QCOMPARE(capture.finish(), warning(settingskeys::kMessageSpeed, QStringLiteral("x"), 1));
     }
-    SaveSettings(s, *m_store);
+    saveSettings(s, *m_store);
     StderrCapture capture;
-    LoadSettings(s, *m_store);
+    loadSettings(s, *m_store);
     QCOMPARE(capture.finish(), QString());
     QVERIFY(fileText().contains(QStringLiteral("\nMessage_speed=1\n")));
 }

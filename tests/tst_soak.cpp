@@ -146,7 +146,7 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
 {
     // A new game, as the title menu starts it, at the typing speed that
     // yields after every character.
-    ResetSettings(test.settings());
+    resetSettings(test.settings());
     test.sleeps.clear();
     test.sound.played.clear();
 
@@ -160,8 +160,8 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         driver.setGoOnAtMessage([&form] { QTest::keyClick(&form, Qt::Key_Return); });
         // The closing panel, where reading ends, is not counted as a stop.
         footprint.stops = driver.run([&](const ReadingStop &stop) {
-            if (stop.kind == ReadingStop::Kind::Message && test.settings().CurrentChapter != chapter) {
-                chapter = test.settings().CurrentChapter;
+            if (stop.kind == ReadingStop::Kind::Message && test.settings().currentChapter != chapter) {
+                chapter = test.settings().currentChapter;
                 if (chapter > 0)
                     footprint.objectsAtChapterStart.push_back(objectCount());
             }

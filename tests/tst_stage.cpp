@@ -194,9 +194,9 @@ void TestStage::startsWithTheBuffersColours()
     QCOMPARE(f->stage.back().image().pixel(599, 399), kBlack);
     QCOMPARE(f->stage.work().image().pixel(0, 0), kBlack);
     QCOMPARE(f->stage.view().image().pixel(0, 0), kWhite);
-    QCOMPARE(f->stage.chara(22).image().pixel(199, 399), kWhite);
-    QCOMPARE(f->stage.chara(22).size(), QSize(200, 400));
-    QVERIFY(f->stage.chara(0).picture().isEmpty());
+    QCOMPARE(f->stage.characterBuffer(22).image().pixel(199, 399), kWhite);
+    QCOMPARE(f->stage.characterBuffer(22).size(), QSize(200, 400));
+    QVERIFY(f->stage.characterBuffer(0).picture().isEmpty());
 }
 
 void TestStage::backgroundFileNames_data()
@@ -300,8 +300,8 @@ void TestStage::charactersLeaveTheBuffersAlone()
         for (int y = 0; y < Stage::kHeight; y += 5)
             QCOMPARE(f->stage.back().image().pixel(x, y), kBack07);
     }
-    QCOMPARE(f->stage.chara(0).image(), character(qRgb(250, 250, 0)));
-    QCOMPARE(f->stage.chara(1).image(), character(StageFixture::figureOf(3)));
+    QCOMPARE(f->stage.characterBuffer(0).image(), character(qRgb(250, 250, 0)));
+    QCOMPARE(f->stage.characterBuffer(1).image(), character(StageFixture::figureOf(3)));
 
     // The middle column again, now as the other character: the columns
     // beside it keep what they showed, pixel for pixel.
@@ -339,13 +339,13 @@ void TestStage::failedLookupLeavesTheStage()
 void TestStage::characterTableLoadsEveryListedPicture()
 {
     f->run({ QStringLiteral("3 7"), QStringLiteral("B 3,-45,120") });
-    QCOMPARE(f->programState().CharaCount, int16_t(2));
-    QCOMPARE(f->programState().CharaIds[0], int16_t(3));
-    QCOMPARE(f->programState().CharaIds[1], int16_t(45));
-    QCOMPARE(f->programState().CharaIds[2], int16_t(120));
+    QCOMPARE(f->programState().lastCharacterSlot, int16_t(2));
+    QCOMPARE(f->programState().characterIds[0], int16_t(3));
+    QCOMPARE(f->programState().characterIds[1], int16_t(45));
+    QCOMPARE(f->programState().characterIds[2], int16_t(120));
     const int ids[] = { 3, 45, 120 };
     for (int slot = 0; slot < 3; ++slot)
-        QCOMPARE(f->stage.chara(slot).image().pixel(kFigureLeft, 150), StageFixture::figureOf(ids[slot]));
+        QCOMPARE(f->stage.characterBuffer(slot).image().pixel(kFigureLeft, 150), StageFixture::figureOf(ids[slot]));
 
     f->run({ QStringLiteral("6 -45") });
     f->verifyColumn(200, kBack07, StageFixture::figureOf(45), true);
@@ -356,10 +356,10 @@ void TestStage::characterTableLoadsEveryListedPicture()
 void TestStage::slotLookupAfterAShorterList()
 {
     f->run({ QStringLiteral("3 7"), QStringLiteral("B 1,2,3,4"), QStringLiteral("B 5,6") });
-    QCOMPARE(f->programState().CharaCount, int16_t(1));
-    QCOMPARE(CharaSlotOf(f->programState(), 6), int16_t(1));
-    QCOMPARE(CharaSlotOf(f->programState(), 3), int16_t(2));
-    QCOMPARE(CharaSlotOf(f->programState(), 9), int16_t(2));
+    QCOMPARE(f->programState().lastCharacterSlot, int16_t(1));
+    QCOMPARE(characterSlotOf(f->programState(), 6), int16_t(1));
+    QCOMPARE(characterSlotOf(f->programState(), 3), int16_t(2));
+    QCOMPARE(characterSlotOf(f->programState(), 9), int16_t(2));
     f->run({ QStringLiteral("5 9") });
     f->verifyColumn(0, kBack07, StageFixture::figureOf(3), false);
 
@@ -371,15 +371,15 @@ void TestStage::slotLookupAfterAShorterList()
 
     // The first of two equal ids wins.
     fresh.run({ QStringLiteral("B 4,4") });
-    QCOMPARE(CharaSlotOf(fresh.programState(), 4), int16_t(0));
+    QCOMPARE(characterSlotOf(fresh.programState(), 4), int16_t(0));
 }
 
 void TestStage::emptyList()
 {
     f->run({ QStringLiteral("B 1,2"), QStringLiteral("B,") });
-    QCOMPARE(f->programState().CharaCount, int16_t(-1));
-    QCOMPARE(CharaSlotOf(f->programState(), 1), int16_t(0));
-    QCOMPARE(CharaSlotOf(f->programState(), 2), int16_t(0));
+    QCOMPARE(f->programState().lastCharacterSlot, int16_t(-1));
+    QCOMPARE(characterSlotOf(f->programState(), 1), int16_t(0));
+    QCOMPARE(characterSlotOf(f->programState(), 2), int16_t(0));
 }
 
 void TestStage::fullTableEndsAfter21Loads()
@@ -393,10 +393,10 @@ void TestStage::fullTableEndsAfter21Loads()
     } catch (const RuntimeError &error) {
         QCOMPARE(error.kind(), ErrorKind::SubscriptOutOfRange);
     }
-    QCOMPARE(f->programState().CharaCount, int16_t(21));
-    QCOMPARE(f->programState().CharaIds[20], int16_t(1));
-    QCOMPARE(f->stage.chara(20).picture().kind(), PictureKind::Bitmap);
-    QVERIFY(f->stage.chara(21).picture().isEmpty());
+    QCOMPARE(f->programState().lastCharacterSlot, int16_t(21));
+    QCOMPARE(f->programState().characterIds[20], int16_t(1));
+    QCOMPARE(f->stage.characterBuffer(20).picture().kind(), PictureKind::Bitmap);
+    QVERIFY(f->stage.characterBuffer(21).picture().isEmpty());
 }
 
 void TestStage::charaImageName_data()
@@ -420,7 +420,7 @@ void TestStage::charaImageName()
 {
     QFETCH(int, id);
     QFETCH(QString, name);
-    QCOMPARE(CharaImageName(int16_t(id)), name);
+    QCOMPARE(characterImageName(int16_t(id)), name);
 }
 
 void TestStage::faults_data()
@@ -456,8 +456,8 @@ void TestStage::faults()
     QCOMPARE(f->stageAt(0, 0), kBack07);
     QCOMPARE(f->stage.back().image().pixel(0, 0), kBack07);
     if (line == QStringLiteral("B 1,7")) {
-        QCOMPARE(f->programState().CharaCount, int16_t(1));
-        QCOMPARE(f->stage.chara(0).image().pixel(kFigureLeft, 150), StageFixture::figureOf(1));
+        QCOMPARE(f->programState().lastCharacterSlot, int16_t(1));
+        QCOMPARE(f->stage.characterBuffer(0).image().pixel(kFigureLeft, 150), StageFixture::figureOf(1));
     }
 }
 
@@ -514,9 +514,9 @@ void TestStage::tableFaultsInListOrder()
         QCOMPARE(int(error.kind()), fault);
     }
     for (qsizetype i = 0; i < ids.size(); ++i)
-        QCOMPARE(int(f->programState().CharaIds[size_t(i)]), ids[i]);
-    for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
-        QCOMPARE(!f->stage.chara(slot).picture().isEmpty(), slot < loaded);
+        QCOMPARE(int(f->programState().characterIds[size_t(i)]), ids[i]);
+    for (int slot = 0; slot < Stage::kCharacterBuffers; ++slot)
+        QCOMPARE(!f->stage.characterBuffer(slot).picture().isEmpty(), slot < loaded);
 }
 
 // A caller's own loader may keep state that is not safe on several threads
@@ -578,10 +578,10 @@ void TestStage::loadingOnlyFailsAlike()
         const QString composed = outcome([&] { f->run({ line }); });
         const QString loaded = outcome([&] { loading.carryOut(command); });
         QCOMPARE(loaded, composed);
-        QCOMPARE(loadingState.CharaCount, f->programState().CharaCount);
-        QCOMPARE(loadingState.CharaIds, f->programState().CharaIds);
-        for (int slot = 0; slot < Stage::kCharaBuffers; ++slot)
-            QCOMPARE(loading.chara(slot).picture().image(), f->stage.chara(slot).picture().image());
+        QCOMPARE(loadingState.lastCharacterSlot, f->programState().lastCharacterSlot);
+        QCOMPARE(loadingState.characterIds, f->programState().characterIds);
+        for (int slot = 0; slot < Stage::kCharacterBuffers; ++slot)
+            QCOMPARE(loading.characterBuffer(slot).picture().image(), f->stage.characterBuffer(slot).picture().image());
         QCOMPARE(loading.back().picture().image(), f->stage.back().picture().image());
         QCOMPARE(loading.view().picture().image(), f->stage.view().picture().image());
     }

@@ -128,7 +128,7 @@ void TestStoryboard::picturesAreTheReadingWindow()
     TestProgram reference;
     reference.program.services.storyFolder = m_story->storyPath();
     reference.program.transparentDrawing.maskColor = kStageMaskColor;
-    ResetSettings(reference.settings());
+    resetSettings(reference.settings());
     reference.modal.handler = [](FormWindow &window) {
         if (auto *nameDialog = qobject_cast<HeroNameDialog *>(&window)) {
             nameDialog->nameEdit().setText(kName);

@@ -205,7 +205,7 @@ void TestTitleMenu::entriesFollowStoredProgress()
 
     TitleMenu &form = openTitleMenu();
 
-    QCOMPARE(m_test->settings().CurrentChapter, chapter);
+    QCOMPARE(m_test->settings().currentChapter, chapter);
     QVERIFY(form.newGameButton().isNormalShown());
     QVERIFY(form.endButton().isNormalShown());
     QVERIFY(form.versionButton().isNormalShown());
@@ -224,11 +224,11 @@ void TestTitleMenu::loadSetsKeyColourAndReadsSettings()
     openTitleMenu();
 
     QCOMPARE(m_test->program.transparentDrawing.maskColor, kStageMaskColor);
-    QCOMPARE(m_test->settings().HeroName, QStringLiteral("太郎"));
-    QCOMPARE(m_test->settings().MessageTimer, 10);
-    QCOMPARE(m_test->settings().MessageSpeed, 1);
-    QCOMPARE(m_test->settings().CurrentChapter, 2);
-    QCOMPARE(m_test->settings().ReplayMode, 0);
+    QCOMPARE(m_test->settings().heroName, QStringLiteral("太郎"));
+    QCOMPARE(m_test->settings().autoAdvanceSeconds, 10);
+    QCOMPARE(m_test->settings().typingSpeed, 1);
+    QCOMPARE(m_test->settings().currentChapter, 2);
+    QCOMPARE(m_test->settings().replaying, 0);
 }
 
 void TestTitleMenu::hoverImages_data()
@@ -448,8 +448,8 @@ void TestTitleMenu::newGameResetsAndRevealsAfterwards()
     m_test->store->write(settingskeys::kCharaName, QStringLiteral("太郎"));
     TitleMenu &form = openTitleMenu();
     // A replay left its marks in memory before the new game.
-    m_test->settings().ReplayMode = 1;
-    m_test->settings().SoundUse = 0;
+    m_test->settings().replaying = 1;
+    m_test->settings().soundEffects = 0;
 
     std::optional<ReaderSettings> inGame;
     m_test->modal.handler = [&](FormWindow &window) {
@@ -463,17 +463,17 @@ void TestTitleMenu::newGameResetsAndRevealsAfterwards()
 
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     QVERIFY(inGame.has_value());
-    QCOMPARE(inGame->CurrentChapter, 0);
-    QCOMPARE(inGame->ReplayMode, 0);
-    QCOMPARE(inGame->HeroName, QStringLiteral("ルシファー"));
-    QCOMPARE(inGame->MessageSpeed, 1);
-    QCOMPARE(inGame->MessageType, 0);
-    QCOMPARE(inGame->MessageTimer, 3);
-    QCOMPARE(inGame->SoundUse, 1);
+    QCOMPARE(inGame->currentChapter, 0);
+    QCOMPARE(inGame->replaying, 0);
+    QCOMPARE(inGame->heroName, QStringLiteral("ルシファー"));
+    QCOMPARE(inGame->typingSpeed, 1);
+    QCOMPARE(inGame->advanceMode, 0);
+    QCOMPARE(inGame->autoAdvanceSeconds, 3);
+    QCOMPARE(inGame->soundEffects, 1);
     // The reset is in memory only.
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
 
-    QCOMPARE(m_test->settings().CurrentChapter, chapter);
+    QCOMPARE(m_test->settings().currentChapter, chapter);
     QCOMPARE(form.chapterSelectButton().isNormalShown(), loadShown);
     QCOMPARE(form.profileButton().isNormalShown(), profileShown);
 }
@@ -499,7 +499,7 @@ void TestTitleMenu::chapterSelectRereadsProgress()
     m_test->modal.handler = [&](FormWindow &window) {
         QVERIFY(qobject_cast<ChapterSelect *>(&window));
         // The chapter select leaves the chapter it last started behind.
-        m_test->settings().CurrentChapter = 2;
+        m_test->settings().currentChapter = 2;
         if (!written.isNull())
             m_test->store->write(settingskeys::kChapterNo, written);
     };
@@ -507,7 +507,7 @@ void TestTitleMenu::chapterSelectRereadsProgress()
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centreOf(form.chapterSelectButton()));
 
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ChapterSelect") });
-    QCOMPARE(m_test->settings().CurrentChapter, chapter);
+    QCOMPARE(m_test->settings().currentChapter, chapter);
     QVERIFY(form.chapterSelectButton().isNormalShown());
     QCOMPARE(form.profileButton().isNormalShown(), profileShown);
 }
@@ -621,7 +621,7 @@ void TestTitleMenu::newGameByKeysOnly()
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     // The key presses New as a click does: every hover image goes first.
     QCOMPARE(litWhenOpened, QStringList());
-    QCOMPARE(m_test->settings().CurrentChapter, 5);
+    QCOMPARE(m_test->settings().currentChapter, 5);
 }
 
 QTEST_MAIN(TestTitleMenu)

@@ -120,8 +120,8 @@ void TestWarp::warpLooksLikeReadingThere()
     QList<QImage> frames;
     QList<int> lines;
     {
-        ResetSettings(m_test->settings());
-        m_test->settings().CurrentChapter = 1;
+        resetSettings(m_test->settings());
+        m_test->settings().currentChapter = 1;
         m_test->useStageMaskColor();
         ReadingWindow window(m_test->program);
         window.load();
@@ -138,7 +138,7 @@ void TestWarp::warpLooksLikeReadingThere()
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         m_test->program.transparentDrawing.maskColor = 0;
-        m_test->settings().CurrentChapter = 0;
+        m_test->settings().currentChapter = 0;
         const size_t heard = m_test->sound.played.size();
         ReadingWindow window(m_test->program);
         startWarpedReading(window, m_test->program, WarpPoint { 1, lines[i] });

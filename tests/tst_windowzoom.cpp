@@ -131,16 +131,16 @@ void TestWindowZoom::rememberedZoom()
     if (!before.isEmpty())
         writeRaw(before);
     ReaderSettings remembered;
-    LoadSettings(remembered, *m_store);
+    loadSettings(remembered, *m_store);
     const int16_t progress = readProgress(*m_store);
 
     QCOMPARE(windowZoomFor(requested, *m_store), zoom);
     QCOMPARE(m_store->read(settingskeys::kWindowZoom, QString()), stored);
     // The reader's own keys read as before.
     ReaderSettings after;
-    LoadSettings(after, *m_store);
-    QCOMPARE(after.HeroName, remembered.HeroName);
-    QCOMPARE(after.MessageSpeed, remembered.MessageSpeed);
+    loadSettings(after, *m_store);
+    QCOMPARE(after.heroName, remembered.heroName);
+    QCOMPARE(after.typingSpeed, remembered.typingSpeed);
     QCOMPARE(readProgress(*m_store), progress);
     // And the next run without --zoom finds what this one was given.
     QCOMPARE(windowZoomFor(std::nullopt, *m_store), zoom);

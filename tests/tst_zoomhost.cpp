@@ -97,9 +97,9 @@ void TestZoomHost::initTestCase()
 void TestZoomHost::init()
 {
     m_test = new TestProgram;
-    ResetSettings(m_test->settings());
-    m_test->settings().MessageSpeed = 3;
-    m_test->settings().CurrentChapter = 1;
+    resetSettings(m_test->settings());
+    m_test->settings().typingSpeed = 3;
+    m_test->settings().currentChapter = 1;
     m_test->program.transparentDrawing.maskColor = kStageMaskColor;
     // One-pixel stripes show any smoothing of the enlarged stage.
     QImage back(600, 400, QImage::Format_RGB32);
@@ -392,7 +392,7 @@ void TestZoomHost::settingsDialogTakesTheFactor()
     };
     m_form->stageClicked();
     QVERIFY(checked);
-    QCOMPARE(m_test->settings().MessageSpeed, 0);
+    QCOMPARE(m_test->settings().typingSpeed, 0);
 }
 
 int main(int argc, char **argv)

@@ -24,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.close();
 
     fuzz::SilentProgram silent;
-    ResetSettings(silent.program.programState.settings);
+    resetSettings(silent.program.programState.settings);
     // The first byte picks the reader settings, so that every speed and
     // both sound choices are reached.
     if (size > 0) {
-        silent.program.programState.settings.MessageSpeed = static_cast<int16_t>(data[0] % 4);
-        silent.program.programState.settings.SoundUse = static_cast<int16_t>((data[0] >> 2) & 1);
-        silent.program.programState.settings.MessageType = static_cast<int16_t>((data[0] >> 3) & 1);
+        silent.program.programState.settings.typingSpeed = static_cast<int16_t>(data[0] % 4);
+        silent.program.programState.settings.soundEffects = static_cast<int16_t>((data[0] >> 2) & 1);
+        silent.program.programState.settings.advanceMode = static_cast<int16_t>((data[0] >> 3) & 1);
     }
     ReadingWindow form(silent.program);
     form.load();

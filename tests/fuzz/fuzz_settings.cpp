@@ -28,9 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     SettingsStore store(path);
     ReaderSettings settings;
-    LoadSettings(settings, store);
-    if (settings.MessageSpeed < 0 || settings.MessageSpeed > 3 || settings.MessageType < 0 || settings.MessageType > 1
-        || settings.MessageTimer < 1 || settings.MessageTimer > 10 || settings.SoundUse < 0 || settings.SoundUse > 1)
+    loadSettings(settings, store);
+    if (settings.typingSpeed < 0 || settings.typingSpeed > 3 || settings.advanceMode < 0 || settings.advanceMode > 1
+        || settings.autoAdvanceSeconds < 1 || settings.autoAdvanceSeconds > 10 || settings.soundEffects < 0
+        || settings.soundEffects > 1)
         std::abort();
     (void)readProgress(store);
     try {
@@ -39,15 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
 
-    settings.HeroName = QStringLiteral("名前, with \"quotes\" = ; # \\ ＠ ");
-    SaveSettings(settings, store);
+    settings.heroName = QStringLiteral("名前, with \"quotes\" = ; # \\ ＠ ");
+    saveSettings(settings, store);
     writeProgress(store, 3);
 
     SettingsStore reopened(path);
     ReaderSettings again;
-    LoadSettings(again, reopened);
-    if (again.HeroName != settings.HeroName || again.MessageSpeed != settings.MessageSpeed
-        || again.MessageTimer != settings.MessageTimer || readProgress(reopened) != 3)
+    loadSettings(again, reopened);
+    if (again.heroName != settings.heroName || again.typingSpeed != settings.typingSpeed
+        || again.autoAdvanceSeconds != settings.autoAdvanceSeconds || readProgress(reopened) != 3)
         std::abort();
     return 0;
 }

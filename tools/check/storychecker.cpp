@@ -92,10 +92,10 @@ public:
     {
         m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
-        ResetSettings(settings);
+        resetSettings(settings);
         // Whole lines at once: the typewriter's pace changes nothing that can fail.
-        settings.MessageSpeed = 3;
-        settings.SoundUse = sound == StoryChecker::Sound::On ? 1 : 0;
+        settings.typingSpeed = 3;
+        settings.soundEffects = sound == StoryChecker::Sound::On ? 1 : 0;
     }
 
     void checkChapter(int16_t chapter);
@@ -138,7 +138,7 @@ private:
 
 void Run::checkChapter(int16_t chapter)
 {
-    m_tool.settings().CurrentChapter = chapter;
+    m_tool.settings().currentChapter = chapter;
     const QString folder = m_tool.program.services.storyFolder;
     const QString name = chapters::fileName(chapter);
     // The same path the reading window opens, found by the same rules.
@@ -255,7 +255,7 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         return;
     case Kind::CharacterTable: {
         for (const QString &item : command.items())
-            checkPicture(place, QStringLiteral("img/") + CharaImageName(int16::absolute(int16::fromText(item))),
+            checkPicture(place, QStringLiteral("img/") + characterImageName(int16::absolute(int16::fromText(item))),
                 picturechecks::Role::Character, true);
         return;
     }
@@ -320,14 +320,14 @@ void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &comman
     if (id == 0)
         return;
     const ProgramState &programState = m_tool.program.programState;
-    const int16_t slot = CharaSlotOf(programState, id);
-    if (slot <= programState.CharaCount)
+    const int16_t slot = characterSlotOf(programState, id);
+    if (slot <= programState.lastCharacterSlot)
         return;
     // The lookup falls through to the first slot after the list, which may
     // still hold a picture from an earlier, longer list.
     QString shows = QStringLiteral("the column shows only the background");
-    if (slot < int(programState.CharaIds.size()) && !m_frontEnd.stage().chara(slot).picture().isEmpty()) {
-        const int16_t left = programState.CharaIds[size_t(slot)];
+    if (slot < int(programState.characterIds.size()) && !m_frontEnd.stage().characterBuffer(slot).picture().isEmpty()) {
+        const int16_t left = programState.characterIds[size_t(slot)];
         shows = left == id
             ? QStringLiteral("the column shows it only because slot %1 still holds it from an earlier list").arg(slot)
             : QStringLiteral("the column shows character %1, left in slot %2 by an earlier list").arg(left).arg(slot);
@@ -348,7 +348,7 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
             QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)")
                 .arg(slot));
 
-    const QStringList elements = message::parse(text, m_tool.settings().HeroName).elements;
+    const QStringList elements = message::parse(text, m_tool.settings().heroName).elements;
     if (const QString split = textchecks::splitMessageWarning(elements); !split.isEmpty())
         warn(place, split);
     const qsizetype lines = elements.size() - 1;

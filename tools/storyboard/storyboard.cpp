@@ -82,12 +82,12 @@ public:
     {
         m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
-        ResetSettings(settings);
+        resetSettings(settings);
         if (options.chapter) {
             // A chapter on its own is a replay from the chapter select, but
             // the prologue only opens as a new game does.
-            settings.CurrentChapter = int16_t(*options.chapter);
-            settings.ReplayMode = *options.chapter > 0 ? 1 : 0;
+            settings.currentChapter = int16_t(*options.chapter);
+            settings.replaying = *options.chapter > 0 ? 1 : 0;
         }
         m_window = std::make_unique<ReadingWindow>(m_tool.program);
         m_frontEnd = std::make_unique<AnsweringFrontEnd>(*m_window, m_tool.program, options.heroName);
