@@ -107,10 +107,10 @@ void TestMessageWindow::balloonSlots()
     QFETCH(QString, digit);
     QFETCH(int, left);
     show(QStringLiteral("9,") + digit + QStringLiteral(",name"));
-    ClickableLabel &huki = m_form->messageWindow().balloon();
+    ClickableLabel &balloon = m_form->messageWindow().balloon();
     const QPoint origin = m_form->stageView().contentOffset();
-    QCOMPARE(huki.pos(), origin + QPoint(left, 364));
-    QVERIFY(!huki.isHidden());
+    QCOMPARE(balloon.pos(), origin + QPoint(left, 364));
+    QVERIFY(!balloon.isHidden());
     // A message of only a name moves the balloon and draws no text.
     QVERIFY(!inked(text().rect()));
 }
