@@ -342,11 +342,10 @@ Picture loadPictureFile(const QString &path)
     // grow: asking for the bound itself would set up a buffer of the bound's
     // size for every picture, and returning those pages to the system cost
     // more than reading a character's picture. Only a file that grew is read
-    // on, up to the bound. Each thread keeps its buffer for the next picture,
-    // so that reading a story's pictures one after another does not leave
-    // the heap strewn with the holes of freed file buffers; it holds the
-    // largest picture file read so far.
-    thread_local QByteArray bytes;
+    // on, up to the bound. (A buffer kept per thread would save an
+    // allocation, but the decoding threads of a character table live to the
+    // end of the program, and their buffers with them.)
+    QByteArray bytes;
     const qint64 expected = std::min(file.size(), maxBytes);
     bytes.resize(expected + 1);
     const qint64 got = file.read(bytes.data(), expected + 1);
