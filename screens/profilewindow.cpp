@@ -2,55 +2,13 @@
 
 #include "platform/accessibility.h"
 #include "platform/fonts.h"
+#include "screens/profilepage.h"
 #include "screens/profiletext.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-
-namespace {
-
-// Where each line of the page stands. The lines keep a 16-pixel pitch to
-// sit on the ruled page, and all end at the same right edge, except two
-// that end one pixel short of it.
-struct LabelPlace {
-    int element;
-    int left;
-    int top;
-    int width;
-};
-
-constexpr std::array<LabelPlace, 21> kLabelPlaces { {
-    { 0, 224, 48, 160 },
-    { 1, 224, 64, 160 },
-    { 19, 224, 80, 160 },
-    { 20, 208, 96, 176 },
-    { 16, 216, 112, 167 },
-    { 2, 216, 144, 168 },
-    { 17, 216, 160, 168 },
-    { 21, 216, 176, 168 },
-    { 7, 232, 208, 152 },
-    { 6, 232, 224, 152 },
-    { 5, 232, 240, 152 },
-    { 9, 224, 256, 160 },
-    { 10, 224, 272, 160 },
-    { 12, 240, 288, 144 },
-    { 14, 240, 320, 144 },
-    { 15, 248, 336, 136 },
-    { 11, 216, 336, 168 },
-    { 3, 256, 352, 127 },
-    { 13, 208, 384, 176 },
-    { 18, 160, 400, 224 },
-    { 4, 41, 432, 343 },
-} };
-
-constexpr int kLabelHeight = 12;
-// Element 11 shares its row with element 15 and stays empty, whatever the
-// content file says, so that the two never print over each other.
-constexpr int kEmptyElement = 11;
-
-} // namespace
 
 ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     : FormWindow(parent)
@@ -67,12 +25,12 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     setFixedClientSize(400, 500);
     // The labels set no font of their own and take the window's: a Japanese
     // gothic whose 12-pixel size fills the labels' 12-pixel rows.
-    setFont(fonts::named(fonts::kProportionalGothic, 9));
+    setFont(profilepage::labelFont());
 
-    for (const LabelPlace &place : kLabelPlaces) {
+    for (const profilepage::LabelPlace &place : profilepage::kLabelPlaces) {
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("profileLabel%1").arg(place.element));
-        label->setGeometry(place.left, place.top, place.width, kLabelHeight);
+        label->setGeometry(place.left, place.top, place.width, profilepage::kLabelHeight);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setTextFormat(Qt::PlainText);
         label->setAutoFillBackground(false);
@@ -102,8 +60,8 @@ void ProfileWindow::formLoad()
 {
     centreOnScreen();
     const ProfileText text = ProfileText::load(m_program.services.storyFolder);
-    for (const LabelPlace &place : kLabelPlaces) {
-        if (place.element != kEmptyElement)
+    for (const profilepage::LabelPlace &place : profilepage::kLabelPlaces) {
+        if (place.element != profilepage::kEmptyElement)
             m_profileLabels[static_cast<std::size_t>(place.element)]->setText(text.line(place.element));
     }
 }

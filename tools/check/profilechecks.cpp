@@ -1,19 +1,16 @@
 #include "tools/check/profilechecks.h"
 
+#include "screens/profilepage.h"
+#include "screens/program.h"
 #include "screens/profiletext.h"
-#include "screens/profilewindow.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
+#include <QFontMetrics>
 
 namespace {
 
 const QString kFileName = QStringLiteral("profile.txt");
-
-// The window leaves this label empty whatever the file says: it shares its
-// row with another.
-constexpr int kEmptyElement = 11;
 
 } // namespace
 
@@ -34,7 +31,7 @@ std::vector<Finding> checkProfileText(Program &program)
                            "\"%1\"; save it as UTF-8")
                 .arg(QChar(0xFFFD)));
 
-    const ProfileWindow window(program);
+    const QFontMetrics metrics(profilepage::labelFont());
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -48,24 +45,24 @@ std::vector<Finding> checkProfileText(Program &program)
             continue;
         const int lineNumber = int(i) + 1;
         const QString shown = line.mid(equals + 1);
-        const QLabel *label = window.profileLabel(element);
+        const std::optional<profilepage::LabelPlace> place = profilepage::placeOf(element);
         if (shown.isEmpty())
             continue;
-        if (!label || element == kEmptyElement) {
+        if (!place || element == profilepage::kEmptyElement) {
             warn(lineNumber, line,
                 QStringLiteral("no label of the profile page shows number %1; the numbers shown are 0 to 7, 9, 10 "
                                "and 12 to 21 (see the picture in the author's guide)")
                     .arg(element));
             continue;
         }
-        const int width = label->fontMetrics().horizontalAdvance(shown);
-        if (width > label->width())
+        const int width = metrics.horizontalAdvance(shown);
+        if (width > place->width)
             warn(lineNumber, line,
                 QStringLiteral("the text of label %1 is %2 pixels wide and its label %3: the page cuts off its "
                                "start; shorten it")
                     .arg(element)
                     .arg(width)
-                    .arg(label->width()));
+                    .arg(place->width));
     }
     return findings;
 }
