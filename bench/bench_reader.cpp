@@ -195,7 +195,7 @@ void BM_StepPart(benchmark::State &state)
         if (part == 4) {
             // The state that a waiting message leaves, painted.
             messages.nextMark().show();
-            messages.balloon().show();
+            messages.balloon().setShown(true);
             messages.speakerLabel().setText(QStringLiteral("カイル"));
             QCoreApplication::processEvents();
         } else if (part == 5 && !messages.nextMark().isHidden()) {
@@ -209,7 +209,7 @@ void BM_StepPart(benchmark::State &state)
             messages.textSurface().surface().clear();
             messages.textSurface().update();
             messages.nextMark().hide();
-            messages.balloon().hide();
+            messages.balloon().setShown(false);
             rig.test.program.services.doEvents();
         } else if (part == 5) {
             QTest::keyClick(rig.form.get(), Qt::Key_Return);

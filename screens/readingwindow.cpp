@@ -174,7 +174,7 @@ void ReadingWindow::showBalloon(int left)
 
 void ReadingWindow::hideBalloon()
 {
-    m_messageWindow->balloon().hide();
+    m_messageWindow->balloon().setShown(false);
 }
 
 void ReadingWindow::showSpeaker(const QString &name)

@@ -138,7 +138,11 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
     m_balloon->setGeometry(QRect(origin + QPoint(48, 364), QSize(32, 32)));
     m_balloon->setAttribute(Qt::WA_TranslucentBackground);
     m_balloon->setPixmap(QPixmap(QStringLiteral(":/assets/balloon.ico")));
-    m_balloon->hide();
+    // The balloon comes and goes with nearly every message: it stays a shown
+    // widget, out of sight between speakers, so that showing it costs no
+    // round trip to the window system. It lets the stage's background show
+    // through, so out of sight it leaves the stage's pixels as they are.
+    m_balloon->setShown(false);
 
     m_chapterCaption = new ClickableLabel(&stage);
     m_chapterCaption->setObjectName(QStringLiteral("chapterCaption"));
@@ -178,7 +182,7 @@ void MessageWindow::clearText()
 void MessageWindow::showBalloon(int left)
 {
     m_balloon->move(m_stageOrigin.x() + left, m_balloon->y());
-    m_balloon->show();
+    m_balloon->setShown(true);
 }
 
 void MessageWindow::typeCharacter(QChar character, QPoint cell)

@@ -24,6 +24,8 @@ public:
     // code page of the text cannot hold shows as "?".
     void typeCharacter(QChar character, QPoint cell);
     // Moves the balloon to its left edge in the stage frame and shows it.
+    // The balloon is always a shown widget: ClickableLabel::isShown tells
+    // whether it is in sight.
     void showBalloon(int left);
 
     // Empties the speaker's name and clears the text surface; the screen

@@ -110,7 +110,7 @@ void TestMessageWindow::balloonSlots()
     ClickableLabel &balloon = m_form->messageWindow().balloon();
     const QPoint origin = m_form->stageView().contentOffset();
     QCOMPARE(balloon.pos(), origin + QPoint(left, 364));
-    QVERIFY(!balloon.isHidden());
+    QVERIFY(balloon.isShown());
     // A message of only a name moves the balloon and draws no text.
     QVERIFY(!inked(text().rect()));
 }

@@ -367,11 +367,20 @@ void TestReadingWindow::clickOnNextAdvances()
     QTest::mouseClick(&m_form->messageWindow().nextMark(), Qt::LeftButton);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
     // The balloon and the caption own their clicks: neither opens the settings.
-    m_form->messageWindow().balloon().show();
-    QTest::mouseClick(&m_form->messageWindow().balloon(), Qt::LeftButton);
+    ClickableLabel &balloon = m_form->messageWindow().balloon();
+    balloon.setShown(true);
+    QTest::mouseClick(&balloon, Qt::LeftButton);
     QVERIFY(m_test->modal.shown.isEmpty());
     QTest::mouseClick(&m_form->stageView(), Qt::LeftButton, {}, QPoint(300, 100));
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
+    // A balloon out of sight stays a shown widget; a click on its place is
+    // the stage's, as it would be on a hidden one.
+    balloon.setShown(false);
+    const QPoint onBalloon = balloon.geometry().center();
+    QCOMPARE(m_form->stageView().childAt(onBalloon), nullptr);
+    QTest::mouseClick(&m_form->stageView(), Qt::LeftButton, {}, onBalloon);
+    QCOMPARE(m_test->modal.shown,
+        (QStringList { QStringLiteral("ReaderSettingsDialog"), QStringLiteral("ReaderSettingsDialog") }));
 }
 
 void TestReadingWindow::clearedMessageAreaReachesTheScreen_data()
