@@ -312,7 +312,7 @@ void TestZoomHost::clicksReachTheControlUnderThem()
     QCOMPARE(m_form->size(), kContent * factor);
 
     // The balloon over the stage owns its clicks.
-    m_form->messageWindow().balloon().show();
+    m_form->messageWindow().balloon().setShown(true);
     clickContent(m_form->messageWindow().balloon().geometry().center());
     QVERIFY(m_test->modal.shown.isEmpty());
     QCOMPARE(speaker(), QStringLiteral("first"));
