@@ -4,16 +4,14 @@
 
 #include "benchmain.h"
 #include "engine/scenariocommand.h"
+#include "longdemostory.h"
 #include "platform/scenariofile.h"
 #include "tools/check/storychecker.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -22,62 +20,9 @@ using Clock = std::chrono::steady_clock;
 // Lines in the chapter; the demo chapter is repeated until it has them.
 constexpr int kLines = 20000;
 
-// A story folder with the demo's pictures and sounds, and a prologue of
-// kLines lines taken from the demo's first chapter (its header once).
-struct LongStory {
-    QTemporaryDir folder;
-    int lines { 0 };
-
-    LongStory()
-    {
-        const QDir demo(QStringLiteral(VELDRANA_SOURCE_DIR "/demo"));
-        QDir out(folder.path());
-        for (const QString &sub : { QStringLiteral("img"), QStringLiteral("snd"), QStringLiteral("dat") }) {
-            out.mkpath(sub);
-            if (sub == u"dat")
-                continue;
-            for (const QString &name : QDir(demo.filePath(sub)).entryList(QDir::Files)) {
-                const QString copy = out.filePath(sub + u'/' + name);
-                QFile::copy(demo.filePath(sub + u'/' + name), copy);
-                // A story's files as an author has them: not changed in the
-                // last seconds.
-                QFile file(copy);
-                if (!file.open(QIODevice::ReadWrite)
-                    || !file.setFileTime(
-                        QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime))
-                    qFatal("cannot date %s", qPrintable(copy));
-            }
-        }
-        QFile source(demo.filePath(QStringLiteral("dat/r01")));
-        if (!source.open(QIODevice::ReadOnly))
-            qFatal("cannot read the demo chapter");
-        const QList<QByteArray> demoLines = source.readAll().split('\n');
-        QByteArray chapter;
-        // The header (the first line) once, then the body over and over.
-        chapter += demoLines.front() + "\r\n";
-        ++lines;
-        while (lines < kLines) {
-            for (qsizetype i = 1; i < demoLines.size() && lines < kLines; ++i) {
-                QByteArray line = demoLines[i];
-                if (line.endsWith('\r'))
-                    line.chop(1);
-                if (line.isEmpty())
-                    continue;
-                chapter += line + "\r\n";
-                ++lines;
-            }
-        }
-        QFile target(out.filePath(QStringLiteral("dat/r00")));
-        if (!target.open(QIODevice::WriteOnly) || target.write(chapter) != chapter.size())
-            qFatal("cannot write the long chapter");
-    }
-
-    QString path() const { return folder.path(); }
-};
-
-LongStory &story()
+LongDemoStory &story()
 {
-    static LongStory instance;
+    static LongDemoStory instance(QStringLiteral("dat/r00"), kLines, LongDemoStory::Files::Old);
     return instance;
 }
 
@@ -98,7 +43,7 @@ double readLinesSeconds(const QString &chapter)
 // is a counter beside it, and ratio is their quotient.
 void BM_CheckStory(benchmark::State &state)
 {
-    LongStory &s = story();
+    LongDemoStory &s = story();
     const QString chapter = QDir(s.path()).filePath(QStringLiteral("dat/r00"));
     double checks = 0;
     double readings = 0;
@@ -114,10 +59,10 @@ void BM_CheckStory(benchmark::State &state)
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
-    state.counters["lines"] = s.lines;
+    state.counters["lines"] = s.lines();
     state.counters["findings"] = double(findings);
-    state.counters["check_us_per_line"] = checks / n / s.lines * 1e6;
-    state.counters["read_us_per_line"] = readings / n / s.lines * 1e6;
+    state.counters["check_us_per_line"] = checks / n / s.lines() * 1e6;
+    state.counters["read_us_per_line"] = readings / n / s.lines() * 1e6;
     state.counters["ratio"] = checks / readings;
 }
 BENCHMARK(BM_CheckStory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

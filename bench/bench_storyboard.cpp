@@ -4,6 +4,7 @@
 // run. The written pictures of the two runs must decode to the same pixels.
 
 #include "benchmain.h"
+#include "longdemostory.h"
 #include "tools/storyboard/storyboard.h"
 
 #include <benchmark/benchmark.h>
@@ -20,43 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 600;
-
-struct LongStory {
-    QTemporaryDir folder;
-
-    LongStory()
-    {
-        const QDir demo(QStringLiteral(VELDRANA_SOURCE_DIR "/demo"));
-        QDir out(folder.path());
-        for (const QString &sub : { QStringLiteral("img"), QStringLiteral("snd"), QStringLiteral("dat") }) {
-            out.mkpath(sub);
-            if (sub == u"dat")
-                continue;
-            for (const QString &name : QDir(demo.filePath(sub)).entryList(QDir::Files))
-                QFile::copy(demo.filePath(sub + u'/' + name), out.filePath(sub + u'/' + name));
-        }
-        QFile source(demo.filePath(QStringLiteral("dat/r01")));
-        if (!source.open(QIODevice::ReadOnly))
-            qFatal("cannot read the demo chapter");
-        const QList<QByteArray> demoLines = source.readAll().split('\n');
-        QByteArray chapter = demoLines.front() + "\r\n";
-        int lines = 1;
-        while (lines < kLines) {
-            for (qsizetype i = 1; i < demoLines.size() && lines < kLines; ++i) {
-                QByteArray line = demoLines[i];
-                if (line.endsWith('\r'))
-                    line.chop(1);
-                if (line.isEmpty())
-                    continue;
-                chapter += line + "\r\n";
-                ++lines;
-            }
-        }
-        QFile target(out.filePath(QStringLiteral("dat/r01")));
-        if (!target.open(QIODevice::WriteOnly) || target.write(chapter) != chapter.size())
-            qFatal("cannot write the long chapter");
-    }
-};
 
 double runSeconds(const QString &story, const QString &out, int threads, int quality, int &stops)
 {
@@ -79,18 +43,18 @@ double runSeconds(const QString &story, const QString &out, int threads, int qua
 // same iterations is a counter beside it, and speedup their quotient.
 void BM_StoryboardStops(benchmark::State &state)
 {
-    LongStory story;
+    LongDemoStory story(QStringLiteral("dat/r01"), kLines, LongDemoStory::Files::AsCopied);
     QTemporaryDir fast;
     QTemporaryDir single;
     double fastSeconds = 0;
     double singleSeconds = 0;
     int stops = 0;
     for (auto _ : state) {
-        const double seconds = runSeconds(story.folder.path(), fast.path(), 0, 80, stops);
+        const double seconds = runSeconds(story.path(), fast.path(), 0, 80, stops);
         state.SetIterationTime(seconds);
         fastSeconds += seconds;
         state.PauseTiming();
-        singleSeconds += runSeconds(story.folder.path(), single.path(), 1, -1, stops);
+        singleSeconds += runSeconds(story.path(), single.path(), 1, -1, stops);
         state.ResumeTiming();
     }
     qint64 fastBytes = 0;

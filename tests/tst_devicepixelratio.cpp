@@ -52,15 +52,6 @@ const QRgb kKey = qRgb(255, 0, 128);
 const QString kTextLine = QStringLiteral("漢字とかなの文ABC");
 const QString kDashes = QStringLiteral("――――");
 
-QByteArray bmp(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 } // namespace
 
 void TestDevicePixelRatio::init()
@@ -70,18 +61,13 @@ void TestDevicePixelRatio::init()
     m_test->settings().typingSpeed = 3;
     m_test->settings().currentChapter = 1;
     m_test->program.transparentDrawing.maskColor = kStageMaskColor;
-    // One-pixel stripes and dots show any smoothing or uneven enlargement.
-    QImage back(600, 400, QImage::Format_RGB32);
-    for (int y = 0; y < back.height(); ++y)
-        for (int x = 0; x < back.width(); ++x)
-            back.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(x % 256, y % 256, 90));
-    m_test->writeStoryFile(QStringLiteral("img/back07"), bmp(back));
+    writeStripedBackground(*m_test, QStringLiteral("img/back07"));
     QImage figure(200, 400, QImage::Format_RGB32);
     figure.fill(kKey);
     for (int y = 100; y < 300; ++y)
         for (int x = 50; x < 150; ++x)
             figure.setPixel(x, y, (x ^ y) & 1 ? qRgb(10, 20, 200) : qRgb(200, 20, 10));
-    m_test->writeStoryFile(QStringLiteral("img/ed12"), bmp(figure));
+    m_test->writeStoryFile(QStringLiteral("img/ed12"), bmpBytes(figure));
     m_form = new ReadingWindow(m_test->program);
     m_form->load();
     m_form->engine().openingTimer().setEnabled(false);

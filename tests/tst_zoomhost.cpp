@@ -69,15 +69,6 @@ const QPoint kNextMark(588, 508); // the middle of "▼"
 const QPoint kOnStage(300, 100);
 const QString kMessage = QStringLiteral("8,1,名前です,漢字とかなの文ABC,二行目");
 
-QByteArray bmp(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 QScreen *screenNamed(const QString &name)
 {
     for (QScreen *screen : QGuiApplication::screens())
@@ -101,12 +92,7 @@ void TestZoomHost::init()
     m_test->settings().typingSpeed = 3;
     m_test->settings().currentChapter = 1;
     m_test->program.transparentDrawing.maskColor = kStageMaskColor;
-    // One-pixel stripes show any smoothing of the enlarged stage.
-    QImage back(600, 400, QImage::Format_RGB32);
-    for (int y = 0; y < back.height(); ++y)
-        for (int x = 0; x < back.width(); ++x)
-            back.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(x % 256, y % 256, 90));
-    m_test->writeStoryFile(QStringLiteral("img/back07"), bmp(back));
+    writeStripedBackground(*m_test, QStringLiteral("img/back07"));
     writePicture(*m_test, QStringLiteral("img/ed12"), QSize(200, 400), QColor(10, 20, 200));
     writeChapter(*m_test, 1,
         { QStringLiteral("8,1,first,一行目です。"), QStringLiteral("8,1,second,二行目です。"),

@@ -21,13 +21,27 @@ void writeChapter(TestProgram &test, int chapter, const QStringList &lines)
     test.writeStoryFile(QStringLiteral("dat/r") + int16::twoDigits(chapter), scenarioBytes(lines));
 }
 
-void writePicture(TestProgram &test, const QString &relativePath, QSize size, QColor color)
+QByteArray bmpBytes(const QImage &image)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    test.writeStoryFile(relativePath, bytes);
+    return bytes;
+}
+
+void writePicture(TestProgram &test, const QString &relativePath, QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    test.writeStoryFile(relativePath, bmpBytes(image));
+}
+
+void writeStripedBackground(TestProgram &test, const QString &relativePath)
+{
+    QImage back(600, 400, QImage::Format_RGB32);
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            back.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(x % 256, y % 256, 90));
+    test.writeStoryFile(relativePath, bmpBytes(back));
 }
