@@ -8,7 +8,6 @@
 #include "support/readerfixture.h"
 
 #include <cmath>
-#include <QBuffer>
 #include <QLabel>
 #include <QtTest>
 

@@ -11,7 +11,6 @@
 #include "support/readerfixture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QRadioButton>
