@@ -6,11 +6,21 @@
 
 namespace message {
 
+int16_t balloonSlotOf(QStringView argument)
+{
+    return int16::fromText(argument.left(1).toString());
+}
+
+QStringView bodyOf(QStringView argument)
+{
+    return argument.mid(std::min<qsizetype>(2, argument.size()));
+}
+
 Text parse(const QString &argument, const QString &heroName)
 {
     Text text;
-    text.balloonSlot = int16::fromText(argument.left(1));
-    const QString body = argument.mid(2);
+    text.balloonSlot = balloonSlotOf(argument);
+    const QString body = bodyOf(argument).toString();
     // An empty body splits into no elements at all, so the speaker is read
     // past the end: the text was too short to hold a message.
     if (!body.isEmpty())

@@ -34,7 +34,14 @@ struct Text {
     QStringList elements;
 };
 
-// Reads the slot (a type mismatch when it is no digit) and splits the rest.
+// The balloon's slot: the argument's first character read as a number (a
+// type mismatch when it is no digit).
+int16_t balloonSlotOf(QStringView argument);
+// What follows the slot and its comma: the speaker and the lines, joined by
+// ",". Empty when the argument holds nothing after the slot.
+QStringView bodyOf(QStringView argument);
+
+// Reads the slot and splits the body.
 Text parse(const QString &argument, const QString &heroName);
 
 // The text with every "＠" replaced by the hero's name.

@@ -342,10 +342,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     // long, and a list of all its pieces would hold a second copy of it
     // while only a few characters ever reach the screen.
     const QString argument = command.argument();
-    const int16_t slot = int16::fromText(argument.left(1));
+    const int16_t slot = message::balloonSlotOf(argument);
     m_frontEnd->showBalloon(message::balloonLeft(slot));
     m_balloonSlot = slot;
-    const QStringView body = QStringView(argument).mid(std::min<qsizetype>(2, argument.size()));
+    const QStringView body = message::bodyOf(argument);
     if (body.isEmpty())
         throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
     const auto pieces = body.tokenize(u',');

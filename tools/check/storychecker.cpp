@@ -342,7 +342,7 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
     const int slot = text.front().digitValue();
     // Narration, a message without a speaker, keeps its balloon off the
     // stage on purpose with slot 0; a speaker's balloon there is lost.
-    const bool narration = slot == 0 && text.mid(2).section(u',', 0, 0).isEmpty();
+    const bool narration = slot == 0 && message::bodyOf(text).toString().section(u',', 0, 0).isEmpty();
     if ((slot == 0 || slot > 3) && !narration)
         warn(place,
             QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)")
