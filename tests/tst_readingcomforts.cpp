@@ -62,11 +62,6 @@ const QStringList kChapterOne {
 
 const QString kHero = QStringLiteral("アステル");
 
-QImage grabOf(ReadingWindow &window)
-{
-    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 QByteArray storeContent(TestProgram &test)
 {
     QFile file(test.store->filePath());

@@ -56,7 +56,6 @@ private slots:
     void longMessageKeepsOnlyWhatShows();
 
 private:
-    QImage grabOf(ReadingWindow &window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
     std::unique_ptr<TestProgram> m_test;
 };
 
@@ -118,23 +117,10 @@ void TestReadingEngine::stopsTellWhatTheReaderSees()
 // its line, shows the same window pixel for pixel and waits the same way.
 void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
 {
-    QList<QImage> frames;
-    std::vector<ReadingStop> stops;
-    {
-        ReadingWindow window(m_test->program);
-        window.load();
-        window.show();
-        StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
-            if (stop.kind != ReadingStop::Kind::ChapterEnd) {
-                frames << grabOf(window);
-                stops.push_back(stop);
-            }
-            return true;
-        });
-    }
-    QCOMPARE(frames.size(), 5);
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    QCOMPARE(stops.size(), size_t(5));
 
-    for (qsizetype i = 0; i < frames.size(); ++i) {
+    for (const GrabbedStop &reached : stops) {
         // The reading above went on to the next chapter at its end.
         m_test->settings().currentChapter = 1;
         const size_t before = m_test->sound.played.size();
@@ -142,14 +128,14 @@ void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
         window.load();
         window.show();
         window.engine().openingTimer().setEnabled(false);
-        window.engine().fastForward(1, stops[size_t(i)].line);
+        window.engine().fastForward(1, reached.stop.line);
         QVERIFY(m_test->errors.errors.empty());
-        QCOMPARE(window.engine().lastStop().line, stops[size_t(i)].line);
-        QCOMPARE(window.engine().lastStop().lines, stops[size_t(i)].lines);
+        QCOMPARE(window.engine().lastStop().line, reached.stop.line);
+        QCOMPARE(window.engine().lastStop().lines, reached.stop.lines);
         QCOMPARE(window.engine().state(),
-            stops[size_t(i)].kind == ReadingStop::Kind::Pause ? ReadingEngine::State::TimedWait
-                                                              : ReadingEngine::State::WaitingForReader);
-        QVERIFY2(grabOf(window) == frames[i], qPrintable(QStringLiteral("stop %1").arg(i + 1)));
+            reached.stop.kind == ReadingStop::Kind::Pause ? ReadingEngine::State::TimedWait
+                                                          : ReadingEngine::State::WaitingForReader);
+        QVERIFY2(grabOf(window) == reached.grab, qPrintable(QStringLiteral("line %1").arg(reached.stop.line)));
         // Nothing on the way was heard.
         QCOMPARE(m_test->sound.played.size(), before);
     }

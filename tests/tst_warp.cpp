@@ -115,25 +115,13 @@ void TestWarp::parse()
 // pixel, and the sound on the way is not heard.
 void TestWarp::warpLooksLikeReadingThere()
 {
-    const auto grabOf
-        = [](ReadingWindow &window) { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    QList<QImage> frames;
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    m_test->useStageMaskColor();
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
     QList<int> lines;
-    {
-        resetSettings(m_test->settings());
-        m_test->settings().currentChapter = 1;
-        m_test->useStageMaskColor();
-        ReadingWindow window(m_test->program);
-        window.load();
-        window.show();
-        StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
-            if (stop.kind != ReadingStop::Kind::ChapterEnd) {
-                frames << grabOf(window);
-                lines << stop.line;
-            }
-            return true;
-        });
-    }
+    for (const GrabbedStop &reached : stops)
+        lines << reached.stop.line;
     QCOMPARE(lines, (QList<int> { 5, 7, 10, 12 }));
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -144,7 +132,7 @@ void TestWarp::warpLooksLikeReadingThere()
         startWarpedReading(window, m_test->program, WarpPoint { 1, lines[i] });
         QVERIFY(m_test->errors.errors.empty());
         QCOMPARE(window.engine().lastStop().line, lines[i]);
-        QVERIFY2(grabOf(window) == frames[i], qPrintable(QStringLiteral("line %1").arg(lines[i])));
+        QVERIFY2(grabOf(window) == stops[size_t(i)].grab, qPrintable(QStringLiteral("line %1").arg(lines[i])));
         QCOMPARE(m_test->sound.played.size(), heard);
         QVERIFY(m_test->messageBoxes.isEmpty());
     }

@@ -1,5 +1,8 @@
 #include "support/readerfixture.h"
 
+#include "engine/storydriver.h"
+#include "screens/readingwindow.h"
+
 #include "platform/int16.h"
 #include "platform/scenariofile.h"
 
@@ -44,4 +47,23 @@ void writeStripedBackground(TestProgram &test, const QString &relativePath)
         for (int x = 0; x < back.width(); ++x)
             back.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(250, 250, 250) : qRgb(x % 256, y % 256, 90));
     test.writeStoryFile(relativePath, bmpBytes(back));
+}
+
+QImage grabOf(QWidget &window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<GrabbedStop> readChapterGrabbingStops(Program &program)
+{
+    std::vector<GrabbedStop> stops;
+    ReadingWindow window(program);
+    window.load();
+    window.show();
+    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+        if (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)
+            stops.push_back({ stop, grabOf(window) });
+        return true;
+    });
+    return stops;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engine/readingobserver.h"
 #include "support/testprogram.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <vector>
 
 // Scenario text for tests: lines joined with CR LF and encoded as CP932, as
 // a story made on the original platform would be.
@@ -23,3 +26,17 @@ void writePicture(TestProgram &test, const QString &relativePath, QSize size, QC
 // Writes a 600 x 400 background (BMP) of one-pixel diagonal stripes over a
 // colour ramp, which shows any smoothing or uneven enlargement of the stage.
 void writeStripedBackground(TestProgram &test, const QString &relativePath);
+
+// The window as it shows, for comparing pixels.
+QImage grabOf(QWidget &window);
+
+// A stop where the reading waits (a message or a pause), with the window as
+// it showed there.
+struct GrabbedStop {
+    ReadingStop stop;
+    QImage grab;
+};
+
+// Reads the program's current chapter to its end in a new reading window
+// and keeps every message and pause on the way with a grab of the window.
+std::vector<GrabbedStop> readChapterGrabbingStops(Program &program);
