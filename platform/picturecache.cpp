@@ -1,24 +1,5 @@
 #include "platform/picturecache.h"
 
-#include <ctime>
-#include <QFile>
-#include <sys/stat.h>
-
-namespace {
-
-// A file changed this recently may change again within the resolution of
-// its time stamps and look unchanged; it is not kept.
-constexpr qint64 kSettledNs = 2'000'000'000;
-
-qint64 nowNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-} // namespace
-
 PictureCache::PictureCache(qint64 maxBytes)
     : m_maxBytes(maxBytes)
 {
@@ -26,20 +7,15 @@ PictureCache::PictureCache(qint64 maxBytes)
 
 Picture PictureCache::load(const QString &path)
 {
-    struct stat info { };
-    const bool known = !path.isEmpty() && !path.contains(QChar(u'\0'))
-        && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
     // Whatever is not a plain file, or is gone, gets the loader's own report.
-    if (!known)
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    if (!stamp)
         return loadPictureFile(path);
-    const qint64 modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    const qint64 changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
 
     for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
         if (entry->path != path)
             continue;
-        if (entry->size == info.st_size && entry->modifiedNs == modifiedNs && entry->changedNs == changedNs
-            && entry->device == info.st_dev && entry->inode == info.st_ino) {
+        if (entry->stamp == *stamp) {
             m_entries.splice(m_entries.begin(), m_entries, entry);
             return m_entries.front().picture;
         }
@@ -50,10 +26,9 @@ Picture PictureCache::load(const QString &path)
 
     Picture picture = loadPictureFile(path);
     const qint64 bytes = picture.image().sizeInBytes();
-    if (bytes > m_maxBytes || nowNs() - modifiedNs < kSettledNs)
+    if (bytes > m_maxBytes || !stamp->isSettled())
         return picture;
-    m_entries.push_front(
-        { path, qint64(info.st_size), modifiedNs, changedNs, quint64(info.st_dev), quint64(info.st_ino), picture });
+    m_entries.push_front({ path, *stamp, picture });
     m_heldBytes += bytes;
     while (m_heldBytes > m_maxBytes && !m_entries.empty()) {
         m_heldBytes -= m_entries.back().picture.image().sizeInBytes();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filestamp.h"
 #include "platform/picture.h"
 
 #include <list>
@@ -7,10 +8,9 @@
 
 // Decoded pictures by file, for a reading that loads the same few pictures
 // many times and never looks at them, such as a check of a long story. A
-// picture counts only while its file keeps its size, its modification and
-// status-change times and its identity; a changed file is read and decoded
-// again, and a file modified in the last two seconds, which could change
-// again unseen within its time stamps' resolution, is not kept. Only
+// picture counts only while its file keeps its stamp (FileStamp); a changed
+// file is read and decoded again, and a file that had not settled when it
+// was read is not kept. Only
 // pictures that loaded are kept: a file that fails is read
 // every time, so that it fails the same way loadPictureFile fails. The
 // pictures held add up to at most a bound, the oldest used going first.
@@ -26,11 +26,7 @@ public:
 private:
     struct Entry {
         QString path;
-        qint64 size { 0 };
-        qint64 modifiedNs { 0 };
-        qint64 changedNs { 0 };
-        quint64 device { 0 };
-        quint64 inode { 0 };
+        FileStamp stamp;
         Picture picture;
     };
 

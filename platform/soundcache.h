@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/filestamp.h"
 #include "platform/wavfile.h"
 
 #include <list>
@@ -8,7 +9,7 @@
 
 // Decoded sound effects by file, so that a story that plays the same sound
 // many times reads and decodes it once. An entry counts only while the file
-// keeps its size, modification time and identity; a changed file is read
+// keeps its stamp (FileStamp); a changed file is read
 // again. The sounds held add up to at most a bound, the oldest used going
 // first.
 class SoundCache {
@@ -23,10 +24,7 @@ public:
 private:
     struct Entry {
         QString path;
-        qint64 size { 0 };
-        qint64 modifiedNs { 0 };
-        quint64 device { 0 };
-        quint64 inode { 0 };
+        FileStamp stamp;
         WavFile sound;
     };
 
