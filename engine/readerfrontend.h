@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <vector>
 
 class ScenarioCommand;
 
@@ -16,6 +17,10 @@ public:
 
     // A picture command on the stage (A's black stage, 3, 4, 5 to 7, B).
     virtual void drawOnStage(const ScenarioCommand &command) = 0;
+    // The lines that follow a stop, before any of them is carried out, for a
+    // front end that prepares what they will show (decoding their pictures
+    // while the reader reads). It draws nothing and raises nothing.
+    virtual void prepareFor(const std::vector<ScenarioCommand> &comingLines) { (void)comingLines; }
 
     // Empties the speaker's name and the text surface; the screen shows it
     // the next time window messages run.

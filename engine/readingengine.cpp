@@ -74,6 +74,7 @@ void ReadingEngine::close()
     m_skipTimer.setEnabled(false);
     // Closing the scenario file cannot fail in a way that matters here.
     m_scenario->close();
+    m_linesAhead.clear();
 }
 
 void ReadingEngine::continueReading()
@@ -130,6 +131,7 @@ void ReadingEngine::openChapter(int16_t chapter)
     const QString folder = m_services.storyFolder;
     const QString path = resolveStoryPath(folder, chapters::fileName(chapter));
     m_scenario->open(path);
+    m_linesAhead.clear();
     m_chapter = chapter;
     m_file = QDir(folder).relativeFilePath(m_scenario->path());
     m_lineNumber = 0;
@@ -156,14 +158,13 @@ void ReadingEngine::advance()
     yieldToEvents();
 
     while (true) {
-        if (!m_scenario->isOpen() || m_scenario->atEnd()) {
+        if (!chapterHasMoreLines()) {
             m_scenario->close();
             endFastForward();
             chapterEnd();
             return;
         }
-        const ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
-        m_lineNumber = m_scenario->lineNumber();
+        const ScenarioCommand command = nextLine();
         m_lineText = command.line();
         bool stops = false;
         try {
@@ -193,10 +194,50 @@ void ReadingEngine::advance()
             beginAdvance();
             continue;
         }
+        lookAhead();
         stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
         armSkip();
         return;
     }
+}
+
+bool ReadingEngine::chapterHasMoreLines() const
+{
+    return !m_linesAhead.empty() || (m_scenario->isOpen() && !m_scenario->atEnd());
+}
+
+ScenarioCommand ReadingEngine::nextLine()
+{
+    if (m_linesAhead.empty()) {
+        ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
+        m_lineNumber = m_scenario->lineNumber();
+        return command;
+    }
+    ScenarioCommand command = std::move(m_linesAhead.front());
+    m_linesAhead.pop_front();
+    m_lineNumber = m_scenario->lineNumber() - int(m_linesAhead.size());
+    return command;
+}
+
+void ReadingEngine::lookAhead()
+{
+    // While the reader reads, the lines up to the next stop are read and
+    // the front end may prepare what they will show; they are carried out
+    // in their turn as ever.
+    constexpr size_t kMostLines = 32;
+    while (m_linesAhead.size() < kMostLines && m_scenario->isOpen() && !m_scenario->atEnd()) {
+        m_linesAhead.push_back(ScenarioCommand::parse(m_scenario->readLine()));
+        bool stops = true;
+        try {
+            stops = m_linesAhead.back().stopsReading();
+        } catch (const RuntimeError &) {
+            // The line faults when it is carried out; nothing after it counts.
+        }
+        if (stops)
+            break;
+    }
+    if (!m_linesAhead.empty())
+        m_frontEnd->prepareFor(std::vector<ScenarioCommand>(m_linesAhead.begin(), m_linesAhead.end()));
 }
 
 void ReadingEngine::beginAdvance()

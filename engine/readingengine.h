@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "settings/programstate.h"
 
+#include <deque>
 #include <memory>
 #include <QObject>
 #include <vector>
@@ -127,6 +128,10 @@ private:
     void skipTimeout();
     void endSkippingForDialog();
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
+    bool chapterHasMoreLines() const;
+    // The next line of the chapter, and its number in m_lineNumber.
+    ScenarioCommand nextLine();
+    void lookAhead();
 
     ProgramState &m_programState;
     const Services &m_services;
@@ -146,6 +151,9 @@ private:
     bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
 
     std::unique_ptr<ScenarioFile> m_scenario;
+    // Lines read from the chapter file before their turn (lookAhead), the
+    // next one first; they follow the last line read from the file.
+    std::deque<ScenarioCommand> m_linesAhead;
     // What the observers are told of the chapter being read and the last
     // line read, and what the reader sees since the advance began.
     int m_chapter { 0 };

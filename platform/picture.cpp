@@ -315,7 +315,7 @@ Picture::Picture(PictureKind kind, QImage image)
 {
 }
 
-Picture loadPictureFile(const QString &path)
+QByteArray readPictureFileBytes(const QString &path)
 {
     QFile file;
     switch (openRegularFile(path, file)) {
@@ -354,7 +354,17 @@ Picture loadPictureFile(const QString &path)
         bytes += file.read(maxBytes + 1 - bytes.size());
     if (bytes.size() > maxBytes)
         invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
+    return bytes;
+}
+
+Picture decodePictureFileBytes(const QByteArray &bytes, const QString &path)
+{
     return readPicture(bytes, path);
+}
+
+Picture loadPictureFile(const QString &path)
+{
+    return readPicture(readPictureFileBytes(path), path);
 }
 
 Picture loadPictureData(const QByteArray &bytes)

@@ -29,5 +29,11 @@ private:
 // is not a readable picture raises InvalidPicture.
 Picture loadPictureFile(const QString &path);
 
+// The two halves of loadPictureFile: the file's bytes, raising what a
+// missing, irregular or oversized file raises, and the picture they hold,
+// raising what they raise as the file at path.
+QByteArray readPictureFileBytes(const QString &path);
+Picture decodePictureFileBytes(const QByteArray &bytes, const QString &path);
+
 // The same for picture bytes already in memory (the reader and the fuzzers).
 Picture loadPictureData(const QByteArray &bytes);

@@ -162,6 +162,11 @@ void ReadingWindow::drawOnStage(const ScenarioCommand &command)
     m_stage->carryOut(command);
 }
 
+void ReadingWindow::prepareFor(const std::vector<ScenarioCommand> &comingLines)
+{
+    m_stage->prepareFor(comingLines);
+}
+
 void ReadingWindow::clearMessageText()
 {
     m_messageWindow->clearText();

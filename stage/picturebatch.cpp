@@ -16,11 +16,13 @@ LoadedPicture loadOne(const QString &path, const std::function<Picture(const QSt
     return outcome;
 }
 
+} // namespace
+
 // Two threads of its own that never end: a decoded picture's memory is
 // taken from the arena of the thread that decoded it, and a few long-lived
 // threads keep the few arenas they use warm, where the application's pool
 // would spread the pictures over an arena for every thread it ever started.
-QThreadPool &decoders()
+QThreadPool &pictureDecoders()
 {
     static QThreadPool *pool = [] {
         auto *threads = new QThreadPool;
@@ -31,8 +33,6 @@ QThreadPool &decoders()
     return *pool;
 }
 
-} // namespace
-
 std::vector<LoadedPicture> loadPicturesTogether(
     const QStringList &paths, const std::function<Picture(const QString &)> &load)
 {
@@ -41,7 +41,7 @@ std::vector<LoadedPicture> loadPicturesTogether(
         return outcomes;
     QSemaphore done;
     for (qsizetype i = 1; i < paths.size(); ++i) {
-        decoders().start([&, i] {
+        pictureDecoders().start([&, i] {
             outcomes[size_t(i)] = loadOne(paths[i], load);
             done.release();
         });

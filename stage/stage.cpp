@@ -5,8 +5,10 @@
 #include "platform/runtimeerror.h"
 #include "platform/storypath.h"
 #include "stage/picturebatch.h"
+#include "stage/picturelookahead.h"
 #include "stage/transparentdrawing.h"
 
+#include <algorithm>
 #include <QStringList>
 
 namespace {
@@ -23,13 +25,58 @@ Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDr
     , m_main(main)
     , m_drawing(drawing)
     , m_loadsTogether(!loader)
-    , m_loadPicture(loader ? std::move(loader) : PictureLoader(loadPictureFile))
+    , m_loadPicture(std::move(loader))
     , m_back(QSize(kWidth, kHeight), Qt::black)
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
 {
     for (auto &buffer : m_characterBuffers)
         buffer = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
+    if (!m_loadPicture) {
+        m_lookahead = std::make_unique<PictureLookahead>();
+        m_loadPicture = [lookahead = m_lookahead.get()](const QString &path) { return lookahead->load(path); };
+    }
+}
+
+Stage::~Stage() = default;
+
+void Stage::prepareFor(const std::vector<ScenarioCommand> &comingLines)
+{
+    if (!m_lookahead)
+        return;
+    QStringList paths;
+    for (const ScenarioCommand &command : comingLines)
+        paths << picturesOf(command);
+    m_lookahead->prepare(paths);
+}
+
+QStringList Stage::picturesOf(const ScenarioCommand &command) const
+{
+    using Kind = ScenarioCommand::Kind;
+    try {
+        switch (command.kind()) {
+        case Kind::Background: {
+            const int16_t n = command.number();
+            return n == -1 || n == 0 ? QStringList() : QStringList { backgroundPath(n) };
+        }
+        case Kind::EventPicture: {
+            const int16_t n = int16::absolute(command.number());
+            return n == 0 ? QStringList() : QStringList { eventPicturePath(n) };
+        }
+        case Kind::CharacterTable: {
+            QStringList paths;
+            const QStringList items = command.items();
+            const qsizetype count = std::min<qsizetype>(items.size(), qsizetype(m_programState.characterIds.size()));
+            for (qsizetype i = 0; i < count; ++i)
+                paths << imagePath(characterImageName(int16::absolute(int16::fromText(items.at(i)))));
+            return paths;
+        }
+        default:
+            return {};
+        }
+    } catch (const RuntimeError &) {
+        return {};
+    }
 }
 
 Surface &Stage::main()
@@ -87,7 +134,7 @@ void Stage::background(const ScenarioCommand &command)
         m_main.refresh();
         return;
     }
-    m_back.loadPicture(loadPicture(imagePath(QStringLiteral("back") + int16::twoDigits(n))));
+    m_back.loadPicture(loadPicture(backgroundPath(n)));
     if (m_drawing == Drawing::LoadOnly)
         return;
     copyRect(m_back, main(), kWholeFrame);
@@ -108,7 +155,7 @@ void Stage::eventPicture(const ScenarioCommand &command)
         repaint();
         return;
     }
-    m_view.loadPicture(loadPicture(imagePath(QStringLiteral("ribent") + int16::twoDigits(n))));
+    m_view.loadPicture(loadPicture(eventPicturePath(n)));
     if (m_drawing == Drawing::LoadOnly)
         return;
     if (transparent) {
@@ -211,7 +258,11 @@ void Stage::characterTable(const ScenarioCommand &command)
     // A caller's own loader may keep state; only the plain file loader is
     // known to be safe on several threads.
     std::vector<LoadedPicture> pictures;
-    if (m_loadsTogether && !m_compositionDeferred) {
+    // Pictures decoded ahead are only waited for; decoding those that were
+    // not is what is worth spreading over threads.
+    const bool allAhead = m_lookahead
+        && std::all_of(paths.begin(), paths.end(), [&](const QString &path) { return m_lookahead->holds(path); });
+    if (m_loadsTogether && !m_compositionDeferred && !allAhead) {
         pictures = loadPicturesTogether(paths, m_loadPicture);
     } else {
         for (const QString &path : paths) {
@@ -248,6 +299,16 @@ void Stage::repaint()
 QString Stage::imagePath(const QString &name) const
 {
     return resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name);
+}
+
+QString Stage::backgroundPath(int16_t n) const
+{
+    return imagePath(QStringLiteral("back") + int16::twoDigits(n));
+}
+
+QString Stage::eventPicturePath(int16_t n) const
+{
+    return imagePath(QStringLiteral("ribent") + int16::twoDigits(n));
 }
 
 Surface &Stage::characterBufferSlot(int slot)

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 #include <QString>
+#include <vector>
 
+class PictureLookahead;
 class TransparentDrawing;
 class ScenarioCommand;
 class SurfaceDisplay;
@@ -41,9 +43,18 @@ public:
     // main shows the stage (its surface is the 600 x 400 frame).
     Stage(ProgramState &programState, const TransparentDrawing &transparentDrawing, QString storyFolder,
         SurfaceDisplay &main, Drawing drawing = Drawing::Composed, PictureLoader loader = {});
+    ~Stage();
 
     // Carries out a picture command (A, B, 3 to 7).
     void carryOut(const ScenarioCommand &command);
+
+    // The lines that come next, before any of them is carried out: the
+    // pictures their commands will load, as things stand, start decoding on
+    // other threads, and forget what was decoded for earlier lines. Nothing
+    // is drawn and nothing faults here; each command still loads its
+    // pictures, and fails, as it would have (PictureLookahead). Only a stage
+    // with the plain file loader decodes ahead.
+    void prepareFor(const std::vector<ScenarioCommand> &comingLines);
 
     Surface &main();
     Surface &back() { return m_back; }
@@ -77,6 +88,11 @@ public:
 private:
     void repaint();
     QString imagePath(const QString &name) const;
+    QString backgroundPath(int16_t n) const;
+    QString eventPicturePath(int16_t n) const;
+    // The picture files a command loads as things stand; none where it
+    // would fault first.
+    QStringList picturesOf(const ScenarioCommand &command) const;
     // characterBuffer(slot), with a slot past the buffers a subscript fault.
     Surface &characterBufferSlot(int slot);
 
@@ -89,6 +105,7 @@ private:
     // a caller's own loader is only ever called on the caller's thread.
     bool m_loadsTogether { true };
     PictureLoader m_loadPicture;
+    std::unique_ptr<PictureLookahead> m_lookahead; // with the plain loader only
     Surface m_back;
     Surface m_view;
     Surface m_work;

@@ -9,8 +9,13 @@
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
+#include "stage/picturebatch.h"
+#include "stage/stage.h"
 #include "support/readerfixture.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -43,6 +48,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<ErrorKind>)
+
 class TestReadingEngine : public QObject {
     Q_OBJECT
 
@@ -54,6 +61,8 @@ private slots:
     void fastForwardPastALineReadsOnFromTheNext();
     void longMessageKeepsOnlyWhatShows_data();
     void longMessageKeepsOnlyWhatShows();
+    void picturesChangedAtAStopShowAsTheyAreThen_data();
+    void picturesChangedAtAStopShowAsTheyAreThen();
 
 private:
     std::unique_ptr<TestProgram> m_test;
@@ -208,6 +217,94 @@ void TestReadingEngine::longMessageKeepsOnlyWhatShows()
     };
     QVERIFY(inked(QRect(544, 0, 16, 18)));
     QVERIFY(inked(QRect(0, 72, 16, 9)));
+}
+
+void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<std::optional<ErrorKind>>("fault");
+    QTest::addColumn<int>("faultLine");
+
+    const std::optional<ErrorKind> none;
+    for (const char *const file : { "img/back02", "img/ed02" }) {
+        QTest::addRow("%s unchanged", file) << file << "none" << none << 0;
+        QTest::addRow("%s repainted", file) << file << "repaint" << none << 0;
+        QTest::addRow("%s repainted, its time kept", file) << file << "repaint, time kept" << none << 0;
+    }
+    QTest::newRow("background removed") << "img/back02"
+                                        << "remove" << std::optional(ErrorKind::FileNotFound) << 3;
+    QTest::newRow("character spoilt") << "img/ed02"
+                                      << "spoil" << std::optional(ErrorKind::InvalidPicture) << 4;
+}
+
+// While the reader reads a message, the pictures of the lines after it are
+// decoded ahead; a picture file changed meanwhile is shown, or faults, as it
+// is when its line comes.
+void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, change);
+    QFETCH(std::optional<ErrorKind>, fault);
+    QFETCH(int, faultLine);
+
+    writeChapter(*m_test, 1,
+        { QStringLiteral("3,1"), QStringLiteral("8,0,,一。"), QStringLiteral("3,2"), QStringLiteral("B,1,2"),
+            QStringLiteral("6,2"), QStringLiteral("8,0,,二。") });
+    writePicture(*m_test, QStringLiteral("img/back02"), QSize(600, 400), QColor(90, 90, 20));
+    // As a story's files are: changed long before they are read, so that
+    // only their stamp is looked at again.
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const QString path = m_test->storyDir.filePath(file);
+    for (const QString &picture : { QStringLiteral("img/back02"), QStringLiteral("img/ed02") }) {
+        QFile dated(m_test->storyDir.filePath(picture));
+        QVERIFY(dated.open(QIODevice::ReadWrite));
+        QVERIFY(dated.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    ReadingWindow window(m_test->program);
+    Recorder recorder;
+    window.engine().addObserver(recorder);
+    window.load();
+    window.engine().openingTimer().fire();
+    QCOMPARE(recorder.stops.size(), size_t(1));
+    // The decoding ahead is done before anything changes.
+    pictureDecoders().waitForDone();
+
+    const QColor repainted(250, 250, 250);
+    const QSize size = file.endsWith(QLatin1String("back02")) ? QSize(600, 400) : QSize(200, 400);
+    if (change.startsWith(QLatin1String("repaint"))) {
+        writePicture(*m_test, file, size, repainted);
+        if (change.endsWith(QLatin1String("time kept"))) {
+            QFile dated(path);
+            QVERIFY(dated.open(QIODevice::ReadWrite));
+            QVERIFY(dated.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("spoil")) {
+        QFile spoilt(path);
+        QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        spoilt.write("BM not a picture");
+    }
+
+    window.engine().continueReading();
+    if (fault) {
+        QCOMPARE(m_test->errors.errors.size(), size_t(1));
+        QCOMPARE(m_test->errors.errors.front().kind(), *fault);
+        QCOMPARE(m_test->errors.errors.front().location().lineNumber, faultLine);
+        return;
+    }
+    QVERIFY(m_test->errors.errors.empty());
+    QCOMPARE(recorder.stops.size(), size_t(2));
+    QCOMPARE(recorder.stops[1].line, 6);
+    const QImage stage = window.stage().main().image();
+    const bool changed = change != QLatin1String("none");
+    // The background's column 0, and the middle column with ed02.
+    QCOMPARE(QColor(stage.pixel(100, 200)),
+        changed && file.endsWith(QLatin1String("back02")) ? repainted : QColor(90, 90, 20));
+    QCOMPARE(QColor(stage.pixel(300, 200)),
+        changed && file.endsWith(QLatin1String("ed02")) ? repainted : QColor(20, 160, 60));
 }
 
 QTEST_MAIN(TestReadingEngine)

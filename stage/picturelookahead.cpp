@@ -1,0 +1,125 @@
+#include "stage/picturelookahead.h"
+
+#include "platform/filestamp.h"
+#include "stage/picturebatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <QSemaphore>
+#include <QThreadPool>
+
+struct PictureLookahead::Ahead {
+    QString path;
+    // Whoever sets it first decodes: the decoding thread, or a load that
+    // comes before that thread got to it.
+    std::atomic<bool> claimed { false };
+    // Released once by the decoding thread when it is done.
+    QSemaphore done;
+    // Taken before the bytes were read, and whether the file had settled
+    // then; the bytes are kept only for a file that had not.
+    std::optional<FileStamp> stamp;
+    bool settled { false };
+    QByteArray bytes;
+    Picture picture;
+    bool decoded { false };
+};
+
+PictureLookahead::~PictureLookahead()
+{
+    // The decoding threads outlive the stage; none may still be at work
+    // for it when it is gone.
+    clear();
+}
+
+void PictureLookahead::decode(Ahead &ahead)
+{
+    ahead.stamp = FileStamp::of(ahead.path);
+    ahead.settled = ahead.stamp && ahead.stamp->isSettled();
+    try {
+        ahead.bytes = readPictureFileBytes(ahead.path);
+        ahead.picture = decodePictureFileBytes(ahead.bytes, ahead.path);
+        ahead.decoded = true;
+        if (ahead.settled)
+            ahead.bytes.clear();
+    } catch (...) {
+        // The line's own load raises it, if the file still fails then.
+    }
+}
+
+void PictureLookahead::settle(Ahead &ahead)
+{
+    // Not started: it never will be.
+    if (!ahead.claimed.exchange(true))
+        return;
+    ahead.done.acquire();
+}
+
+void PictureLookahead::prepare(const QStringList &paths)
+{
+    clear();
+    QMutexLocker lock(&m_mutex);
+    for (const QString &path : paths) {
+        if (int(m_ahead.size()) >= kMaxPictures)
+            break;
+        const bool known
+            = std::any_of(m_ahead.begin(), m_ahead.end(), [&](const auto &ahead) { return ahead->path == path; });
+        if (known)
+            continue;
+        auto ahead = std::make_shared<Ahead>();
+        ahead->path = path;
+        m_ahead.push_back(ahead);
+        pictureDecoders().start([ahead] {
+            if (ahead->claimed.exchange(true))
+                return;
+            decode(*ahead);
+            ahead->done.release();
+        });
+    }
+}
+
+void PictureLookahead::clear()
+{
+    std::vector<std::shared_ptr<Ahead>> dropped;
+    {
+        QMutexLocker lock(&m_mutex);
+        dropped.swap(m_ahead);
+    }
+    for (const std::shared_ptr<Ahead> &ahead : dropped)
+        settle(*ahead);
+}
+
+bool PictureLookahead::holds(const QString &path) const
+{
+    QMutexLocker lock(&m_mutex);
+    return std::any_of(m_ahead.begin(), m_ahead.end(), [&](const auto &ahead) { return ahead->path == path; });
+}
+
+Picture PictureLookahead::load(const QString &path)
+{
+    std::shared_ptr<Ahead> ahead;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found
+            = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const auto &entry) { return entry->path == path; });
+        if (found != m_ahead.end()) {
+            ahead = *found;
+            m_ahead.erase(found);
+        }
+    }
+    if (!ahead)
+        return loadPictureFile(path);
+    if (!ahead->claimed.exchange(true)) {
+        // Asked for before its turn came: decoded here, as any file is.
+        return loadPictureFile(path);
+    }
+    ahead->done.acquire();
+    if (ahead->decoded && ahead->settled && FileStamp::of(path) == ahead->stamp)
+        return ahead->picture;
+    // The file may have changed since it was read: it is read again, and
+    // the picture decoded ahead serves only if the bytes are the same.
+    const QByteArray bytes = readPictureFileBytes(path);
+    if (ahead->decoded && !ahead->settled && bytes == ahead->bytes)
+        return ahead->picture;
+    return decodePictureFileBytes(bytes, path);
+}

@@ -1,0 +1,202 @@
+// A picture decoded ahead must load as the file loads at the moment it is
+// asked for: the picture the file holds then, or the fault the loader raises
+// then, whatever the file was when it was decoded.
+
+#include "platform/picture.h"
+#include "platform/runtimeerror.h"
+#include "stage/picturebatch.h"
+#include "stage/picturelookahead.h"
+
+#include <optional>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+namespace {
+
+void writeBitmap(const QString &path, QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QVERIFY(image.save(path, "BMP"));
+}
+
+void setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+struct Outcome {
+    std::optional<ErrorKind> fault;
+    QSize size;
+    QRgb pixel { 0 };
+};
+
+Outcome outcomeOf(const std::function<Picture()> &load)
+{
+    Outcome outcome;
+    try {
+        const Picture picture = load();
+        outcome.size = picture.naturalSize();
+        outcome.pixel = picture.image().pixel(0, 0);
+    } catch (const RuntimeError &error) {
+        outcome.fault = error.kind();
+    }
+    return outcome;
+}
+
+// Keeps both decoding threads busy until released, so that what is prepared
+// meanwhile has not started.
+class BusyDecoders {
+public:
+    BusyDecoders()
+    {
+        for (int i = 0; i < 2; ++i)
+            pictureDecoders().start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(2);
+    }
+    ~BusyDecoders()
+    {
+        m_release.release(2);
+        pictureDecoders().waitForDone();
+    }
+
+private:
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
+} // namespace
+
+class TestPictureLookahead : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadSeesTheFileAsItIsThen_data();
+    void loadSeesTheFileAsItIsThen();
+    void loadBeforeItsTurnDecodesItself();
+    void goneWhileWaitingForItsTurn();
+};
+
+void TestPictureLookahead::loadSeesTheFileAsItIsThen_data()
+{
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<QString>("change");
+
+    for (const bool settled : { false, true }) {
+        const char *const age = settled ? "settled" : "just written";
+        for (const char *const change : { "none", "rewrite", "same size", "same size and time", "replace", "remove",
+                 "folder", "garbage", "repaired" })
+            QTest::addRow("%s, %s", age, change) << settled << QString::fromLatin1(change);
+    }
+}
+
+// Each change is made after the picture was decoded ahead; the load must
+// give what loadPictureFile gives at that moment.
+void TestPictureLookahead::loadSeesTheFileAsItIsThen()
+{
+    QFETCH(bool, settled);
+    QFETCH(QString, change);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("back01"));
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
+    if (change == QLatin1String("repaired")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not yet a picture");
+    } else {
+        writeBitmap(path, QSize(4, 3), QColor(200, 10, 10));
+    }
+    if (settled)
+        setModified(path, longAgo);
+
+    PictureLookahead lookahead;
+    lookahead.prepare({ path, path });
+    QVERIFY(lookahead.holds(path));
+    // Wait until it was decoded, so that every change comes after.
+    pictureDecoders().waitForDone();
+
+    if (change == QLatin1String("rewrite")) {
+        writeBitmap(path, QSize(5, 2), QColor(10, 200, 10));
+    } else if (change == QLatin1String("same size") || change == QLatin1String("same size and time")) {
+        writeBitmap(path, QSize(4, 3), QColor(10, 200, 10));
+        // A copy tool that keeps the time stamp: only the status change
+        // time tells.
+        if (change == QLatin1String("same size and time") && settled)
+            setModified(path, longAgo);
+    } else if (change == QLatin1String("replace")) {
+        const QString other = folder.filePath(QStringLiteral("other"));
+        writeBitmap(other, QSize(5, 2), QColor(10, 200, 10));
+        if (settled)
+            setModified(other, longAgo);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("back01")));
+    } else if (change == QLatin1String("garbage")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a picture");
+    } else if (change == QLatin1String("repaired")) {
+        writeBitmap(path, QSize(5, 2), QColor(10, 200, 10));
+    }
+
+    const Outcome expected = outcomeOf([&] { return loadPictureFile(path); });
+    const Outcome got = outcomeOf([&] { return lookahead.load(path); });
+    QCOMPARE(got.fault, expected.fault);
+    QCOMPARE(got.size, expected.size);
+    QCOMPARE(got.pixel, expected.pixel);
+    // Taken once: the next load is a plain one.
+    QVERIFY(!lookahead.holds(path));
+}
+
+// A picture asked for before a decoding thread got to it is decoded by the
+// caller instead of waiting behind the threads' other work.
+void TestPictureLookahead::loadBeforeItsTurnDecodesItself()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ed01"));
+    writeBitmap(path, QSize(2, 2), QColor(1, 2, 3));
+    PictureLookahead lookahead;
+    {
+        BusyDecoders busy;
+        lookahead.prepare({ path });
+        const Picture picture = lookahead.load(path);
+        QCOMPARE(picture.image().pixel(0, 0), qRgb(1, 2, 3));
+    }
+}
+
+// Forgetting, or ending, while pictures wait for their turn neither waits for
+// them nor leaves them to be decoded later.
+void TestPictureLookahead::goneWhileWaitingForItsTurn()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ed01"));
+    writeBitmap(path, QSize(2, 2), QColor(1, 2, 3));
+    {
+        BusyDecoders busy;
+        PictureLookahead lookahead;
+        lookahead.prepare({ path });
+        lookahead.clear();
+        QVERIFY(!lookahead.holds(path));
+        lookahead.prepare({ path });
+    }
+    QCOMPARE(loadPictureFile(path).image().pixel(0, 0), qRgb(1, 2, 3));
+}
+
+QTEST_MAIN(TestPictureLookahead)
+#include "tst_picturelookahead.moc"
