@@ -3,6 +3,10 @@
 // background, a character list of three and shows two characters. The floor
 // it is held against, measured in the same iterations, is decoding the same
 // four pictures with QImageReader alone plus one copy of a whole frame.
+// The reader decodes the step's pictures while it waits at the message
+// before; it is measured with picture files as a story has them, changed
+// long ago, and with files written just now, which it must read again to
+// see that they are the same.
 //
 // The reading window is shown on the platform the program runs under
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
@@ -26,7 +30,9 @@
 #include <memory>
 #include <optional>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -66,7 +72,9 @@ struct KeyRig {
     QStringList pictures; // the files of one step, background first
     std::optional<Clock::time_point> firstCharacter;
 
-    explicit KeyRig(const QByteArray &pictureFormat)
+    // settled: the pictures' files were last changed an hour ago, as a
+    // story's files are; otherwise they were written just now.
+    explicit KeyRig(const QByteArray &pictureFormat, bool settled = true)
         : format(pictureFormat)
     {
         FormWindow::installKeyPreview();
@@ -84,6 +92,15 @@ struct KeyRig {
         for (int id = 1; id <= 3; ++id)
             writePicture(
                 QStringLiteral("img/ed0%1").arg(id), artwork(QSize(Stage::kColumnWidth, Stage::kHeight), id + 1));
+        if (settled) {
+            for (const QString &path : std::as_const(pictures)) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadWrite)
+                    || !file.setFileTime(
+                        QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime))
+                    qFatal("cannot date %s back", qPrintable(path));
+            }
+        }
 
         QStringList lines { QStringLiteral("8,0,,はじめの言葉。") };
         for (int i = 0; i < kSteps; ++i) {
@@ -147,7 +164,7 @@ struct KeyRig {
 // counter beside it, and ratio is their quotient.
 void BM_KeyToFirstCharacter(benchmark::State &state)
 {
-    KeyRig rig(state.range(0) ? "jpeg" : "bmp");
+    KeyRig rig(state.range(0) ? "jpeg" : "bmp", state.range(1) != 0);
     std::vector<char> from(size_t(Stage::kWidth) * Stage::kHeight * 4, 1);
     std::vector<char> to(from.size());
     double answers = 0;
@@ -169,9 +186,8 @@ void BM_KeyToFirstCharacter(benchmark::State &state)
     state.counters["ratio"] = answers / floors;
 }
 BENCHMARK(BM_KeyToFirstCharacter)
-    ->ArgName("jpeg")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({ "jpeg", "settled" })
+    ->ArgsProduct({ { 0, 1 }, { 1, 0 } })
     ->Iterations(kSteps)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

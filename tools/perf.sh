@@ -9,7 +9,9 @@
 #   answer     Enter at a waiting message to the first character of the next
 #              one, for a step that loads a background and three characters
 #              and shows two, against decoding the four pictures with
-#              QImageReader alone plus one frame copy;
+#              QImageReader alone plus one frame copy; with picture files
+#              changed long ago, as a story's are, and with files written
+#              just now;
 #   typing     a message of four full lines at the instant speed;
 #   pacing     the typewriter's real duration at speeds 0 to 2 against the
 #              nominal one (skipped with --quick: it sleeps for 30 s);
@@ -157,13 +159,15 @@ by_format = {}
 for b in data['benchmarks']:
     if b.get('run_type') != 'iteration':
         continue
-    fmt = 'JPEG' if 'jpeg:1' in b['name'] else 'BMP'
+    fmt = ('JPEG' if 'jpeg:1' in b['name'] else 'BMP') + ' pictures'
+    if 'settled:0' in b['name']:
+        fmt += ', just written'
     by_format.setdefault(fmt, []).append((b['answer_ms'], b['floor_ms'], b['ratio']))
 for fmt, reps in by_format.items():
     answer = statistics.median(a for a, _, _ in reps)
     floor = statistics.median(f for _, f, _ in reps)
     ratio = statistics.median(r for _, _, r in reps)
-    print(f"Enter to first character, {fmt} pictures\t{platform}\t{answer:.2f} ms\t{floor:.2f} ms decode + frame copy\t{ratio:.2f}\t<= 1.3")
+    print(f"Enter to first character, {fmt}\t{platform}\t{answer:.2f} ms\t{floor:.2f} ms decode + frame copy\t{ratio:.2f}\t<= 1.3")
 EOF
 }
 
