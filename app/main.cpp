@@ -1,5 +1,6 @@
 #include "engine/warppoint.h"
 #include "platform/commandline.h"
+#include "platform/memoryarena.h"
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char **argv)
 {
+    useOneMemoryArena();
     ReaderCommandLine commandLine;
     if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
         return *status;

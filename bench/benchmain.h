@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/memoryarena.h"
+
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 
 // The main() of a benchmark program: an application object of the given
 // kind (a window system one on the offscreen platform unless another is
-// chosen), then Google Benchmark's own steps.
+// chosen), then Google Benchmark's own steps. The memory is set up as the
+// reader sets it up.
 template <typename Application> int runBenchmarks(int argc, char **argv)
 {
+    useOneMemoryArena();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);

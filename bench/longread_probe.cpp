@@ -10,6 +10,7 @@
 #include "probe.h"
 
 #include "platform/formwindow.h"
+#include "platform/memoryarena.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/runtimeerror.h"
@@ -76,6 +77,7 @@ int readStory(Program &program)
 
 int main(int argc, char **argv)
 {
+    useOneMemoryArena();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("mirvane"));
     const QStringList arguments = app.arguments();

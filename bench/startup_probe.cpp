@@ -4,6 +4,7 @@
 
 #include "probe.h"
 
+#include "platform/memoryarena.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
 #include "platform/readerapplication.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    useOneMemoryArena();
     ReaderApplication app(argc, argv);
 
     SettingsStore store(SettingsStore::defaultFilePath());
