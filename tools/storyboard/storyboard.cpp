@@ -46,7 +46,6 @@ public:
     }
 
     void drawOnStage(const ScenarioCommand &command) override { m_window.drawOnStage(command); }
-    void prepareFor(const std::vector<ScenarioCommand> &comingLines) override { m_window.prepareFor(comingLines); }
     void clearMessageText() override { m_window.clearMessageText(); }
     void showBalloon(int left) override { m_window.showBalloon(left); }
     void hideBalloon() override { m_window.hideBalloon(); }
