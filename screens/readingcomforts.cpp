@@ -57,6 +57,11 @@ ReadingComforts::~ReadingComforts()
     m_window.engine().removeObserver(m_history);
 }
 
+void ReadingComforts::keepNoHistory()
+{
+    m_window.engine().removeObserver(m_history);
+}
+
 bool ReadingComforts::isHistoryOpen() const
 {
     return !m_historyView->isHidden();

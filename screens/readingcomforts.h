@@ -28,6 +28,10 @@ public:
     TextHistoryView &historyView() { return *m_historyView; }
     QLabel &skipMark() { return *m_skipMark; }
     bool isHistoryOpen() const;
+    // For a reading that nobody reads back, such as a storyboard of a long
+    // story: the history records nothing from now on, and its memory stays
+    // the same however long the story.
+    void keepNoHistory();
 
     // A key that the window's key preview saw while a message waits; true
     // when it was one of these and has been taken (keyCode is then 0).

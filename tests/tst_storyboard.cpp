@@ -1,5 +1,6 @@
 #include "engine/storydriver.h"
 #include "screens/heronamedialog.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/readerfixture.h"
@@ -27,6 +28,7 @@ private slots:
     void transcript_data();
     void transcript();
     void contactSheetShowsEveryStop();
+    void keepsNoHistoryOfTheStory();
     void errorEndsItAfterWhatCameBefore();
     void hugeLineIsQuotedInPart();
     void commandLine_data();
@@ -38,6 +40,7 @@ private:
     TestProgram *m_story { nullptr };
     QTemporaryDir m_out;
     StoryboardResult m_result;
+    size_t m_historyEntries { 0 }; // the most the reading window's history held at a stop
 };
 
 namespace {
@@ -96,7 +99,11 @@ void TestStoryboard::initTestCase()
     options.outFolder = m_out.path();
     options.heroName = kName;
     options.keepStops = true;
-    m_result = Storyboard(options).run();
+    Storyboard storyboard(options);
+    storyboard.onStop = [this](const StoryStop &, ReadingWindow &window) {
+        m_historyEntries = std::max(m_historyEntries, window.comforts().history().entries().size());
+    };
+    m_result = storyboard.run();
     QVERIFY2(!m_result.error, m_result.error ? qPrintable(m_result.error->report()) : "");
     QVERIFY2(m_result.failure.isEmpty(), qPrintable(m_result.failure));
 }
@@ -236,6 +243,14 @@ void TestStoryboard::transcript()
     QCOMPARE(commands, pictures);
     if (kind == QLatin1String("pause"))
         QCOMPARE(record.value("pause_ms").toInt(), 2000);
+}
+
+// Its memory must not grow with the story's length: the reading window's
+// history, which a reader reads back, would keep every message.
+void TestStoryboard::keepsNoHistoryOfTheStory()
+{
+    QVERIFY(m_result.stopCount > 3);
+    QCOMPARE(m_historyEntries, size_t(0));
 }
 
 void TestStoryboard::contactSheetShowsEveryStop()

@@ -2,6 +2,7 @@
 
 #include "engine/storydriver.h"
 #include "harness/headlessprogram.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "tools/storyboard/contactsheet.h"
@@ -93,6 +94,8 @@ public:
         m_frontEnd = std::make_unique<AnsweringFrontEnd>(*m_window, m_tool.program, options.heroName);
         m_window->engine().setFrontEnd(*m_frontEnd);
         m_window->engine().addObserver(*this);
+        // Nothing reads the history back; kept, it would grow with the story.
+        m_window->comforts().keepNoHistory();
     }
 
     StoryboardResult play();
