@@ -3,6 +3,7 @@
 
 #include "platform/picturecache.h"
 #include "platform/runtimeerror.h"
+#include "support/picturefilechanges.h"
 
 #include <optional>
 #include <QDir>
@@ -12,17 +13,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::optional<ErrorKind>)
-
-namespace {
-
-void writeBitmap(const QString &path, QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QVERIFY(image.save(path, "BMP"));
-}
-
-} // namespace
 
 class TestPictureCache : public QObject {
     Q_OBJECT
@@ -57,27 +47,11 @@ void TestPictureCache::secondLoadSeesTheFileAsItIsNow()
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ed01"));
-    writeBitmap(path, QSize(4, 3), QColor(200, 10, 10));
+    writeBitmapFile(path, QSize(4, 3), QColor(200, 10, 10));
     PictureCache cache;
     QCOMPARE(cache.load(path).naturalSize(), QSize(4, 3));
 
-    if (change == QLatin1String("rewrite")) {
-        writeBitmap(path, QSize(5, 2), QColor(10, 200, 10));
-    } else if (change == QLatin1String("replace")) {
-        const QString other = folder.filePath(QStringLiteral("other"));
-        writeBitmap(other, QSize(5, 2), QColor(10, 200, 10));
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::rename(other, path));
-    } else if (change == QLatin1String("remove")) {
-        QVERIFY(QFile::remove(path));
-    } else if (change == QLatin1String("folder")) {
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("ed01")));
-    } else if (change == QLatin1String("garbage")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("not a picture");
-    }
+    changePictureFile(path, change);
 
     std::optional<ErrorKind> raised;
     Picture picture;

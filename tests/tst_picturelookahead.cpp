@@ -6,6 +6,7 @@
 #include "platform/runtimeerror.h"
 #include "stage/picturebatch.h"
 #include "stage/picturelookahead.h"
+#include "support/picturefilechanges.h"
 
 #include <optional>
 #include <QDateTime>
@@ -18,20 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeBitmap(const QString &path, QSize size, QColor color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QVERIFY(image.save(path, "BMP"));
-}
-
-void setModified(const QString &path, const QDateTime &when)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
-}
 
 struct Outcome {
     std::optional<ErrorKind> fault;
@@ -116,10 +103,10 @@ void TestPictureLookahead::loadSeesTheFileAsItIsThen()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not yet a picture");
     } else {
-        writeBitmap(path, QSize(4, 3), QColor(200, 10, 10));
+        writeBitmapFile(path, QSize(4, 3), QColor(200, 10, 10));
     }
     if (settled)
-        setModified(path, longAgo);
+        setModificationTime(path, longAgo);
 
     PictureLookahead lookahead;
     lookahead.prepare({ path, path });
@@ -127,32 +114,17 @@ void TestPictureLookahead::loadSeesTheFileAsItIsThen()
     // Wait until it was decoded, so that every change comes after.
     pictureDecoders().waitForDone();
 
-    if (change == QLatin1String("rewrite")) {
-        writeBitmap(path, QSize(5, 2), QColor(10, 200, 10));
-    } else if (change == QLatin1String("same size") || change == QLatin1String("same size and time")) {
-        writeBitmap(path, QSize(4, 3), QColor(10, 200, 10));
+    const std::optional<QDateTime> stamped = settled ? std::optional(longAgo) : std::nullopt;
+    if (change == QLatin1String("same size") || change == QLatin1String("same size and time")) {
+        writeBitmapFile(path, QSize(4, 3), QColor(10, 200, 10));
         // A copy tool that keeps the time stamp: only the status change
         // time tells.
         if (change == QLatin1String("same size and time") && settled)
-            setModified(path, longAgo);
-    } else if (change == QLatin1String("replace")) {
-        const QString other = folder.filePath(QStringLiteral("other"));
-        writeBitmap(other, QSize(5, 2), QColor(10, 200, 10));
-        if (settled)
-            setModified(other, longAgo);
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::rename(other, path));
-    } else if (change == QLatin1String("remove")) {
-        QVERIFY(QFile::remove(path));
-    } else if (change == QLatin1String("folder")) {
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("back01")));
-    } else if (change == QLatin1String("garbage")) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("not a picture");
+            setModificationTime(path, longAgo);
     } else if (change == QLatin1String("repaired")) {
-        writeBitmap(path, QSize(5, 2), QColor(10, 200, 10));
+        writeBitmapFile(path, QSize(5, 2), QColor(10, 200, 10));
+    } else {
+        changePictureFile(path, change, change == QLatin1String("replace") ? stamped : std::nullopt);
     }
 
     const Outcome expected = outcomeOf([&] { return loadPictureFile(path); });
@@ -170,7 +142,7 @@ void TestPictureLookahead::loadBeforeItsTurnDecodesItself()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ed01"));
-    writeBitmap(path, QSize(2, 2), QColor(1, 2, 3));
+    writeBitmapFile(path, QSize(2, 2), QColor(1, 2, 3));
     PictureLookahead lookahead;
     {
         BusyDecoders busy;
@@ -186,7 +158,7 @@ void TestPictureLookahead::goneWhileWaitingForItsTurn()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ed01"));
-    writeBitmap(path, QSize(2, 2), QColor(1, 2, 3));
+    writeBitmapFile(path, QSize(2, 2), QColor(1, 2, 3));
     {
         BusyDecoders busy;
         PictureLookahead lookahead;

@@ -11,6 +11,7 @@
 #include "stage/messagewindow.h"
 #include "stage/picturebatch.h"
 #include "stage/stage.h"
+#include "support/picturefilechanges.h"
 #include "support/readerfixture.h"
 
 #include <QDateTime>
@@ -256,11 +257,8 @@ void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen()
     // only their stamp is looked at again.
     const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
     const QString path = m_test->storyDir.filePath(file);
-    for (const QString &picture : { QStringLiteral("img/back02"), QStringLiteral("img/ed02") }) {
-        QFile dated(m_test->storyDir.filePath(picture));
-        QVERIFY(dated.open(QIODevice::ReadWrite));
-        QVERIFY(dated.setFileTime(longAgo, QFileDevice::FileModificationTime));
-    }
+    for (const QString &picture : { QStringLiteral("img/back02"), QStringLiteral("img/ed02") })
+        setModificationTime(m_test->storyDir.filePath(picture), longAgo);
 
     ReadingWindow window(m_test->program);
     Recorder recorder;
@@ -275,11 +273,8 @@ void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen()
     const QSize size = file.endsWith(QLatin1String("back02")) ? QSize(600, 400) : QSize(200, 400);
     if (change.startsWith(QLatin1String("repaint"))) {
         writePicture(*m_test, file, size, repainted);
-        if (change.endsWith(QLatin1String("time kept"))) {
-            QFile dated(path);
-            QVERIFY(dated.open(QIODevice::ReadWrite));
-            QVERIFY(dated.setFileTime(longAgo, QFileDevice::FileModificationTime));
-        }
+        if (change.endsWith(QLatin1String("time kept")))
+            setModificationTime(path, longAgo);
     } else if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(path));
     } else if (change == QLatin1String("spoil")) {
