@@ -2,9 +2,9 @@
 
 #include "platform/services.h"
 
+#include <deque>
 #include <QPoint>
 #include <QString>
-#include <vector>
 
 class ScenarioCommand;
 
@@ -20,7 +20,7 @@ public:
     // The lines that follow a stop, before any of them is carried out, for a
     // front end that prepares what they will show (decoding their pictures
     // while the reader reads). It draws nothing and raises nothing.
-    virtual void prepareFor(const std::vector<ScenarioCommand> &comingLines) { (void)comingLines; }
+    virtual void prepareFor(const std::deque<ScenarioCommand> &comingLines) { (void)comingLines; }
 
     // Empties the speaker's name and the text surface; the screen shows it
     // the next time window messages run.

@@ -237,7 +237,7 @@ void ReadingEngine::lookAhead()
             break;
     }
     if (!m_linesAhead.empty())
-        m_frontEnd->prepareFor(std::vector<ScenarioCommand>(m_linesAhead.begin(), m_linesAhead.end()));
+        m_frontEnd->prepareFor(m_linesAhead);
 }
 
 void ReadingEngine::beginAdvance()

@@ -162,7 +162,7 @@ void ReadingWindow::drawOnStage(const ScenarioCommand &command)
     m_stage->carryOut(command);
 }
 
-void ReadingWindow::prepareFor(const std::vector<ScenarioCommand> &comingLines)
+void ReadingWindow::prepareFor(const std::deque<ScenarioCommand> &comingLines)
 {
     m_stage->prepareFor(comingLines);
 }

@@ -46,7 +46,7 @@ public:
 
     // What the engine asks of the window.
     void drawOnStage(const ScenarioCommand &command) override;
-    void prepareFor(const std::vector<ScenarioCommand> &comingLines) override;
+    void prepareFor(const std::deque<ScenarioCommand> &comingLines) override;
     void clearMessageText() override;
     void showBalloon(int left) override;
     void hideBalloon() override;

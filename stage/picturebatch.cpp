@@ -18,10 +18,10 @@ LoadedPicture loadOne(const QString &path, const std::function<Picture(const QSt
 
 } // namespace
 
-// Two threads of its own that never end: a decoded picture's memory is
-// taken from the arena of the thread that decoded it, and a few long-lived
-// threads keep the few arenas they use warm, where the application's pool
-// would spread the pictures over an arena for every thread it ever started.
+// Two threads of their own that never end, apart from the application's
+// pool: two are enough for a character table beside the reader's thread, and
+// threads that live on are ready at once. Nothing that runs on them may call
+// loadPicturesTogether, which would wait for these same threads.
 QThreadPool &pictureDecoders()
 {
     static QThreadPool *pool = [] {

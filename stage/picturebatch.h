@@ -23,6 +23,7 @@ QThreadPool &pictureDecoders();
 // order of the paths. Decoding is most of a character table's time, and the
 // files do not depend on each other; what the caller does with the outcomes,
 // in order, decides which fault is raised. load must be safe to call from
-// several threads at once (loadPictureFile is).
+// several threads at once (loadPictureFile is). Never called from one of the
+// decoding threads.
 std::vector<LoadedPicture> loadPicturesTogether(
     const QStringList &paths, const std::function<Picture(const QString &)> &load);

@@ -9,6 +9,16 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+namespace {
+
+// The entry of path among the entries, or their end; with the mutex held.
+template <typename Entries> auto entryOf(Entries &entries, const QString &path)
+{
+    return std::find_if(entries.begin(), entries.end(), [&](const auto &entry) { return entry->path == path; });
+}
+
+} // namespace
+
 struct PictureLookahead::Ahead {
     QString path;
     // Whoever sets it first decodes: the decoding thread, or a load that
@@ -62,9 +72,7 @@ void PictureLookahead::prepare(const QStringList &paths)
     for (const QString &path : paths) {
         if (int(m_ahead.size()) >= kMaxPictures)
             break;
-        const bool known
-            = std::any_of(m_ahead.begin(), m_ahead.end(), [&](const auto &ahead) { return ahead->path == path; });
-        if (known)
+        if (entryOf(m_ahead, path) != m_ahead.end())
             continue;
         auto ahead = std::make_shared<Ahead>();
         ahead->path = path;
@@ -92,7 +100,7 @@ void PictureLookahead::clear()
 bool PictureLookahead::holds(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);
-    return std::any_of(m_ahead.begin(), m_ahead.end(), [&](const auto &ahead) { return ahead->path == path; });
+    return entryOf(m_ahead, path) != m_ahead.end();
 }
 
 Picture PictureLookahead::load(const QString &path)
@@ -100,8 +108,7 @@ Picture PictureLookahead::load(const QString &path)
     std::shared_ptr<Ahead> ahead;
     {
         QMutexLocker lock(&m_mutex);
-        const auto found
-            = std::find_if(m_ahead.begin(), m_ahead.end(), [&](const auto &entry) { return entry->path == path; });
+        const auto found = entryOf(m_ahead, path);
         if (found != m_ahead.end()) {
             ahead = *found;
             m_ahead.erase(found);

@@ -24,7 +24,6 @@ Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDr
     , m_storyFolder(std::move(storyFolder))
     , m_main(main)
     , m_drawing(drawing)
-    , m_loadsTogether(!loader)
     , m_loadPicture(std::move(loader))
     , m_back(QSize(kWidth, kHeight), Qt::black)
     , m_view(QSize(kWidth, kHeight), Qt::white)
@@ -40,7 +39,7 @@ Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDr
 
 Stage::~Stage() = default;
 
-void Stage::prepareFor(const std::vector<ScenarioCommand> &comingLines)
+void Stage::prepareFor(const std::deque<ScenarioCommand> &comingLines)
 {
     if (!m_lookahead)
         return;
@@ -68,7 +67,7 @@ QStringList Stage::picturesOf(const ScenarioCommand &command) const
             const QStringList items = command.items();
             const qsizetype count = std::min<qsizetype>(items.size(), qsizetype(m_programState.characterIds.size()));
             for (qsizetype i = 0; i < count; ++i)
-                paths << imagePath(characterImageName(int16::absolute(int16::fromText(items.at(i)))));
+                paths << characterPicturePath(int16::absolute(int16::fromText(items.at(i))));
             return paths;
         }
         default:
@@ -254,15 +253,11 @@ void Stage::characterTable(const ScenarioCommand &command)
     }
     QStringList paths;
     for (const int16_t id : ids)
-        paths << imagePath(characterImageName(id));
+        paths << characterPicturePath(id);
     // A caller's own loader may keep state; only the plain file loader is
     // known to be safe on several threads.
     std::vector<LoadedPicture> pictures;
-    // Pictures decoded ahead are only waited for; decoding those that were
-    // not is what is worth spreading over threads.
-    const bool allAhead = m_lookahead
-        && std::all_of(paths.begin(), paths.end(), [&](const QString &path) { return m_lookahead->holds(path); });
-    if (m_loadsTogether && !m_compositionDeferred && !allAhead) {
+    if (m_lookahead && !m_compositionDeferred) {
         pictures = loadPicturesTogether(paths, m_loadPicture);
     } else {
         for (const QString &path : paths) {
@@ -309,6 +304,11 @@ QString Stage::backgroundPath(int16_t n) const
 QString Stage::eventPicturePath(int16_t n) const
 {
     return imagePath(QStringLiteral("ribent") + int16::twoDigits(n));
+}
+
+QString Stage::characterPicturePath(int16_t id) const
+{
+    return imagePath(characterImageName(id));
 }
 
 Surface &Stage::characterBufferSlot(int slot)

@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <QString>
-#include <vector>
 
 class PictureLookahead;
 class TransparentDrawing;
@@ -54,7 +54,7 @@ public:
     // is drawn and nothing faults here; each command still loads its
     // pictures, and fails, as it would have (PictureLookahead). Only a stage
     // with the plain file loader decodes ahead.
-    void prepareFor(const std::vector<ScenarioCommand> &comingLines);
+    void prepareFor(const std::deque<ScenarioCommand> &comingLines);
 
     Surface &main();
     Surface &back() { return m_back; }
@@ -90,6 +90,7 @@ private:
     QString imagePath(const QString &name) const;
     QString backgroundPath(int16_t n) const;
     QString eventPicturePath(int16_t n) const;
+    QString characterPicturePath(int16_t id) const;
     // The picture files a command loads as things stand; none where it
     // would fault first.
     QStringList picturesOf(const ScenarioCommand &command) const;
@@ -101,11 +102,11 @@ private:
     QString m_storyFolder;
     SurfaceDisplay &m_main;
     Drawing m_drawing { Drawing::Composed };
-    // The plain file loader decodes a table's pictures on several threads;
-    // a caller's own loader is only ever called on the caller's thread.
-    bool m_loadsTogether { true };
     PictureLoader m_loadPicture;
-    std::unique_ptr<PictureLookahead> m_lookahead; // with the plain loader only
+    // With the plain file loader only, which may also decode a table's
+    // pictures on several threads; a caller's own loader is only ever called
+    // on the caller's thread.
+    std::unique_ptr<PictureLookahead> m_lookahead;
     Surface m_back;
     Surface m_view;
     Surface m_work;

@@ -7,7 +7,9 @@
 #include "stage/picturebatch.h"
 #include "stage/picturelookahead.h"
 #include "support/picturefilechanges.h"
+#include "support/watchdog.h"
 
+#include <chrono>
 #include <optional>
 #include <QDateTime>
 #include <QDir>
@@ -147,27 +149,29 @@ void TestPictureLookahead::loadBeforeItsTurnDecodesItself()
     {
         BusyDecoders busy;
         lookahead.prepare({ path });
+        const Watchdog watchdog(std::chrono::seconds(10), "a load before its turn");
         const Picture picture = lookahead.load(path);
         QCOMPARE(picture.image().pixel(0, 0), qRgb(1, 2, 3));
     }
 }
 
-// Forgetting, or ending, while pictures wait for their turn neither waits for
-// them nor leaves them to be decoded later.
+// Forgetting, or ending, while pictures wait for their turn does not wait
+// for them, and what is prepared afresh after forgetting loads.
 void TestPictureLookahead::goneWhileWaitingForItsTurn()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ed01"));
     writeBitmapFile(path, QSize(2, 2), QColor(1, 2, 3));
-    {
-        BusyDecoders busy;
-        PictureLookahead lookahead;
-        lookahead.prepare({ path });
-        lookahead.clear();
-        QVERIFY(!lookahead.holds(path));
-        lookahead.prepare({ path });
-    }
-    QCOMPARE(loadPictureFile(path).image().pixel(0, 0), qRgb(1, 2, 3));
+    BusyDecoders busy;
+    const Watchdog watchdog(std::chrono::seconds(10), "forgetting pictures not yet decoded");
+    PictureLookahead lookahead;
+    lookahead.prepare({ path });
+    lookahead.clear();
+    QVERIFY(!lookahead.holds(path));
+    lookahead.prepare({ path });
+    QVERIFY(lookahead.holds(path));
+    QCOMPARE(lookahead.load(path).image().pixel(0, 0), qRgb(1, 2, 3));
+    lookahead.prepare({ path });
 }
 
 QTEST_MAIN(TestPictureLookahead)

@@ -276,7 +276,7 @@ void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen()
         if (change.endsWith(QLatin1String("time kept")))
             setModificationTime(path, longAgo);
     } else if (change == QLatin1String("remove")) {
-        QVERIFY(QFile::remove(path));
+        changePictureFile(path, change);
     } else if (change == QLatin1String("spoil")) {
         QFile spoilt(path);
         QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -41,6 +41,7 @@ private:
     QTemporaryDir m_out;
     StoryboardResult m_result;
     size_t m_historyEntries { 0 }; // the most the reading window's history held at a stop
+    int m_stopsSeen { 0 };
 };
 
 namespace {
@@ -102,6 +103,7 @@ void TestStoryboard::initTestCase()
     Storyboard storyboard(options);
     storyboard.onStop = [this](const StoryStop &, ReadingWindow &window) {
         m_historyEntries = std::max(m_historyEntries, window.comforts().history().entries().size());
+        ++m_stopsSeen;
     };
     m_result = storyboard.run();
     QVERIFY2(!m_result.error, m_result.error ? qPrintable(m_result.error->report()) : "");
@@ -250,6 +252,7 @@ void TestStoryboard::transcript()
 void TestStoryboard::keepsNoHistoryOfTheStory()
 {
     QVERIFY(m_result.stopCount > 3);
+    QCOMPARE(m_stopsSeen, m_result.stopCount);
     QCOMPARE(m_historyEntries, size_t(0));
 }
 
