@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harness/headlessprogram.h"
 #include "platform/memoryarena.h"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +13,7 @@
 template <typename Application> int runBenchmarks(int argc, char **argv)
 {
     useOneMemoryArena();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenPlatformUnlessChosen();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

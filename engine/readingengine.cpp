@@ -33,7 +33,12 @@ ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, Read
 
 ReadingEngine::~ReadingEngine()
 {
-    // The timers end with the reading; none may fire into a half-destroyed one.
+    // The timers end with the reading.
+    stopTimers();
+}
+
+void ReadingEngine::stopTimers()
+{
     m_openingTimer.setEnabled(false);
     m_nextChapterTimer.setEnabled(false);
     m_autoAdvanceTimer.setEnabled(false);
@@ -67,11 +72,7 @@ void ReadingEngine::start()
 void ReadingEngine::close()
 {
     m_state = State::Closed;
-    m_openingTimer.setEnabled(false);
-    m_nextChapterTimer.setEnabled(false);
-    m_autoAdvanceTimer.setEnabled(false);
-    m_pauseTimer.setEnabled(false);
-    m_skipTimer.setEnabled(false);
+    stopTimers();
     // Closing the scenario file cannot fail in a way that matters here.
     m_scenario->close();
     m_linesAhead.clear();
@@ -382,7 +383,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     // up front: a message line of the story may be hundreds of megabytes
     // long, and a list of all its pieces would hold a second copy of it
     // while only a few characters ever reach the screen.
-    const QString argument = command.argument();
+    const QStringView argument = command.argumentView();
     const int16_t slot = message::balloonSlotOf(argument);
     m_frontEnd->showBalloon(message::balloonLeft(slot));
     m_balloonSlot = slot;

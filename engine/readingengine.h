@@ -30,7 +30,6 @@ public:
     // The front end can be replaced, for a tool that shows the reading
     // window but answers its dialogs itself.
     void setFrontEnd(ReaderFrontEnd &frontEnd) { m_frontEnd = &frontEnd; }
-    ReaderFrontEnd &frontEnd() { return *m_frontEnd; }
     void addObserver(ReadingObserver &observer) { m_observers.push_back(&observer); }
     void removeObserver(ReadingObserver &observer);
 
@@ -83,7 +82,6 @@ public:
     // taken. Released, a pending automatic advance runs its full delay again,
     // as after the reader settings.
     void setHeld(bool held);
-    bool isHeld() const { return m_held; }
 
     // Carries out one line; true means stop reading. Faults propagate.
     bool executeLine(const ScenarioCommand &command);
@@ -115,6 +113,7 @@ private:
     template <typename Work> void eventRoutine(Work &&work);
     void yieldToEvents();
     void throwIfClosed() const;
+    void stopTimers();
     void chapterEnd();
     void beginAdvance();
     void endFastForward();

@@ -74,9 +74,14 @@ bool ScenarioCommand::drawsOnStage() const
 
 QString ScenarioCommand::argument() const
 {
+    return argumentView().toString();
+}
+
+QStringView ScenarioCommand::argumentView() const
+{
     if (m_line.size() < 2)
         throw RuntimeError(ErrorKind::InvalidCall, QStringLiteral("the line is too short for its command"));
-    return m_line.mid(2);
+    return QStringView(m_line).mid(2);
 }
 
 int16_t ScenarioCommand::number() const

@@ -34,12 +34,13 @@ public:
     const QString &line() const { return m_line; }
     // A command that changes the stage's picture (A, B, 3 to 7).
     bool drawsOnStage() const;
-    bool isMessage() const { return m_kind == Kind::WaitingMessage || m_kind == Kind::Message; }
 
     // The argument: the line from its third character on, unchanged. A line
     // of a single character has no room for the skipped one, which is an
     // invalid call.
     QString argument() const;
+    // The same without a copy, for as long as the command lives.
+    QStringView argumentView() const;
     // The argument read as a 16-bit number (type mismatch or overflow otherwise).
     int16_t number() const;
     // The column of a character command: 0 left, 1 middle, 2 right.

@@ -6,7 +6,7 @@
 
 // Reads a story from stop to stop as a reader who never lingers: Enter at
 // every message, every pause ended at once, the next chapter opened at once.
-// The tools, the tests, the fuzzers and the benchmarks all read this way.
+// The storyboard, the tests and the benchmarks read this way.
 class StoryDriver {
 public:
     enum class Scope { WholeStory, OneChapter };

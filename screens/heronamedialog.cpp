@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -82,11 +81,6 @@ void HeroNameDialog::buildLayout()
 void HeroNameDialog::placeOver(const QPoint &readingWindowFrameTopLeft)
 {
     move(readingWindowFrameTopLeft + QPoint(1600 / kTwipsPerPixel, 6500 / kTwipsPerPixel));
-}
-
-QString HeroNameDialog::nameFor(const QString &typed)
-{
-    return heroNameFor(typed);
 }
 
 void HeroNameDialog::formLoad()

@@ -23,10 +23,6 @@ public:
     // frame of the reading window, whose top-left corner is given in pixels.
     void placeOver(const QPoint &readingWindowFrameTopLeft);
 
-    // The name OK keeps for a typed text: the text as typed, or the default
-    // name when it holds nothing but spaces.
-    static QString nameFor(const QString &typed);
-
     // What OK does, also on Enter in the text box: stores the name and closes.
     void okClicked();
 

@@ -1,5 +1,6 @@
 #include "screens/readersettingsdialog.h"
 
+#include "engine/messagetext.h"
 #include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -304,7 +305,7 @@ void ReaderSettingsDialog::speedOptionClicked(int index)
     if (index >= 0 && index <= 2) {
         setHelpCaption(QString());
         m_demoRunning = true;
-        const int delay = (index + 1) * 50;
+        const int delay = message::typingPauseMs(index);
         for (qsizetype n = 1; n <= kDemoText.size(); ++n) {
             setHelpCaption(kDemoText.left(n));
             m_program.services.sleep(delay);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <QString>
 
-// The program-wide reader state, fields in their declared order.
+// The program-wide reader state.
 struct ReaderSettings {
     int16_t currentChapter { 0 }; // 0 prologue, 1 to 4 chapters, 5 epilogue
     QString heroName; // put in for every "＠" of a message
