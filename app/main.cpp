@@ -57,9 +57,11 @@ int main(int argc, char **argv)
     }
 
     // A warped reading keeps its progress in a store that ends with it.
-    QTemporaryDir warpStoreFolder;
+    std::optional<QTemporaryDir> warpStoreFolder;
+    if (warp)
+        warpStoreFolder.emplace();
     SettingsStore store(
-        warp ? warpStoreFolder.filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
+        warp ? warpStoreFolder->filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);

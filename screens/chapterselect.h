@@ -8,8 +8,8 @@
 
 class PictureButton;
 
-// ChapterSelect: the chapter select. It offers every chapter that the stored progress
-// has unlocked for a replay in the reading window, and "BACK" to the title
+// The chapter select. It offers every chapter that the stored progress has
+// unlocked for a replay in the reading window, and "BACK" to the title
 // menu. It keeps no state of its own.
 class ChapterSelect : public FormWindow {
     Q_OBJECT

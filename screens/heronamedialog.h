@@ -7,9 +7,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// HeroNameDialog: the hero name dialog, a borderless strip over the message area in
-// which the reader types the hero's name. The caller fills the prompt and the
-// text box and places it; OK stores the name and is the only way out.
+// The hero name dialog, a borderless strip over the message area in which
+// the reader types the hero's name. The caller fills the prompt and the text
+// box and places it; OK stores the name and is the only way out.
 class HeroNameDialog : public FormWindow {
     Q_OBJECT
 public:

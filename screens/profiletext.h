@@ -22,7 +22,7 @@ public:
     // skipped; a later line for the same element replaces an earlier one.
     static ProfileText parse(const QByteArray &content);
 
-    // "profile.txt" in the program folder when it exists, otherwise the
+    // "profile.txt" in the story folder when it exists, otherwise the
     // copy built into the program. Neither being readable gives no lines.
     static ProfileText load(const QString &storyFolder);
 

@@ -9,7 +9,7 @@
 class QLabel;
 class QPushButton;
 
-// ProfileWindow: the character profile window, a fixed page about the hero with a
+// The character profile window, a fixed page about the hero with a
 // close button. It holds no state and does nothing but close.
 class ProfileWindow : public FormWindow {
     Q_OBJECT

@@ -116,10 +116,9 @@ void ReaderSettingsDialog::buildLayout()
     }
 
     // The screen shows the speeds fastest first, but each option's index is
-    // the typingSpeed it stands for.
-    // The speeds stand directly on the form; a bare container that draws
-    // nothing holds them, so that a screen reader hears them as one named
-    // group like the other two.
+    // the typingSpeed it stands for. A bare container that draws nothing
+    // holds them, so that a screen reader hears them as one named group like
+    // the other two.
     auto *speedFrame = new QWidget(this);
     speedFrame->setObjectName(QStringLiteral("speedFrame"));
     speedFrame->setGeometry(24, 32, 249, 17);

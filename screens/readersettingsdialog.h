@@ -13,7 +13,7 @@ class QLabel;
 class QRadioButton;
 class QWidget;
 
-// ReaderSettingsDialog: the reader settings dialog. It shows the typing speed, the advance
+// The reader settings dialog. It shows the typing speed, the advance
 // mode with its delay and the sound switch of ReaderSettings, demonstrates a
 // typing speed in its help box and explains the other choices there when the
 // mouse passes over them. OK stores the choice and is the only way out.

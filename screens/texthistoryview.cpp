@@ -42,8 +42,7 @@ constexpr int kDown = 40;
 // apart as on the text surface; an empty line keeps its row.
 QStringList wrapped(const QFontMetrics &metrics, const QString &line, int width)
 {
-    // Nearly every line of a story fits; the history of a long reading is
-    // laid out each time it opens.
+    // Nearly every line of a story fits, and fits at once.
     if (metrics.horizontalAdvance(line) <= width)
         return { line };
     QStringList rows;

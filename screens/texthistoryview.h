@@ -19,8 +19,8 @@ public:
     // Covers the parent's whole client area.
     TextHistoryView(const TextHistory &history, QWidget &parent);
 
-    // Lays the history out afresh and shows it with its newest message
-    // selected and in view.
+    // Lays out what the history gained since it was last open and shows it
+    // with its newest message selected and in view.
     void open();
     // A key of the reading window while the history is open (the forms key
     // codes: 13 Enter, 27 Escape, 33 Page Up, 34 Page Down, 38 Up, 40 Down).

@@ -8,7 +8,7 @@
 
 class HoverButton;
 
-// TitleMenu: the title menu, the window the program opens and its main window. Its
+// The title menu, the window the program opens and its main window. Its
 // five picture buttons start a new game, open the chapter select, show the
 // version box, end the program and open the character profile.
 class TitleMenu : public FormWindow {
