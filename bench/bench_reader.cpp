@@ -193,7 +193,7 @@ BENCHMARK(BM_KeyToFirstCharacter)
     ->Unit(benchmark::kMillisecond);
 
 // The answer taken apart: the step's lines one at a time, straight into
-// ExecuteLine, and what the advance does before its first line. 0 the
+// the engine's executeLine, and what the advance does before its first line. 0 the
 // background, 1 the character list, 2 a character, 3 a message up to its
 // first character on the screen, 4 the advance's clearing of the message
 // area after a waiting message, up to its yield, 5 a key that nothing waits

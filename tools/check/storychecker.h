@@ -7,16 +7,16 @@
 struct Finding {
     enum class Severity { Error, Warning };
     Severity severity { Severity::Error };
-    QString file; // the chapter file, relative to the story folder
+    QString file; // the chapter file or profile.txt, relative to the story folder
     int line { 0 }; // 1-based; 0 when it concerns the file as a whole
     QString lineText; // the line as the reader decoded it
     QString message;
 };
 
 // Checks a story in advance by running it through the reader itself: every
-// line of dat/r00 to dat/r05 goes through the reading window's own
-// ExecuteLine, read by the same line reader, so a line fails here exactly
-// when it would end the reader. The warnings are a light analysis of the
+// line of dat/r00 to dat/r05 is read by the same line reader and carried out
+// by the reading engine, with a front end that has no window, so a line fails
+// here exactly when it would end the reader. The warnings are a light analysis of the
 // same lines for what works but does not look as the author meant.
 class StoryChecker {
 public:

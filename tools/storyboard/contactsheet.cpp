@@ -124,12 +124,3 @@ QByteArray contactSheetEnd(const std::optional<RuntimeError> &error)
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }
-
-QByteArray contactSheet(
-    const std::vector<StoryStop> &stops, const std::optional<RuntimeError> &error, const QString &storyFolder)
-{
-    QByteArray html = contactSheetHead(int(stops.size()), storyFolder);
-    for (const StoryStop &stop : stops)
-        html += contactSheetFigure(stop);
-    return html + contactSheetEnd(error);
-}

@@ -262,12 +262,18 @@ std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, cons
     // the ends; a story of a few thousand stops keeps it to a few megabytes.
     const size_t n = before.size();
     const size_t m = after.size();
+    // Each stop's identity once, not once for every cell of the table.
+    std::vector<QString> oldIds;
+    std::vector<QString> newIds;
+    for (const RecordedStop &stop : before)
+        oldIds.push_back(stop.identity());
+    for (const RecordedStop &stop : after)
+        newIds.push_back(stop.identity());
     std::vector<int> table((n + 1) * (m + 1), 0);
     const auto at = [&table, m](size_t i, size_t j) -> int & { return table[i * (m + 1) + j]; };
     for (size_t i = n; i-- > 0;)
         for (size_t j = m; j-- > 0;)
-            at(i, j) = before[i].identity() == after[j].identity() ? at(i + 1, j + 1) + 1
-                                                                   : std::max(at(i + 1, j), at(i, j + 1));
+            at(i, j) = oldIds[i] == newIds[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
 
     std::vector<StopChange> changes;
     const auto note = [&changes](StopChange::Kind kind, std::optional<RecordedStop> was, std::optional<RecordedStop> is,
@@ -306,7 +312,7 @@ std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, cons
     size_t i = 0;
     size_t j = 0;
     while (i < n || j < m) {
-        if (i < n && j < m && before[i].identity() == after[j].identity()) {
+        if (i < n && j < m && oldIds[i] == newIds[j]) {
             flush();
             // A matched pair is listed for its pictures to be compared; it
             // stays out of the result when they are the same.

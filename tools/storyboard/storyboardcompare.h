@@ -52,8 +52,8 @@ std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, Q
 // (a longest common subsequence, so that one inserted stop does not make
 // every later one look changed), then pairs the stops left over between
 // two matches, when at least half alike, as changed text, the rest as added
-// or removed. Matched stops
-// whose pictures differ are changed too.
+// or removed. Every matched pair is listed as changed without a change of
+// text; compareStoryboards keeps those whose pictures differ.
 std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, const std::vector<RecordedStop> &after);
 
 // Compares the storyboard in newFolder with the earlier one in oldFolder and
