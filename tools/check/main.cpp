@@ -5,6 +5,7 @@
 
 #include "harness/headlessprogram.h"
 #include "platform/commandline.h"
+#include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
 
 #include <cstdio>
@@ -48,9 +49,14 @@ int main(int argc, char **argv)
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
     const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
         QStringLiteral("Check as if sound effects were switched off in the reader settings."));
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+        QStringLiteral("text (the default): as a compiler reports; json: one JSON object a line per finding, with "
+                       "file, line, column, endColumn, severity, code, message and hint, and no count."),
+        QStringLiteral("FORMAT"), QStringLiteral("text"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(soundOffOption);
+    parser.addOption(formatOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));
@@ -69,6 +75,14 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitClean;
     }
+    const QString format = parser.value(formatOption);
+    if (format != QLatin1String("text") && format != QLatin1String("json")) {
+        print(stderr,
+            QStringLiteral("veldrana-check: the format is text or json, not %1\n").arg(format)
+                + helpText(parser, QCoreApplication::applicationName()));
+        return kExitUsage;
+    }
+    const bool json = format == QLatin1String("json");
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         print(stderr,
@@ -87,14 +101,18 @@ int main(int argc, char **argv)
     qsizetype errors = 0;
     qsizetype warnings = 0;
     for (const Finding &finding : checker.run()) {
-        print(stdout, formatFinding(finding));
+        if (json)
+            print(stdout, QString::fromUtf8(findingdetails::jsonLine(finding)) + QLatin1Char('\n'));
+        else
+            print(stdout, formatFinding(finding));
         if (finding.severity == Finding::Severity::Error)
             ++errors;
         else
             ++warnings;
     }
-    print(stdout,
-        counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings")
-            + QLatin1Char('\n'));
+    if (!json)
+        print(stdout,
+            counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings")
+                + QLatin1Char('\n'));
     return errors > 0 ? kExitErrors : kExitClean;
 }
