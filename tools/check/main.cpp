@@ -5,8 +5,12 @@
 
 #include "harness/headlessprogram.h"
 #include "platform/commandline.h"
+#include "platform/livechannel.h"
+#include "settings/storystore.h"
 #include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
+#include "tools/lsp/jsonrpcstream.h"
+#include "tools/lsp/languageserver.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -28,6 +32,23 @@ void print(std::FILE *stream, const QString &text)
 QString counted(qsizetype n, const char *one, const char *many)
 {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// The language server, until the editor says "exit" or closes its end.
+int serveLanguage()
+{
+    JsonRpcStream stream(stdin, stdout);
+    LanguageServer server([&stream](const QJsonObject &message) { stream.write(message); },
+        [](const QString &storyFolder, const QString &place) {
+            return livechannel::send(liveChannelNameFor(storyFolder), livechannel::warpRequest(place));
+        });
+    while (!server.hasExited()) {
+        const std::optional<QJsonObject> message = stream.read();
+        if (!message)
+            return 1;
+        server.handle(*message);
+    }
+    return server.exitStatus();
 }
 
 } // namespace
@@ -56,7 +77,12 @@ int main(int argc, char **argv)
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(soundOffOption);
+    const QCommandLineOption lspOption(QStringLiteral("lsp"),
+        QStringLiteral("Serve an editor as a Language Server Protocol server over standard input and output: the "
+                       "same findings as the editor's text changes, hover, completion, go to definition, the "
+                       "chapter's messages as symbols, and \"Show in reader\" for a reading started with --live."));
     parser.addOption(formatOption);
+    parser.addOption(lspOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));
@@ -75,6 +101,8 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitClean;
     }
+    if (parser.isSet(lspOption))
+        return serveLanguage();
     const QString format = parser.value(formatOption);
     if (format != QLatin1String("text") && format != QLatin1String("json")) {
         print(stderr,
