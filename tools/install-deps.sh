@@ -22,8 +22,9 @@ for set in "$@"; do
   case "$set" in
     --test)
       # The tests make sounds with sox and check the source format; the
-      # package test builds the Debian package and checks it.
-      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
+      # package test builds the Debian package and checks it; Neovim is the
+      # editor that the language server's test speaks to.
+      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils neovim)
       ;;
     --a11y)
       # tools/a11y-check.sh: the reader under Xvfb, read by keys, its

@@ -14,7 +14,8 @@ namespace {
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(bytes);
+    // The decoding happens only when the result is taken.
+    const QString decoded = utf8.decode(bytes);
     return !utf8.hasError();
 }
 
