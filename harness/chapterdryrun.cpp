@@ -8,27 +8,6 @@
 
 #include <QDir>
 
-QString StoryFault::report() const
-{
-    // Joined piece by piece: a line of the story may itself hold "%1".
-    return file + QLatin1Char(':') + QString::number(line) + QStringLiteral(": error: ")
-        + quotedPiece(message, 2 * kQuoteLimit) + QStringLiteral("\n    ") + quotedPiece(lineText) + QLatin1Char('\n');
-}
-
-QString faultMessage(ErrorKind kind, QString detail, const QString &lineText, const QString &storyFolder)
-{
-    detail.replace(storyFolder + QLatin1Char('/'), QString());
-    QString message = errorKindText(kind);
-    if (!detail.isEmpty())
-        message += QStringLiteral(": ") + detail;
-    const QChar key = lineText.isEmpty() ? QChar() : lineText.front();
-    if (key == u'0' && kind == ErrorKind::Overflow)
-        message += QStringLiteral(" (a pause lasts 1 to 32 seconds)");
-    else if ((key == u'8' || key == u'9') && lineText.size() >= 2)
-        message += QStringLiteral(" (a message is a balloon digit, a comma, the speaker and its lines)");
-    return message;
-}
-
 ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QString &heroName)
 {
     HeadlessProgram tool(storyFolder, HeadlessProgram::Events::Ignored);
@@ -43,6 +22,7 @@ ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QStri
     ReadingEngine engine(tool.program.programState, tool.program.services, frontEnd);
 
     ChapterDryRun run;
+    engine.start();
     StoryDriver(engine, StoryDriver::Scope::OneChapter).run([&run](const ReadingStop &stop) {
         if (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)
             run.stops.push_back(stop);
