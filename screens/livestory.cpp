@@ -16,9 +16,6 @@
 
 namespace {
 
-// Long enough for an editor's save to settle, short enough to feel at once.
-constexpr int kSettleMs = 80;
-
 StopText textOf(const ReadingStop &stop)
 {
     return { stop.chapter, QString::fromLatin1(stopKindName(stop.kind)), stop.speaker, stop.lines };

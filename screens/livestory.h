@@ -28,6 +28,9 @@ class LiveStory : public QObject, public ReadingObserver {
     Q_OBJECT
 public:
     static constexpr int kReloadKey = 116; // F5
+    // How long a save settles before the reload: long enough for an
+    // editor's burst of writes and renames, short enough to feel at once.
+    static constexpr int kSettleMs = 80;
 
     // Reads a chapter through unseen, for its stops and its first fault.
     using DryRun = std::function<ChapterDryRun(const QString &storyFolder, int chapter, const QString &heroName)>;
