@@ -23,8 +23,10 @@ for set in "$@"; do
     --test)
       # The tests make sounds with sox and check the source format; the
       # package test builds the Debian package and checks it; Neovim is the
-      # editor that the language server's test speaks to.
-      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils neovim)
+      # editor that the language server's test speaks to; the live reading's
+      # test drives the reader under Xvfb and reads its window back.
+      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils neovim
+        xvfb xdotool python3-xlib)
       ;;
     --a11y)
       # tools/a11y-check.sh: the reader under Xvfb, read by keys, its
