@@ -79,6 +79,9 @@ int main(int argc, char **argv)
     if (commandLine.live()) {
         live.emplace(program, &dryRunChapter);
         program.live = &*live;
+        // A fault met while reading on waits for the fix instead of ending
+        // the program.
+        program.services.errors = &live->faultReporter();
         if (!live->listen())
             std::fprintf(stderr, "veldrana: another live reading of this story takes the editor's requests\n");
     }

@@ -160,6 +160,8 @@ int LiveStory::targetLine(const std::vector<ReadingStop> &newStops) const
 {
     // Where the reading waits among the stops of the text it was read from;
     // a stop the last reading did not know is placed by its line.
+    if (!m_stop)
+        return newStops.front().line;
     size_t current = 0;
     bool known = false;
     for (size_t i = 0; i < m_stops.size(); ++i) {
@@ -189,6 +191,16 @@ int LiveStory::targetLine(const std::vector<ReadingStop> &newStops) const
     return newStops.front().line;
 }
 
+void LiveStory::FaultReporter::report(const RuntimeError &error)
+{
+    const ScenarioLocation &where = error.location();
+    const QString storyFolder = m_live.m_program.services.storyFolder;
+    const StoryFault fault { QDir(storyFolder).relativeFilePath(where.file), where.lineNumber, where.lineText,
+        faultMessage(error.kind(), error.detail(), where.lineText, storyFolder) };
+    m_live.m_faulted = true;
+    m_live.m_faultWindow->showFault(fault.report());
+}
+
 bool LiveStory::reload()
 {
     m_settle.stop();
@@ -196,8 +208,12 @@ bool LiveStory::reload()
     bool moved = false;
     const ReadingEngine::State state = m_window ? m_window->engine().state() : ReadingEngine::State::Closed;
     const bool atStop = state == ReadingEngine::State::WaitingForReader || state == ReadingEngine::State::TimedWait;
-    if (atStop && m_stop && isInChapter(*m_stop)) {
-        const int chapter = m_stop->chapter;
+    // After a fault the reading is back at its stop, or, when the fault
+    // came before the chapter's first stop, at the first stop of the fixed text.
+    if (m_window && ((atStop && m_stop && isInChapter(*m_stop)) || (m_faulted && m_chapter >= 0))) {
+        const int chapter = m_faulted ? m_chapter : m_stop->chapter;
+        if (m_stop && m_stop->chapter != chapter)
+            m_stop.reset();
         ChapterDryRun run = m_dryRun(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
         if (run.fault) {
             m_faultWindow->showFault(run.fault->report());
@@ -206,6 +222,7 @@ bool LiveStory::reload()
             m_chapter = chapter;
             m_stops = std::move(run.stops);
             moved = m_window->comforts().replayChapterTo(int16_t(chapter), line);
+            m_faulted = m_faulted && !moved;
         }
     }
     emit reloadDone(moved);

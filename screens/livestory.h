@@ -2,6 +2,7 @@
 
 #include "engine/readingobserver.h"
 #include "engine/storyfault.h"
+#include "platform/services.h"
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,10 @@ public:
     bool warpTo(const QString &place);
 
     StoryFaultWindow &faultWindow() { return *m_faultWindow; }
+    // The program's reporter of run-time errors during a live reading: a
+    // fault shows in the fault window and the reading waits for the next
+    // save instead of ending.
+    ErrorReporter &faultReporter() { return m_faultReporter; }
     // Listens for the tools on the story's socket; false when it cannot.
     bool listen();
 
@@ -62,6 +67,18 @@ signals:
     void reloadDone(bool moved);
 
 private:
+    class FaultReporter : public ErrorReporter {
+    public:
+        explicit FaultReporter(LiveStory &live)
+            : m_live(live)
+        {
+        }
+        void report(const RuntimeError &error) override;
+
+    private:
+        LiveStory &m_live;
+    };
+
     void watchFiles();
     void readRequests();
     // The stops of the chapter being read, as its file now reads.
@@ -80,4 +97,6 @@ private:
     int m_chapter { -1 };
     std::vector<ReadingStop> m_stops; // of m_chapter, as last read without fault
     std::optional<ReadingStop> m_stop; // where the reading waits
+    FaultReporter m_faultReporter { *this };
+    bool m_faulted { false }; // the reading met a fault and waits for a save
 };

@@ -31,6 +31,7 @@ private slots:
     void reload();
     void faultSavedThenFixed();
     void saveByRename();
+    void faultInTheNextChapter();
     void reloadKeyAndEditorRequests();
 
 private:
@@ -38,7 +39,7 @@ private:
     void readTo(int line);
     // The window of a reading warped to line from the chapter's start, in
     // a program of its own over the same story.
-    QImage warpedGrab(int line);
+    QImage warpedGrab(int line, int16_t chapter = 1);
     QByteArray storeContent() const;
 
     TestProgram *m_test { nullptr };
@@ -92,11 +93,11 @@ void TestLiveStory::readTo(int line)
     QCOMPARE(m_window->engine().lastStop().line, line);
 }
 
-QImage TestLiveStory::warpedGrab(int line)
+QImage TestLiveStory::warpedGrab(int line, int16_t chapter)
 {
     HeadlessProgram fresh(m_test->storyPath());
     ReadingWindow window(fresh.program);
-    startWarpedReading(window, fresh.program, WarpPoint { 1, line });
+    startWarpedReading(window, fresh.program, WarpPoint { chapter, line });
     if (window.engine().lastStop().line != line)
         return {};
     return grabOf(window);
@@ -172,6 +173,28 @@ void TestLiveStory::faultSavedThenFixed()
     const QImage after = grabOf(*m_window);
     QVERIFY(after != before);
     QVERIFY(after == warpedGrab(3));
+}
+
+// A fault saved into a chapter not yet read ends nothing when the reading
+// gets there: the reading waits for the fix, then starts that chapter.
+void TestLiveStory::faultInTheNextChapter()
+{
+    m_test->program.services.errors = &m_live->faultReporter();
+    readTo(5);
+    writeChapter(*m_test, 2, { "3,1", "3,abc", "8,1,ミレイユ,二章" });
+    m_window->engine().continueReading();
+    m_window->engine().nextChapterTimer().fire();
+    QVERIFY(m_live->faultWindow().isVisible());
+    QVERIFY2(m_live->faultWindow().text().startsWith("dat/r02:2: error: Type mismatch"),
+        qPrintable(m_live->faultWindow().text()));
+    QVERIFY(!m_test->programEnded);
+
+    writeChapter(*m_test, 2, { "3,1", "8,1,ミレイユ,二章" });
+    QVERIFY(m_live->reload());
+    QVERIFY(!m_live->faultWindow().isVisible());
+    QCOMPARE(m_window->engine().lastStop().chapter, 2);
+    QCOMPARE(m_window->engine().lastStop().line, 2);
+    QVERIFY(grabOf(*m_window) == warpedGrab(2, 2));
 }
 
 // An editor that writes a new file and renames it over the chapter.
