@@ -1,5 +1,14 @@
 #include "engine/storyfault.h"
 
+#include <QDir>
+
+StoryFault StoryFault::of(const RuntimeError &error, const QString &storyFolder)
+{
+    const ScenarioLocation &where = error.location();
+    return { QDir(storyFolder).relativeFilePath(where.file), where.lineNumber, where.lineText,
+        faultMessage(error.kind(), error.detail(), where.lineText, storyFolder) };
+}
+
 QString StoryFault::report() const
 {
     // Joined piece by piece: a line of the story may itself hold "%1".

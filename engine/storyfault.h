@@ -14,6 +14,10 @@ struct StoryFault {
     QString lineText;
     QString message; // "Type mismatch: "abc" is not a number"
 
+    // The fault that error stands for, with the story folder left out of
+    // its paths.
+    static StoryFault of(const RuntimeError &error, const QString &storyFolder);
+
     // "dat/r01:13: error: WHAT" with the line's text indented under it, as
     // veldrana-check reports it.
     QString report() const;

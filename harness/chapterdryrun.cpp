@@ -6,8 +6,6 @@
 #include "harness/unseenfrontend.h"
 #include "settings/settingsroutines.h"
 
-#include <QDir>
-
 ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QString &heroName)
 {
     HeadlessProgram tool(storyFolder, HeadlessProgram::Events::Ignored);
@@ -28,11 +26,7 @@ ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QStri
             run.stops.push_back(stop);
         return true;
     });
-    if (!tool.errors.errors.empty()) {
-        const RuntimeError &error = tool.errors.errors.front();
-        const ScenarioLocation &where = error.location();
-        run.fault = StoryFault { QDir(storyFolder).relativeFilePath(where.file), where.lineNumber, where.lineText,
-            faultMessage(error.kind(), error.detail(), where.lineText, storyFolder) };
-    }
+    if (!tool.errors.errors.empty())
+        run.fault = StoryFault::of(tool.errors.errors.front(), storyFolder);
     return run;
 }

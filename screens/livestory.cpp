@@ -193,12 +193,8 @@ int LiveStory::targetLine(const std::vector<ReadingStop> &newStops) const
 
 void LiveStory::FaultReporter::report(const RuntimeError &error)
 {
-    const ScenarioLocation &where = error.location();
-    const QString storyFolder = m_live.m_program.services.storyFolder;
-    const StoryFault fault { QDir(storyFolder).relativeFilePath(where.file), where.lineNumber, where.lineText,
-        faultMessage(error.kind(), error.detail(), where.lineText, storyFolder) };
     m_live.m_faulted = true;
-    m_live.m_faultWindow->showFault(fault.report());
+    m_live.m_faultWindow->showFault(StoryFault::of(error, m_live.m_program.services.storyFolder).report());
 }
 
 bool LiveStory::reload()
@@ -257,5 +253,7 @@ bool LiveStory::warpTo(const QString &place)
     }
     m_chapter = point->chapter;
     m_stops = run.stops;
-    return comforts.replayChapterTo(point->chapter, point->line);
+    const bool moved = comforts.replayChapterTo(point->chapter, point->line);
+    m_faulted = m_faulted && !moved;
+    return moved;
 }
