@@ -60,7 +60,7 @@ ReaderCommandLine::ReaderCommandLine()
     , m_clipboardOption(QStringLiteral("clipboard"),
           QStringLiteral("Put every message on the clipboard as it appears, for dictionary and speech programs."))
     , m_liveOption(QStringLiteral("live"),
-          QStringLiteral("For the story's author: follow the story's files as they are saved, back at the same stop\n"
+          QStringLiteral("For the story's author: follow the story's files as they are saved, back at the same stop "
                          "in the new text (F5 reloads by hand), and take lines from veldrana-check --lsp."))
 {
     m_parser.setApplicationDescription(
