@@ -1,6 +1,6 @@
--- The editor set-up of the author's guide, for Neovim 0.7, with one thing
--- more for the test: the first diagnostics that come for the chapter are
--- written to $VELDRANA_DIAGNOSTICS as JSON, and Neovim ends.
+-- The Neovim 0.7 set-up of the author's guide without its key maps, and
+-- with one thing more for the test: the first diagnostics that come for the
+-- chapter are written to $VELDRANA_DIAGNOSTICS as JSON, and Neovim ends.
 --
 -- Run: VELDRANA_CHECK=.../veldrana-check VELDRANA_DIAGNOSTICS=out.json \
 --        nvim --headless -n -i NONE -u init.lua STORY/dat/r01
