@@ -168,8 +168,8 @@ def main():
 
         subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=session.env, check=True)
         subprocess.run(["xdotool", "key", "F5"], env=session.env, check=True)
-        time.sleep(0.3)  # F5 moves nothing: there is no change to wait for
-        if live.poll() is not None or session.grab(window) != expected:
+        # F5 with nothing changed reads the chapter again to the same stop.
+        if session.settled(window) != expected or live.poll() is not None:
             raise SystemExit("FAIL: F5 did not reload to the same stop")
         print("ok: F5 reloads to the same stop")
 
