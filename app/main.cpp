@@ -1,4 +1,5 @@
 #include "engine/warppoint.h"
+#include "harness/chapterdryrun.h"
 #include "platform/commandline.h"
 #include "platform/memoryarena.h"
 #include "platform/programfolder.h"
@@ -6,6 +7,7 @@
 #include "platform/qtsoundplayer.h"
 #include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
+#include "screens/livestory.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
@@ -71,6 +73,18 @@ int main(int argc, char **argv)
     QtSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
+    // The author's live reading reads each chapter through unseen at every
+    // save, with the same unseen reading the checker uses.
+    std::optional<LiveStory> live;
+    if (commandLine.live()) {
+        live.emplace(program, &dryRunChapter);
+        program.live = &*live;
+        // A fault met while reading on waits for the fix instead of ending
+        // the program.
+        program.services.errors = &live->faultReporter();
+        if (!live->listen())
+            std::fprintf(stderr, "veldrana: another live reading of this story takes the editor's requests\n");
+    }
 
     if (warp) {
         ReadingWindow reading(program);

@@ -32,6 +32,8 @@ public:
     // Whether every message is to go to the clipboard as it appears; read
     // after check.
     bool messagesToClipboard() const { return m_parser.isSet(m_clipboardOption); }
+    // Whether the story's files are followed as they are saved (--live).
+    bool live() const { return m_parser.isSet(m_liveOption); }
 
     // After check(): the story folder given, empty for the program's own,
     // and the FILE:LINE to warp to, empty for none.
@@ -53,4 +55,5 @@ private:
     QCommandLineOption m_zoomOption;
     std::optional<int> m_zoom;
     QCommandLineOption m_clipboardOption;
+    QCommandLineOption m_liveOption;
 };

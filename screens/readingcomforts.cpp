@@ -2,6 +2,8 @@
 
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
+#include "screens/livestory.h"
+#include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
 #include "stage/messagewindow.h"
@@ -82,6 +84,8 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
         copyMessage();
     } else if (keyCode == kPageUp || keyCode == kUp) {
         openHistory();
+    } else if (m_program.live && m_program.live->keyDown(keyCode)) {
+        return true;
     } else if (keyCode == kSettingsKey) {
         keyCode = 0;
         m_window.stageClicked();
@@ -147,9 +151,17 @@ bool ReadingComforts::goBackTo(size_t index)
         return false;
     const TextHistory::Entry entry = m_history.entries()[index];
     closeHistory();
+    m_history.goBackTo(index);
+    return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
+}
+
+bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
+{
+    if (!m_chapterStart.isCaptured())
+        return false;
+    closeHistory();
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
-    m_history.goBackTo(index);
     m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
     m_window.messageWindow().closingPanel().hide();
     // The chapter is carried out again out of sight; the window shows the
@@ -157,7 +169,7 @@ bool ReadingComforts::goBackTo(size_t index)
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(int16_t(entry.chapter), entry.stopLine);
+    engine.fastForward(chapter, line);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);

@@ -15,7 +15,8 @@ struct Program;
 // story leaves free: the text history and going back in it (the wheel, Page
 // Up, Up), skipping while Ctrl is held, the reader settings on F2, and the
 // message's text on the clipboard (Ctrl+C, or every message with the
-// --clipboard option). None of it changes how a story reads.
+// --clipboard option), and F5 for a live reading. None of it changes how a
+// story reads.
 class ReadingComforts : public QObject, public ReadingObserver {
     Q_OBJECT
 public:
@@ -48,6 +49,10 @@ public:
     // window as it was when the chapter opened, then the chapter carried out
     // silently up to that stop. False when the entry's stop cannot be read again.
     bool goBackTo(size_t index);
+    // The same silent replay to a line of the chapter being read, for a
+    // reading whose files changed on disk. False when the chapter's start
+    // was never taken.
+    bool replayChapterTo(int16_t chapter, int line);
     // The last message on the clipboard as plain text.
     void copyMessage();
 

@@ -1,6 +1,7 @@
 #include "screens/warpedreading.h"
 
 #include "screens/program.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 
@@ -16,5 +17,8 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
     window.show();
     // The opening timer would open the chapter a second time from its start.
     window.engine().openingTimer().setEnabled(false);
+    // The chapter opens silently below, unseen by the window's observers;
+    // its start is what going back replays from.
+    window.comforts().chapterOpened(point.chapter, {});
     window.engine().fastForward(point.chapter, point.line);
 }
