@@ -9,6 +9,7 @@
 #include "platform/int16.h"
 #include "platform/picture.h"
 #include "platform/picturecache.h"
+#include "platform/regularfile.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
 #include "platform/soundcache.h"
@@ -20,7 +21,6 @@
 #include "tools/check/profilechecks.h"
 #include "tools/check/textchecks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -28,12 +28,6 @@
 namespace {
 
 const QChar kReplacement(0xFFFD); // what the line reader makes of a bad byte
-
-bool startsWithUtf8Mark(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
-}
 
 // The front end of a check: the stage's buffers with no window to show
 // them, so that every picture is loaded and every character table lookup is
@@ -157,10 +151,10 @@ void Run::checkChapter(int16_t chapter)
     if (storyPathNeedsCaseFolding(folder, name))
         warn({ shownName, 0, QString() }, textchecks::letterCaseWarning(name, shownName));
 
-    const bool utf8 = startsWithUtf8Mark(path);
-    QFile bytes(path);
-    const QString utf8Unmarked
-        = bytes.open(QIODevice::ReadOnly) ? textchecks::utf8WithoutMarkWarning(bytes.readAll()) : QString();
+    QByteArray bytes;
+    const bool read = readRegularFile(path, kLargestTextFileBytes, bytes) == FileOpening::Opened;
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const QString utf8Unmarked = read ? textchecks::utf8WithoutMarkWarning(bytes) : QString();
     if (!utf8Unmarked.isEmpty())
         warn({ shownName, 0, QString() }, utf8Unmarked);
     // The file-wide warning says it all; one per garbled line would bury it.
