@@ -62,6 +62,7 @@ int main(int argc, char **argv)
         warpStoreFolder.emplace();
     SettingsStore store(
         warp ? warpStoreFolder->filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
+    store.clearLeftovers();
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);

@@ -401,10 +401,13 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 // Replaces the store by a file holding bytes, so that a reader, a crash or
 // a power cut sees either the old file or the new one. The new file is
-// written without a name where the system allows it and given one only once
-// it is complete and on the disk, so a writer killed in the middle leaves
-// nothing behind; elsewhere it is written under unfinishedName, which the
-// next write clears. Returns why it failed, if it did.
+// written without a name where the system allows it and given one,
+// unfinishedName, only once it is complete and on the disk, then renamed
+// over the store; elsewhere it is written under unfinishedName from the
+// start. A writer killed before the rename leaves that file behind (the
+// system has no way to put an unnamed file in the place of another), and
+// the next start of the program, or the next write, removes it. Returns why
+// it failed, if it did.
 std::optional<WriteError> replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -516,6 +519,19 @@ std::optional<QByteArray> SettingsStore::readFile() const
                        "it, and the next save makes a new store.")
             .arg(m_filePath));
     return std::nullopt;
+}
+
+void SettingsStore::clearLeftovers()
+{
+    const QFileInfo store(m_filePath);
+    const QString folder = store.absolutePath();
+    if (!QFileInfo::exists(QDir(folder).filePath(unfinishedName(store.fileName()))))
+        return;
+    // Only under the lock: the file of another copy's write in progress is
+    // no leftover. That copy clears any older one itself.
+    FileLock lock(m_filePath + QStringLiteral(".lock"));
+    if (lock.lock(0) == FileLock::Result::Locked)
+        removeLeftovers(folder, store.fileName());
 }
 
 bool SettingsStore::write(const QString &key, const QString &value)

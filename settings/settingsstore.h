@@ -35,6 +35,11 @@ public:
     // not reach the disk (a full disk, a read-only folder).
     bool write(const QString &key, const QString &value);
 
+    // Removes what a copy of the program killed in the middle of a write
+    // left beside the store, unless another copy is writing at this moment;
+    // the program calls it at its start. Creates nothing.
+    void clearLeftovers();
+
     // Tells the reader, once for each kind of failure over the store's life,
     // what could not be saved and why. A failed write leaves the file as it
     // was, and every later write tries again.

@@ -84,6 +84,7 @@ private slots:
     void leftoversOfEarlierVersionsNeitherDelayNorFail();
     void leftoverUnfinishedFilesAreRemoved_data();
     void leftoverUnfinishedFilesAreRemoved();
+    void leftoverOfAKilledWriteIsClearedAtStart();
     void storeThatIsNoFileGivesTheDefaultsWithANotice_data();
     void storeThatIsNoFileGivesTheDefaultsWithANotice();
 
@@ -678,6 +679,36 @@ void TestSettingsStore::leftoverUnfinishedFilesAreRemoved()
     QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("2")));
     QCOMPARE(QFileInfo::exists(leftover), !removed);
     QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("2"));
+}
+
+// What a writer killed between finishing its file and the rename leaves is
+// gone at the next start, not only at the next save, unless another copy is
+// writing at that moment: its file is no leftover.
+void TestSettingsStore::leftoverOfAKilledWriteIsClearedAtStart()
+{
+    SettingsStore nothingYet(m_path);
+    nothingYet.clearLeftovers();
+    QVERIFY2(!QFileInfo::exists(QFileInfo(m_path).path()), "clearing leftovers created the folder");
+
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("1")));
+    const QString leftover = m_path + QStringLiteral(".unfinished");
+    writeBytes(leftover, "[setting]\nChapter_no=2\n");
+
+    QProcess holder;
+    holder.setProgram(QStringLiteral(VELDRANA_SETTINGS_WRITER));
+    holder.setArguments({ QStringLiteral("--hold"), m_path + QStringLiteral(".lock") });
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start();
+    QVERIFY(holder.waitForReadyRead(10000));
+    SettingsStore(m_path).clearLeftovers();
+    QVERIFY2(QFileInfo::exists(leftover), "the file of a write in progress was removed");
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+
+    SettingsStore(m_path).clearLeftovers();
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("1"));
 }
 
 void TestSettingsStore::storeThatIsNoFileGivesTheDefaultsWithANotice_data()
