@@ -1,7 +1,11 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The reader's and the tools' --help and --version in the GNU form, and the
 // reader's refusal of options and arguments it does not read, run as a user
@@ -13,6 +17,8 @@ class TestCommandLine : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void storyFolderWhoseNameIsNoText_data();
+    void storyFolderWhoseNameIsNoText();
 };
 
 namespace {
@@ -125,6 +131,74 @@ void TestCommandLine::answers()
         QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
     if (!errorPart.isEmpty())
         QVERIFY2(err.contains(errorPart), qPrintable(err));
+}
+
+void TestCommandLine::storyFolderWhoseNameIsNoText_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("twin");
+
+    // Beside the folder, another whose name is the same with U+FFFD, the
+    // spelling Qt makes of the byte; it must not be read instead.
+    const QString reader = QStringLiteral(VELDRANA_READER);
+    const QString check = QStringLiteral(VELDRANA_CHECK_TOOL);
+    const QString storyboard = QStringLiteral(VELDRANA_STORYBOARD_TOOL);
+    const QStringList boardOptions { "--out", "board" };
+    QTest::newRow("reader, a lone folder") << reader << QStringList {} << false;
+    QTest::newRow("reader, with a twin") << reader << QStringList {} << true;
+    QTest::newRow("checker, a lone folder") << check << QStringList {} << false;
+    QTest::newRow("checker, with a twin") << check << QStringList {} << true;
+    QTest::newRow("storyboard, a lone folder") << storyboard << boardOptions << false;
+    QTest::newRow("storyboard, with a twin") << storyboard << boardOptions << true;
+}
+
+// A story folder whose name is not valid UTF-8 is refused with what is
+// wrong with it, as the program's own folder is: neither "not a folder" nor
+// a reading of another folder.
+void TestCommandLine::storyFolderWhoseNameIsNoText()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, options);
+    QFETCH(bool, twin);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QByteArray folder = QFile::encodeName(work.path()) + "/story\xff";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    // Qt cannot name the folder to remove it with the rest.
+    struct Remover {
+        QByteArray path;
+        ~Remover() { ::rmdir(path.constData()); }
+    } remover { folder };
+    if (twin) {
+        // A story the reader can read, so that reading it would show.
+        const QDir other(work.path() + QStringLiteral("/story\uFFFD"));
+        QVERIFY(other.mkpath(QStringLiteral("dat")));
+        QFile chapter(other.filePath(QStringLiteral("dat/r00")));
+        QVERIFY(chapter.open(QIODevice::WriteOnly));
+        chapter.write("9,0,,a\r\n");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path());
+
+    // QProcess passes text; the shell passes the byte as it is.
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work.path());
+    process.start(QStringLiteral("/bin/sh"),
+        QStringList { "-c", "exec \"$0\" \"$(printf 'story\\377')\" \"$@\"", program } + options);
+    // The reader that took another folder would read it and wait for ever.
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("the program did not end: it read another folder");
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("is not valid UTF-8 text")), qPrintable(err));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -69,6 +69,10 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitClean;
     }
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        print(stderr, QStringLiteral("veldrana-check: %1\n").arg(problem));
+        return kExitUsage;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         print(stderr,

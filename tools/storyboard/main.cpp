@@ -88,6 +88,10 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitDone;
     }
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        print(stderr, QStringLiteral("veldrana-storyboard: %1\n").arg(problem));
+        return kExitUsage;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return usageError(parser, QStringLiteral("one story folder at most"));
