@@ -17,6 +17,8 @@ constexpr int kPageUp = 33;
 constexpr int kUp = 38;
 constexpr int kCopyKey = 67; // C
 
+const QString kStopGoneNote = QStringLiteral("ファイルが変わったため、ここからは読み直せません");
+
 } // namespace
 
 ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
@@ -135,10 +137,10 @@ bool ReadingComforts::isCurrentStop(size_t index) const
 
 void ReadingComforts::entryChosen(size_t index)
 {
-    if (m_history.canGoBackTo(index) && !isCurrentStop(index))
-        goBackTo(index);
-    else
+    if (!m_history.canGoBackTo(index) || isCurrentStop(index))
         closeHistory();
+    else if (!goBackTo(index))
+        m_historyView->showNote(kStopGoneNote);
 }
 
 bool ReadingComforts::goBackTo(size_t index)
@@ -146,8 +148,12 @@ bool ReadingComforts::goBackTo(size_t index)
     if (!m_history.canGoBackTo(index) || !m_chapterStart.isCaptured())
         return false;
     const TextHistory::Entry entry = m_history.entries()[index];
-    closeHistory();
     ReadingEngine &engine = m_window.engine();
+    // Checked before anything moves: the chapter is carried out again from
+    // its file as it is now.
+    if (!engine.chapterStopsAt(int16_t(entry.chapter), entry.stopLine))
+        return false;
+    closeHistory();
     engine.setSkipping(false);
     m_history.goBackTo(index);
     m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
@@ -157,7 +163,7 @@ bool ReadingComforts::goBackTo(size_t index)
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(int16_t(entry.chapter), entry.stopLine);
+    engine.fastForward(int16_t(entry.chapter), entry.stopLine, ReadingEngine::FastForward::ReturnToStop);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);

@@ -46,7 +46,9 @@ public:
     void closeHistory();
     // Back to the stop of a history entry of the chapter being read: the
     // window as it was when the chapter opened, then the chapter carried out
-    // silently up to that stop. False when the entry's stop cannot be read again.
+    // silently up to that stop. False, with nothing moved, when the entry's
+    // stop cannot be read again: an earlier chapter's, or one that the
+    // chapter's file no longer stops at.
     bool goBackTo(size_t index);
     // The last message on the clipboard as plain text.
     void copyMessage();

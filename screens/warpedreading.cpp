@@ -16,5 +16,5 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
     window.show();
     // The opening timer would open the chapter a second time from its start.
     window.engine().openingTimer().setEnabled(false);
-    window.engine().fastForward(point.chapter, point.line);
+    window.engine().fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
 }
