@@ -1,4 +1,7 @@
+#include "settings/storystore.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +22,8 @@ private slots:
     void answers();
     void storyFolderWhoseNameIsNoText_data();
     void storyFolderWhoseNameIsNoText();
+    void storeThatIsNoFileLetsTheReaderStart_data();
+    void storeThatIsNoFileLetsTheReaderStart();
 };
 
 namespace {
@@ -199,6 +204,63 @@ void TestCommandLine::storyFolderWhoseNameIsNoText()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("is not valid UTF-8 text")), qPrintable(err));
+}
+
+void TestCommandLine::storeThatIsNoFileLetsTheReaderStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("/dev/zero") << "zero";
+}
+
+// The story's settings store as a named pipe blocked the reader before its
+// first window, and as /dev/zero ended it; the reader now says so and
+// starts with the defaults.
+void TestCommandLine::storeThatIsNoFileLetsTheReaderStart()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QDir dir(work.path());
+    QVERIFY(dir.mkpath(QStringLiteral("story/dat")));
+    const QString story = dir.filePath(QStringLiteral("story"));
+    QFile chapter(QDir(story).filePath(QStringLiteral("dat/r00")));
+    QVERIFY(chapter.open(QIODevice::WriteOnly));
+    chapter.write("9,0,,a\r\n");
+    chapter.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    const QString store = storeFilePathFor(story, QFileInfo(QStringLiteral(VELDRANA_READER)).path());
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), store));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path());
+    QProcess reader;
+    reader.setProcessEnvironment(environment);
+    reader.start(QStringLiteral(VELDRANA_READER), { story });
+    QVERIFY(reader.waitForStarted());
+    // The reader waits on its title menu once it has started; it is ended
+    // here once it has said what it makes of the store.
+    QString err;
+    QElapsedTimer timer;
+    timer.start();
+    while (!err.contains(QStringLiteral("is no settings file")) && reader.state() == QProcess::Running
+        && timer.elapsed() < 30000) {
+        reader.waitForReadyRead(1000);
+        err += QString::fromUtf8(reader.readAllStandardError());
+    }
+    const bool running = reader.state() == QProcess::Running;
+    reader.kill();
+    reader.waitForFinished();
+    err += QString::fromUtf8(reader.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("veldrana: the settings store ") + store), qPrintable(err));
+    QVERIFY2(running, qPrintable(err));
 }
 
 QTEST_MAIN(TestCommandLine)
