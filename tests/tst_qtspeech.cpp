@@ -62,14 +62,15 @@ void TestQtSpeech::silentServerIsWaitedForOnce()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString socket = folder.filePath(QStringLiteral("speechd.sock"));
-    SilentServer server(socket);
-    QVERIFY(server.isListening());
     // The speech client connects where this names, and starts no server of
     // its own when the connection is taken.
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
-
     constexpr std::chrono::milliseconds kWait { 1000 };
     QtSpeech speech(kWait);
+    // Made after the speech, so that it goes first: the connection then
+    // ends, and the speech thread with it.
+    SilentServer server(socket);
+    QVERIFY(server.isListening());
     const Watchdog watchdog(std::chrono::seconds(30), "asking a silent speech server");
     QElapsedTimer timer;
     timer.start();
