@@ -1,4 +1,5 @@
 #include "engine/storydriver.h"
+#include "platform/regularfile.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -391,6 +392,8 @@ void TestChecker::profileFileThatIsNoFile_data()
                                << "profile.txt: warning: profile.txt is no regular file";
     QTest::newRow("folder") << "folder"
                             << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("past the bound of a text file") << "huge"
+                                                   << "profile.txt: warning: profile.txt is larger than 64 MB";
 }
 
 // A pipe would hang the check and /dev/zero would fill the memory; each is
@@ -405,7 +408,11 @@ void TestChecker::profileFileThatIsNoFile()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else if (kind == QStringLiteral("zero"))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    else
+    else if (kind == QStringLiteral("huge")) {
+        QFile huge(path);
+        // Sparse: it takes no room on the disk.
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(kLargestTextFileBytes + 1));
+    } else
         QVERIFY(QDir().mkpath(path));
     std::vector<Finding> found;
     {
