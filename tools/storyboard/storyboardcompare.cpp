@@ -110,7 +110,8 @@ std::optional<QByteArray> stopPicture(const QDir &folder, const QString &name)
         return std::nullopt;
     const QString root = folder.canonicalPath();
     const QString target = QFileInfo(folder.filePath(cleaned)).canonicalFilePath();
-    if (root.isEmpty() || !target.startsWith(root + QLatin1Char('/')))
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (root.isEmpty() || !target.startsWith(inside))
         return std::nullopt;
     try {
         return readPictureFileBytes(target);
