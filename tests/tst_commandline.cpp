@@ -228,9 +228,16 @@ void TestCommandLine::storeThatIsNoFileLetsTheReaderStart()
     QVERIFY(chapter.open(QIODevice::WriteOnly));
     chapter.write("9,0,,a\r\n");
     chapter.close();
+    // Where the reader will look for the story's store, worked out under the
+    // configuration folder it is given.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     const QString store = storeFilePathFor(story, QFileInfo(QStringLiteral(VELDRANA_READER)).path());
-    qunsetenv("XDG_CONFIG_HOME");
+    if (hadConfigHome)
+        qputenv("XDG_CONFIG_HOME", configHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
     QVERIFY(QDir().mkpath(QFileInfo(store).path()));
     if (kind == QStringLiteral("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
