@@ -31,6 +31,10 @@ int main(int argc, char **argv)
     ReaderApplication app(argc, argv);
     if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
         return *status;
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        std::fprintf(stderr, "veldrana: %s\n", qPrintable(problem));
+        return 2;
+    }
 
     // The program's own parts lie beside it, and so does its story unless
     // another is given; without a folder to look in there is nothing to
@@ -64,6 +68,7 @@ int main(int argc, char **argv)
         warpStoreFolder.emplace();
     SettingsStore store(
         warp ? warpStoreFolder->filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
+    store.clearLeftovers();
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);

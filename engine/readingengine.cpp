@@ -137,7 +137,7 @@ void ReadingEngine::openChapter(int16_t chapter)
     m_file = QDir(folder).relativeFilePath(m_scenario->path());
     m_lineNumber = 0;
     m_lineText.clear();
-    if (!isFastForwarding()) {
+    if (!isFastForwarding() || m_fastForwardKind == FastForward::StartReading) {
         for (ReadingObserver *observer : m_observers)
             observer->chapterOpened(m_chapter, m_file);
     }
@@ -251,11 +251,30 @@ void ReadingEngine::beginAdvance()
     m_balloonSlot.reset();
 }
 
-void ReadingEngine::fastForward(int16_t chapter, int lastLine)
+void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind)
 {
     m_fastForwardLastLine = std::max(lastLine, 0);
+    m_fastForwardKind = kind;
     eventRoutine([this, chapter] { openChapter(chapter); });
     endFastForward();
+}
+
+bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
+{
+    if (line <= 0)
+        return false;
+    try {
+        ScenarioFile file;
+        file.open(resolveStoryPath(m_services.storyFolder, chapters::fileName(chapter)));
+        while (!file.atEnd()) {
+            const QString text = file.readLine();
+            if (file.lineNumber() == line)
+                return ScenarioCommand::parse(text).stopsReading();
+        }
+    } catch (const RuntimeError &) {
+        // A file that cannot be read, or a line that faults, stops nowhere.
+    }
+    return false;
 }
 
 void ReadingEngine::endFastForward()
@@ -425,7 +444,9 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             visible << line.left(message::kVisibleCells);
     }
     message::typeOver(m_shownLines, visible);
-    if (!isFastForwarding())
+    // A reading that starts here has shown the message it lands on.
+    const bool landed = m_fastForwardKind == FastForward::StartReading && m_lineNumber >= m_fastForwardLastLine;
+    if (!isFastForwarding() || landed)
         tellMessageShown(command, visible);
 }
 

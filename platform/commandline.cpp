@@ -3,6 +3,7 @@
 #include "platform/zoomhost.h"
 
 #include <cstdio>
+#include <QFile>
 
 namespace {
 
@@ -17,6 +18,19 @@ void print(std::FILE *stream, const QString &text)
 }
 
 } // namespace
+
+QString unrepresentableArgumentProblem(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) != bytes)
+            return QStringLiteral("the name %1 is not valid UTF-8 text, so the program cannot open the folder or file "
+                                  "it names; rename it so that its name is")
+                .arg(name);
+    }
+    return {};
+}
 
 QString versionText(const QString &programName)
 {

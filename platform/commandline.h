@@ -13,6 +13,14 @@ QString versionText(const QString &programName);
 // GNU tools print it, instead of the path it was started by.
 QString helpText(const QCommandLineParser &parser, const QString &programName);
 
+// Why an argument of the command line cannot be used, empty when each can.
+// Qt reads the arguments as UTF-8 text and puts U+FFFD in place of bytes
+// that are none, so a folder whose name is not valid UTF-8 would be looked
+// for under another name, and another folder of that spelling read in its
+// place. Such an argument is refused, as the program's own folder is.
+// argv[0], the program, is not looked at.
+QString unrepresentableArgumentProblem(int argc, const char *const *argv);
+
 // The reader's command line, read in two steps. --help and --version are
 // answered before the application object exists, so that they work on a
 // terminal without a display; the rest is checked once the application has

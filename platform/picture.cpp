@@ -341,8 +341,14 @@ Picture::Picture(PictureKind kind, QImage image)
 
 QByteArray readPictureFileBytes(const QString &path)
 {
-    QFile file;
-    switch (openRegularFile(path, file)) {
+    // A file larger than the largest picture the decoders may build cannot
+    // be one of the story's pictures; it is not read into memory at all.
+    // The file is read, not mapped: a mapped file that another program cuts
+    // short while it is unpacked would end the reader with a bus error
+    // instead of the invalid-picture report.
+    constexpr qint64 maxBytes = qint64(kAllocationLimitMb) * 1024 * 1024;
+    QByteArray bytes;
+    switch (readRegularFile(path, maxBytes, bytes)) {
     case FileOpening::Opened:
         break;
     case FileOpening::CannotOpen:
@@ -351,33 +357,9 @@ QByteArray readPictureFileBytes(const QString &path)
     case FileOpening::NotRegular:
         // A pipe or a device may hold bytes, but never a story's picture.
         invalidPicture(QStringLiteral("%1 is not a regular file").arg(path));
+    case FileOpening::TooLarge:
+        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     }
-    // A file larger than the largest picture the decoders may build cannot
-    // be one of the story's pictures; it is not read into memory at all, and
-    // a file that grows while it is read is cut off one byte past the bound.
-    constexpr qint64 maxBytes = qint64(kAllocationLimitMb) * 1024 * 1024;
-    if (file.size() > maxBytes)
-        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
-    // The file is read, not mapped: a mapped file that another program cuts
-    // short while it is unpacked would end the reader with a bus error
-    // instead of the invalid-picture report.
-    //
-    // The buffer is sized for the file as it stands, plus a byte to see it
-    // grow: asking for the bound itself would set up a buffer of the bound's
-    // size for every picture, and returning those pages to the system cost
-    // more than reading a character's picture. Only a file that grew is read
-    // on, up to the bound. (A buffer kept per thread would save an
-    // allocation, but the decoding threads of a character table live to the
-    // end of the program, and their buffers with them.)
-    QByteArray bytes;
-    const qint64 expected = std::min(file.size(), maxBytes);
-    bytes.resize(expected + 1);
-    const qint64 got = file.read(bytes.data(), expected + 1);
-    bytes.resize(std::max<qint64>(got, 0));
-    if (bytes.size() > expected)
-        bytes += file.read(maxBytes + 1 - bytes.size());
-    if (bytes.size() > maxBytes)
-        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     return bytes;
 }
 

@@ -19,6 +19,8 @@ constexpr int kPageUp = 33;
 constexpr int kUp = 38;
 constexpr int kCopyKey = 67; // C
 
+const QString kStopGoneNote = QStringLiteral("ファイルが変わったため、ここからは読み直せません");
+
 } // namespace
 
 ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
@@ -139,10 +141,10 @@ bool ReadingComforts::isCurrentStop(size_t index) const
 
 void ReadingComforts::entryChosen(size_t index)
 {
-    if (m_history.canGoBackTo(index) && !isCurrentStop(index))
-        goBackTo(index);
-    else
+    if (!m_history.canGoBackTo(index) || isCurrentStop(index))
         closeHistory();
+    else if (!goBackTo(index))
+        m_historyView->showNote(kStopGoneNote);
 }
 
 bool ReadingComforts::goBackTo(size_t index)
@@ -150,6 +152,10 @@ bool ReadingComforts::goBackTo(size_t index)
     if (!m_history.canGoBackTo(index) || !m_chapterStart.isCaptured())
         return false;
     const TextHistory::Entry entry = m_history.entries()[index];
+    // Checked before anything moves: the chapter is carried out again from
+    // its file as it is now.
+    if (!m_window.engine().chapterStopsAt(int16_t(entry.chapter), entry.stopLine))
+        return false;
     closeHistory();
     m_history.goBackTo(index);
     return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
@@ -169,7 +175,7 @@ bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(chapter, line);
+    engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);

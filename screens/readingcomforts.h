@@ -47,7 +47,9 @@ public:
     void closeHistory();
     // Back to the stop of a history entry of the chapter being read: the
     // window as it was when the chapter opened, then the chapter carried out
-    // silently up to that stop. False when the entry's stop cannot be read again.
+    // silently up to that stop. False, with nothing moved, when the entry's
+    // stop cannot be read again: an earlier chapter's, or one that the
+    // chapter's file no longer stops at.
     bool goBackTo(size_t index);
     // The same silent replay to a line of the chapter being read, for a
     // reading whose files changed on disk. False when the chapter's start

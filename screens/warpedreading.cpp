@@ -17,8 +17,5 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
     window.show();
     // The opening timer would open the chapter a second time from its start.
     window.engine().openingTimer().setEnabled(false);
-    // The chapter opens silently below, unseen by the window's observers;
-    // its start is what going back replays from.
-    window.comforts().chapterOpened(point.chapter, {});
-    window.engine().fastForward(point.chapter, point.line);
+    window.engine().fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
 }

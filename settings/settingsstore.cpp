@@ -1,6 +1,7 @@
 #include "settings/settingsstore.h"
 
 #include "platform/filelock.h"
+#include "platform/regularfile.h"
 #include "platform/scenariofile.h"
 
 #include <cerrno>
@@ -400,10 +401,13 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 // Replaces the store by a file holding bytes, so that a reader, a crash or
 // a power cut sees either the old file or the new one. The new file is
-// written without a name where the system allows it and given one only once
-// it is complete and on the disk, so a writer killed in the middle leaves
-// nothing behind; elsewhere it is written under unfinishedName, which the
-// next write clears. Returns why it failed, if it did.
+// written without a name where the system allows it and given one,
+// unfinishedName, only once it is complete and on the disk, then renamed
+// over the store; elsewhere it is written under unfinishedName from the
+// start. A writer killed before the rename leaves that file behind (the
+// system has no way to put an unnamed file in the place of another), and
+// the next start of the program, or the next write, removes it. Returns why
+// it failed, if it did.
 std::optional<WriteError> replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -477,12 +481,57 @@ QString SettingsStore::defaultFilePath()
 // a reader sees either the old file or the new one, never a mix.
 QString SettingsStore::read(const QString &key, const QString &defaultValue) const
 {
-    QFile file(m_filePath);
-    if (!isValidKey(key) || !file.open(QIODevice::ReadOnly))
+    if (!isValidKey(key))
         return defaultValue;
-    const IniLines ini = IniLines::fromBytes(file.readAll());
+    const std::optional<QByteArray> bytes = readFile();
+    if (!bytes)
+        return defaultValue;
+    const IniLines ini = IniLines::fromBytes(*bytes);
     const auto index = ini.findKey(key);
     return index ? ini.valueAt(*index) : defaultValue;
+}
+
+std::optional<QByteArray> SettingsStore::readFile() const
+{
+    QByteArray bytes;
+    switch (readRegularFile(m_filePath, kLargestTextFileBytes, bytes)) {
+    case FileOpening::Opened:
+    case FileOpening::CannotOpen:
+        // A store that is missing or unreadable gives the defaults; a write
+        // finds out which it was.
+        return bytes;
+    case FileOpening::Folder:
+    case FileOpening::NotRegular:
+    case FileOpening::TooLarge:
+        break;
+    }
+    const QByteArray text
+        = QStringLiteral("veldrana: the settings store %1 is no settings file: a folder, a named pipe, a device or a "
+                         "file far too large")
+              .arg(m_filePath)
+              .toUtf8();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+    tell(Failure::NotAFile,
+        QStringLiteral("The settings could not be read from %1: it is no settings file (a folder, a named pipe, a "
+                       "device or a file far too large).\n\n"
+                       "Reading goes on with the default settings, and nothing is saved while this lasts. Remove "
+                       "it, and the next save makes a new store.")
+            .arg(m_filePath));
+    return std::nullopt;
+}
+
+void SettingsStore::clearLeftovers()
+{
+    const QFileInfo store(m_filePath);
+    const QString folder = store.absolutePath();
+    if (!QFileInfo::exists(QDir(folder).filePath(unfinishedName(store.fileName()))))
+        return;
+    // Only under the lock: the file of another copy's write in progress is
+    // no leftover. That copy clears any older one itself.
+    FileLock lock(m_filePath + QStringLiteral(".lock"));
+    if (lock.lock(0) == FileLock::Result::Locked)
+        removeLeftovers(folder, store.fileName());
 }
 
 bool SettingsStore::write(const QString &key, const QString &value)
@@ -520,15 +569,21 @@ bool SettingsStore::write(const QString &key, const QString &value)
     removeLeftovers(folder, fileName);
 
     QByteArray oldBytes;
-    QFile oldFile(m_filePath);
-    if (oldFile.exists()) {
+    switch (readRegularFile(m_filePath, kLargestTextFileBytes, oldBytes)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
         // Writing on from an unreadable file would throw away every other key.
-        if (!oldFile.open(QIODevice::ReadOnly)) {
-            failed(Failure::CannotWrite, key, oldFile.errorString());
+        if (const int error = errno; QFileInfo::exists(m_filePath)) {
+            failed(Failure::CannotWrite, key, QString::fromLocal8Bit(std::strerror(error)));
             return false;
         }
-        oldBytes = oldFile.readAll();
-        oldFile.close();
+        break;
+    case FileOpening::Folder:
+    case FileOpening::NotRegular:
+    case FileOpening::TooLarge:
+        failed(Failure::NotAFile, key, QStringLiteral("it is no settings file"));
+        return false;
     }
     IniLines ini = IniLines::fromBytes(oldBytes);
     ini.set(key, value);
@@ -547,13 +602,19 @@ void SettingsStore::failed(Failure kind, const QString &key, const QString &reas
     // read for want of a few bytes of settings, and the file still holds the
     // last good values. A failing disk fails every write of a save, and a
     // save comes with every chapter: one notice of each kind says enough.
+    tell(kind,
+        QStringLiteral("%1 could not be saved in %2: %3.\n\n"
+                       "Nothing else is saved while this lasts. The file keeps what it held before and "
+                       "reading goes on; every later save tries again, and what has not been saved when "
+                       "the program ends is lost.")
+            .arg(savedThing(key), m_filePath, reason));
+}
+
+void SettingsStore::tell(Failure kind, const QString &text) const
+{
     const unsigned bit = 1u << static_cast<unsigned>(kind);
     if (!m_notice || (m_noticedKinds & bit) != 0)
         return;
     m_noticedKinds |= bit;
-    m_notice(QStringLiteral("%1 could not be saved in %2: %3.\n\n"
-                            "Nothing else is saved while this lasts. The file keeps what it held before and "
-                            "reading goes on; every later save tries again, and what has not been saved when "
-                            "the program ends is lost.")
-                 .arg(savedThing(key), m_filePath, reason));
+    m_notice(text);
 }

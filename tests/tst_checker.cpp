@@ -1,8 +1,10 @@
 #include "engine/storydriver.h"
+#include "platform/regularfile.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/readerfixture.h"
+#include "support/watchdog.h"
 #include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
 
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The story checker: each fault the reader would end on is found at its
 // line, the warnings come where the story would not look as meant, and
@@ -31,6 +34,8 @@ private slots:
     void chapterThatIsAFolder();
     void profileText_data();
     void profileText();
+    void profileFileThatIsNoFile_data();
+    void profileFileThatIsNoFile();
     void readsOnAfterAnError();
     void firstErrorIsWhereTheReaderEnds_data();
     void firstErrorIsWhereTheReaderEnds();
@@ -377,6 +382,48 @@ void TestChecker::profileText()
     QVERIFY2(found.size() == size_t(expected.size()), qPrintable(describe(found)));
     for (qsizetype i = 0; i < expected.size(); ++i)
         QVERIFY2(headerOf(found[size_t(i)]).startsWith(expected[i]), qPrintable(describe(found)));
+}
+
+void TestChecker::profileFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("named pipe") << "pipe"
+                                << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("/dev/zero") << "zero"
+                               << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("folder") << "folder"
+                            << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("past the bound of a text file") << "huge"
+                                                   << "profile.txt: warning: profile.txt is larger than 64 MB";
+}
+
+// A pipe would hang the check and /dev/zero would fill the memory; each is
+// a warning, as the reader passes over it.
+void TestChecker::profileFileThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    writeStory({});
+    const QString path = m_test->storyDir.filePath(QStringLiteral("profile.txt"));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QStringLiteral("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QStringLiteral("huge")) {
+        QFile huge(path);
+        // Sparse: it takes no room on the disk.
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(kLargestTextFileBytes + 1));
+    } else
+        QVERIFY(QDir().mkpath(path));
+    std::vector<Finding> found;
+    {
+        const Watchdog watchdog(std::chrono::seconds(10), "checking the profile");
+        found = check();
+    }
+    QVERIFY2(found.size() == 1, qPrintable(describe(found)));
+    QVERIFY2(headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
 }
 
 // After an error the check reads on, so one run finds every fault; a list

@@ -101,6 +101,10 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitClean;
     }
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        print(stderr, QStringLiteral("veldrana-check: %1\n").arg(problem));
+        return kExitUsage;
+    }
     if (parser.isSet(lspOption))
         return serveLanguage();
     const QString format = parser.value(formatOption);

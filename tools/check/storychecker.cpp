@@ -11,6 +11,7 @@
 #include "platform/int16.h"
 #include "platform/picture.h"
 #include "platform/picturecache.h"
+#include "platform/regularfile.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
 #include "platform/soundcache.h"
@@ -22,7 +23,6 @@
 #include "tools/check/profilechecks.h"
 #include "tools/check/textchecks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -30,12 +30,6 @@
 namespace {
 
 const QChar kReplacement(0xFFFD); // what the line reader makes of a bad byte
-
-bool startsWithUtf8Mark(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
-}
 
 // Checks one story: one reading engine for the whole run, as in a new game,
 // so that the character table and the hero's name carry from one chapter
@@ -114,10 +108,10 @@ void Run::checkChapter(int16_t chapter)
     if (storyPathNeedsCaseFolding(folder, name))
         warn({ shownName, 0, QString() }, textchecks::letterCaseWarning(name, shownName));
 
-    const bool utf8 = startsWithUtf8Mark(path);
-    QFile bytes(path);
-    const QString utf8Unmarked
-        = bytes.open(QIODevice::ReadOnly) ? textchecks::utf8WithoutMarkWarning(bytes.readAll()) : QString();
+    QByteArray bytes;
+    const bool read = readRegularFile(path, kLargestTextFileBytes, bytes) == FileOpening::Opened;
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const QString utf8Unmarked = read ? textchecks::utf8WithoutMarkWarning(bytes) : QString();
     if (!utf8Unmarked.isEmpty())
         warn({ shownName, 0, QString() }, utf8Unmarked);
     // The file-wide warning says it all; one per garbled line would bury it.

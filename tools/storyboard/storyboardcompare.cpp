@@ -1,7 +1,12 @@
 #include "tools/storyboard/storyboardcompare.h"
 
+#include "platform/picture.h"
+#include "platform/regularfile.h"
+#include "platform/runtimeerror.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,10 +85,39 @@ QString stopText(const RecordedStop &stop)
     return text;
 }
 
+// A figure with no picture stands for a stop whose picture is missing.
 QString figure(const QString &title, const QString &image, const QString &text)
 {
+    if (image.isEmpty())
+        return QStringLiteral("<figure><div class=\"label\">%1</div><div class=\"missing\">picture missing</div>%2"
+                              "</figure>")
+            .arg(escaped(title), text);
     return QStringLiteral("<figure><div class=\"label\">%1</div><img src=\"%2\" alt=\"%1\">%3</figure>")
         .arg(escaped(title), escaped(image), text);
+}
+
+// The bytes of a stop's picture, or nothing when the transcript's name for
+// it leaves the storyboard's folder (an absolute name, "..", or a link that
+// points elsewhere) or names no regular file of a picture's size. A
+// transcript is the author's file, but one that names /etc/passwd must not
+// have it copied beside changes.html.
+std::optional<QByteArray> stopPicture(const QDir &folder, const QString &name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QChar(u'\0')))
+        return std::nullopt;
+    const QString cleaned = QDir::cleanPath(name);
+    if (cleaned == QStringLiteral("..") || cleaned.startsWith(QStringLiteral("../")))
+        return std::nullopt;
+    const QString root = folder.canonicalPath();
+    const QString target = QFileInfo(folder.filePath(cleaned)).canonicalFilePath();
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (root.isEmpty() || !target.startsWith(inside))
+        return std::nullopt;
+    try {
+        return readPictureFileBytes(target);
+    } catch (const RuntimeError &) {
+        return std::nullopt;
+    }
 }
 
 const char kStyle[] = R"(
@@ -102,6 +136,7 @@ figure img { display: block; width: 100%; height: auto; image-rendering: pixelat
 .where { color: #555; font-size: 12px; margin-top: 4px; }
 .speaker { font-weight: bold; font-size: 13px; }
 .lines { white-space: pre-wrap; font-size: 13px; }
+.missing { padding: 24px; text-align: center; color: #a00; background: #fee; border: 1px solid #ddd; }
 )";
 
 QByteArray changesPage(const StoryboardComparison &comparison, const QString &oldFolder)
@@ -126,7 +161,9 @@ QByteArray changesPage(const StoryboardComparison &comparison, const QString &ol
             QStringList what;
             if (change.textChanged)
                 what << QStringLiteral("text");
-            if (change.changedPixels != 0)
+            if (change.oldImage.isEmpty())
+                what << QStringLiteral("old picture missing");
+            else if (change.changedPixels != 0)
                 what << (change.changedPixels < 0 ? QStringLiteral("picture size")
                                                   : QStringLiteral("%1 pixels").arg(change.changedPixels));
             html += QStringLiteral("<h2>Changed: stop %1 (old stop %2): %3</h2><div class=\"row\">")
@@ -162,22 +199,33 @@ QString StoryboardComparison::summary() const
 
 std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, QString *problem)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("transcript.jsonl")));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString path = QDir(folder).filePath(QStringLiteral("transcript.jsonl"));
+    QByteArray bytes;
+    switch (readRegularFile(path, kLargestTextFileBytes, bytes)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
+    case FileOpening::Folder:
         *problem = QStringLiteral("%1 holds no storyboard (no transcript.jsonl)").arg(folder);
+        return std::nullopt;
+    case FileOpening::NotRegular:
+        *problem = QStringLiteral("%1 holds no storyboard (transcript.jsonl is not a regular file)").arg(folder);
+        return std::nullopt;
+    case FileOpening::TooLarge:
+        *problem = QStringLiteral("%1 holds no storyboard (transcript.jsonl is too large for one)").arg(folder);
         return std::nullopt;
     }
     std::vector<RecordedStop> stops;
     int lineNumber = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
         ++lineNumber;
         if (line.isEmpty())
             continue;
         QJsonParseError error;
         const QJsonObject record = QJsonDocument::fromJson(line, &error).object();
         if (error.error != QJsonParseError::NoError) {
-            *problem = QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(lineNumber).arg(error.errorString());
+            *problem = QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(error.errorString());
             return std::nullopt;
         }
         // The record of a run-time error ends a transcript; it is no stop.
@@ -239,6 +287,13 @@ StoryboardComparison compareStoryboards(const QString &oldFolder, const QString 
     const std::optional<std::vector<RecordedStop>> before = readTranscript(oldFolder, &comparison.failure);
     if (!before)
         return comparison;
+    return compareStoryboards(oldFolder, *before, newFolder);
+}
+
+StoryboardComparison compareStoryboards(
+    const QString &oldFolder, const std::vector<RecordedStop> &before, const QString &newFolder)
+{
+    StoryboardComparison comparison;
     const std::optional<std::vector<RecordedStop>> after = readTranscript(newFolder, &comparison.failure);
     if (!after)
         return comparison;
@@ -252,27 +307,35 @@ StoryboardComparison compareStoryboards(const QString &oldFolder, const QString 
         comparison.failure = QStringLiteral("cannot make the folder %1").arg(changesDir.path());
         return comparison;
     }
-    const auto copyOld = [&](const RecordedStop &stop) {
+    const auto picture
+        = [](const std::optional<QByteArray> &bytes) { return bytes ? QImage::fromData(*bytes) : QImage(); };
+    // The old picture as read once, copied beside changes.html; no name when
+    // it is missing.
+    const auto copyOld = [&](const RecordedStop &stop, const std::optional<QByteArray> &bytes) {
+        if (!bytes)
+            return QString();
         const QString name = kChangesFolder + QStringLiteral("/old-%1.png").arg(stop.number, 4, 10, QLatin1Char('0'));
-        QFile::copy(oldDir.filePath(stop.image), newDir.filePath(name));
+        if (!writeFile(newDir.filePath(name), *bytes))
+            comparison.failure = QStringLiteral("cannot write %1").arg(newDir.filePath(name));
         return name;
     };
 
-    for (StopChange change : matchStops(*before, *after)) {
+    for (StopChange change : matchStops(before, *after)) {
         if (change.kind == StopChange::Kind::Changed) {
+            const std::optional<QByteArray> oldBytes = stopPicture(oldDir, change.before->image);
             QImage marked;
-            change.changedPixels = markChanges(
-                QImage(oldDir.filePath(change.before->image)), QImage(newDir.filePath(change.after->image)), &marked);
+            change.changedPixels
+                = markChanges(picture(oldBytes), picture(stopPicture(newDir, change.after->image)), &marked);
             if (!change.textChanged && change.changedPixels == 0)
                 continue;
             change.markedImage
                 = kChangesFolder + QStringLiteral("/marked-%1.png").arg(change.after->number, 4, 10, QLatin1Char('0'));
             if (!marked.save(newDir.filePath(change.markedImage), "PNG"))
                 comparison.failure = QStringLiteral("cannot write %1").arg(newDir.filePath(change.markedImage));
-            change.oldImage = copyOld(*change.before);
+            change.oldImage = copyOld(*change.before, oldBytes);
             ++comparison.changed;
         } else if (change.kind == StopChange::Kind::Removed) {
-            change.oldImage = copyOld(*change.before);
+            change.oldImage = copyOld(*change.before, stopPicture(oldDir, change.before->image));
             ++comparison.removed;
         } else {
             ++comparison.added;

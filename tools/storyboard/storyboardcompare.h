@@ -45,7 +45,8 @@ struct StoryboardComparison {
     QString summary() const;
 };
 
-// The stops of a storyboard folder, from its transcript.
+// The stops of a storyboard folder, from its transcript: a regular file of
+// a text file's size at most.
 std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, QString *problem);
 
 // Matches the stops of two storyboards as pairStops does. Every matched pair
@@ -55,5 +56,9 @@ std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, cons
 
 // Compares the storyboard in newFolder with the earlier one in oldFolder and
 // writes changes.html into newFolder, with the pictures it shows in
-// newFolder/changes/.
+// newFolder/changes/. A stop's picture is taken only from inside its
+// storyboard's folder; one that is not there is shown as missing.
 StoryboardComparison compareStoryboards(const QString &oldFolder, const QString &newFolder);
+// The same with the old storyboard's stops already read from oldFolder.
+StoryboardComparison compareStoryboards(
+    const QString &oldFolder, const std::vector<RecordedStop> &before, const QString &newFolder);
