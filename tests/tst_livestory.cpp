@@ -227,7 +227,7 @@ void TestLiveStory::reloadKeyAndEditorRequests()
     writeChapter(*m_test, 1, { "", "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "0,1", "8,1,ミレイユ,三つ目" });
     QSignalSpy reloads(m_live, &LiveStory::reloadDone);
     m_window->activateWindow();
-    QTest::keyClick(m_window, Qt::Key_F5);
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_F5);
     QCOMPARE(reloads.size(), 1);
     QCOMPARE(m_window->engine().lastStop().line, 3);
 

@@ -436,7 +436,7 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
         edited[kStopLine - 1] = replacement;
     writeChapter(*m_test, 1, edited);
 
-    QTest::keyClick(&window, Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QVERIFY(window.comforts().isHistoryOpen());
     const TextHistory &history = window.comforts().history();
     const size_t entries = history.entries().size();
@@ -447,7 +447,7 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
     }
     QVERIFY(index < entries);
     window.comforts().historyView().select(index);
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
 
     QVERIFY(window.comforts().isHistoryOpen());
     QVERIFY2(window.comforts().historyView().note().contains(QStringLiteral("読み直せません")),
@@ -458,7 +458,7 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
     QCOMPARE(m_test->settings().currentChapter, int16_t(1));
     QCOMPARE(storeContent(*m_test), storeBefore);
     QVERIFY(m_test->errors.errors.empty());
-    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     QVERIFY(!window.comforts().isHistoryOpen());
     QCOMPARE(grabOf(window), shown);
 }
