@@ -1,5 +1,6 @@
 #include "platform/qtservices.h"
 
+#include "platform/errorbox.h"
 #include "platform/formwindow.h"
 #include "platform/runtimeerror.h"
 
@@ -18,13 +19,16 @@ void QtModalRunner::showModal(FormWindow &window)
 
 void ExitingErrorReporter::report(const RuntimeError &error)
 {
-    const QByteArray text = error.report().toUtf8();
-    std::fprintf(stderr, "veldrana: %s\n", text.constData());
+    // A fault at a line of the story is named first as compilers name one;
+    // the others (the store, the settings dialog) have no line to jump to.
+    if (error.location().isSet())
+        std::fprintf(stderr, "%s\n", error.compilerLine(m_storyFolder).toUtf8().constData());
+    std::fprintf(stderr, "veldrana: %s\n", error.report().toUtf8().constData());
     std::fflush(stderr);
     static bool reporting = false;
     if (!reporting && qApp && !QGuiApplication::platformName().isEmpty()) {
         reporting = true;
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Veldrana"), error.report(), QMessageBox::Ok);
+        ErrorBox box(error.report());
         box.exec();
     }
     // Nothing may run on after a run-time error; every store write has
@@ -68,6 +72,7 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
     static QtModalRunner modal;
     static ExitingErrorReporter errors;
     services.modal = &modal;
+    errors.setStoryFolder(storyFolder);
     services.errors = &errors;
     return services;
 }
