@@ -3,6 +3,7 @@
 #include "platform/errorbox.h"
 #include "platform/formwindow.h"
 #include "platform/runtimeerror.h"
+#include "platform/zoomhost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,8 @@ void ExitingErrorReporter::report(const RuntimeError &error)
     if (!reporting && qApp && !QGuiApplication::platformName().isEmpty()) {
         reporting = true;
         ErrorBox box(error.report());
+        if (const QWidget *active = QApplication::activeWindow())
+            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*active));
         box.exec();
     }
     // Nothing may run on after a run-time error; every store write has
@@ -49,6 +52,8 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
         // Only the word OK on the button: the style would add an icon.
         box.button(QMessageBox::Ok)->setIcon(QIcon());
+        if (parent)
+            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*parent->window()));
         box.exec();
     };
     services.notice = [](const QString &text) {
@@ -59,6 +64,9 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veldrana"), text, QMessageBox::Ok);
         box->button(QMessageBox::Ok)->setIcon(QIcon());
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // As large as the window it is shown over.
+        if (const QWidget *active = QApplication::activeWindow())
+            ZoomHost::enlargeBox(*box, ZoomHost::factorOf(*active));
         box->setWindowModality(Qt::ApplicationModal);
         box->show();
     };

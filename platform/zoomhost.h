@@ -57,6 +57,18 @@ public:
     // when the content is not at the window's corner (full screen).
     void enlargeLikeWindow(FormWindow &dialog) const;
 
+    // Shows a window of the program at the zoom factor on the desktop, as
+    // the reading window is: its controls move onto a content of their own
+    // with a host at that factor. Nothing changes at a factor of 1. Called
+    // once the window's controls are all made.
+    static void enlargeWindow(FormWindow &window, int factor);
+    // The factor at which the window shows its content, 1 for a window
+    // without a host.
+    static int factorOf(const QWidget &window);
+    // Enlarges a box that lays itself out by its text, a message box: its
+    // font, and with it its text, buttons and margins, at the factor.
+    static void enlargeBox(QWidget &box, int factor);
+
     // The view that paints the enlarged content; null at a factor of 1.
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }
 
