@@ -101,6 +101,8 @@ void ZoomHost::addFullScreenKeys()
 
 bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == &m_window && event->type() == QEvent::Show && m_focusFirstControlOnShow && m_proxy)
+        focusFirstControl();
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *widget = qobject_cast<QWidget *>(watched);
@@ -137,6 +139,25 @@ void ZoomHost::enlargeWindow(FormWindow &window, int factor)
     auto *content = new WindowContent(window);
     auto *host = new ZoomHost(window, *content);
     host->setWindowedZoom(factor);
+    // The window would give the focus to its first control as it opens;
+    // embedded, its content chooses none of its own, and the keys that act
+    // on the focused control would reach nothing.
+    host->m_focusFirstControlOnShow = true;
+    window.installEventFilter(host);
+}
+
+void ZoomHost::focusFirstControl()
+{
+    if (m_content.focusWidget())
+        return;
+    // In the tab order, the first control that is shown once the window
+    // has loaded, as the window itself would choose.
+    for (QWidget *next = m_content.nextInFocusChain(); next != &m_content; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->isHidden() && m_content.isAncestorOf(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 int ZoomHost::factorOf(const QWidget &window)

@@ -79,6 +79,7 @@ private:
     void arrange();
     void embed();
     void release();
+    void focusFirstControl();
 
     FormWindow &m_window;
     QWidget &m_content;
@@ -87,6 +88,7 @@ private:
     QGraphicsProxyWidget *m_proxy { nullptr };
     int m_windowedZoom { 1 };
     Mode m_mode { Mode::Windowed };
+    bool m_focusFirstControlOnShow { false }; // a window enlarged by enlargeWindow
     ZoomPlacement m_placement;
 };
 

@@ -27,6 +27,8 @@ private slots:
     void fittingZoom();
     void everyWindowTakesTheFactor_data();
     void everyWindowTakesTheFactor();
+    void keysAtTheZoom_data();
+    void keysAtTheZoom();
     void messageBoxTakesTheFactor();
     void readerFitsTheZoomToTheScreen_data();
     void readerFitsTheZoomToTheScreen();
@@ -157,6 +159,78 @@ void TestZoomedWindows::everyWindowTakesTheFactor()
     const QPoint centre = control->mapTo(control->window(), control->rect().center());
     QTest::mouseClick(zoomed->windowHandle(), Qt::LeftButton, {}, centre * factor);
     QVERIFY(window.clicked(test, *zoomed));
+}
+
+void TestZoomedWindows::keysAtTheZoom_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QString>("keys");
+    // "opens WINDOW", "box", "ends" or "closes".
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("factor");
+    for (const int factor : { 1, 2 }) {
+        QTest::addRow("title menu at %d: Enter presses the focused New", factor) << "title"
+                                                                                 << "0"
+                                                                                 << "Return"
+                                                                                 << "opens ReadingWindow" << factor;
+        QTest::addRow("title menu at %d: Tab, Up, Enter on the version box", factor) << "title"
+                                                                                     << "0"
+                                                                                     << "Tab Up Return"
+                                                                                     << "box" << factor;
+        QTest::addRow("title menu at %d: Tab, Tab, Enter on End", factor) << "title"
+                                                                          << "0"
+                                                                          << "Tab Tab Return"
+                                                                          << "ends" << factor;
+        QTest::addRow("chapter select at %d: Enter on chapter 1", factor) << "chapters"
+                                                                          << "2"
+                                                                          << "Return"
+                                                                          << "opens ReadingWindow" << factor;
+        QTest::addRow("chapter select at %d: Tab to BACK", factor) << "chapters"
+                                                                   << "1"
+                                                                   << "Tab Return"
+                                                                   << "closes" << factor;
+        QTest::addRow("profile at %d: Enter on CLOSE", factor) << "profile"
+                                                               << "5"
+                                                               << "Return"
+                                                               << "closes" << factor;
+    }
+}
+
+// Keys as the window system delivers them, to the window's focus: at the
+// zoom they press the same buttons as at the plain size.
+void TestZoomedWindows::keysAtTheZoom()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, progress);
+    QFETCH(QString, keys);
+    QFETCH(QString, outcome);
+    QFETCH(int, factor);
+
+    TestProgram test;
+    test.program.windowedZoom = factor;
+    test.store->write(QStringLiteral("Chapter_no"), progress);
+    test.modal.handler = [](FormWindow &opened) { opened.unload(); };
+    std::unique_ptr<FormWindow> form;
+    if (window == QLatin1String("title"))
+        form = std::make_unique<TitleMenu>(test.program);
+    else if (window == QLatin1String("chapters"))
+        form = std::make_unique<ChapterSelect>(test.program);
+    else
+        form = std::make_unique<ProfileWindow>(test.program);
+    form->load();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (const QString &token : keys.split(u' ')) {
+        const QKeyCombination combination = QKeySequence(token)[0];
+        QTest::keyClick(form->windowHandle(), combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(
+        test.modal.shown, outcome.startsWith(QLatin1String("opens ")) ? QStringList { outcome.mid(6) } : QStringList());
+    QCOMPARE(test.messageBoxes.size(), outcome == QLatin1String("box") ? 1 : 0);
+    QCOMPARE(test.programEnded, outcome == QLatin1String("ends"));
+    QCOMPARE(form->isUnloaded(), outcome == QLatin1String("closes"));
 }
 
 // The version box and the notices lay themselves out by their text: they
