@@ -96,14 +96,20 @@ void ZoomHost::addFullScreenKeys()
     // would. A shortcut would not do: it needs the window to be the active
     // one, which it is not again after a dialog over it closes on a desktop
     // without a window manager.
+    m_fullScreenKeys = true;
     qApp->installEventFilter(this);
 }
 
 bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window && event->type() == QEvent::Show && m_focusFirstControlOnShow && m_proxy)
-        focusFirstControl();
-    if (event->type() != QEvent::KeyPress)
+    if (watched == &m_window && event->type() == QEvent::Show) {
+        if (m_focusFirstControlOnShow && m_proxy)
+            focusFirstControl();
+        return false;
+    }
+    // Only the window that full screen is for takes its keys; a dialog
+    // enlarged like it leaves them to the controls.
+    if (!m_fullScreenKeys || event->type() != QEvent::KeyPress)
         return false;
     const auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget->window() != &m_window && widget->window() != &m_content))

@@ -89,6 +89,7 @@ private:
     int m_windowedZoom { 1 };
     Mode m_mode { Mode::Windowed };
     bool m_focusFirstControlOnShow { false }; // a window enlarged by enlargeWindow
+    bool m_fullScreenKeys { false }; // F11 and Alt+Enter toggle full screen
     ZoomPlacement m_placement;
 };
 

@@ -194,6 +194,11 @@ void TestZoomedWindows::keysAtTheZoom_data()
                                                                << "5"
                                                                << "Return"
                                                                << "closes" << factor;
+        // Full screen is the reading window's alone.
+        QTest::addRow("profile at %d: F11 does nothing", factor) << "profile"
+                                                                 << "5"
+                                                                 << "F11"
+                                                                 << "nothing" << factor;
     }
 }
 
@@ -231,6 +236,8 @@ void TestZoomedWindows::keysAtTheZoom()
     QCOMPARE(test.messageBoxes.size(), outcome == QLatin1String("box") ? 1 : 0);
     QCOMPARE(test.programEnded, outcome == QLatin1String("ends"));
     QCOMPARE(form->isUnloaded(), outcome == QLatin1String("closes"));
+    QVERIFY(!form->isFullScreen());
+    QCOMPARE(form->size(), form->minimumSize());
 }
 
 // The version box and the notices lay themselves out by their text: they
