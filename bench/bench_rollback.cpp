@@ -53,6 +53,9 @@ struct RollbackRig {
         writePicture(test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
         for (const char *name : { "img/ed01", "img/ed02", "img/ed03" })
             writePicture(test, QString::fromLatin1(name), QSize(200, 400), QColor(200, 60, 90));
+        // Changed long ago, as a story's files are: checkpoints are only
+        // taken of a chapter file that had settled.
+        dateStoryBack(test);
         resetSettings(test.settings());
         test.settings().typingSpeed = 3;
         test.settings().currentChapter = 1;
@@ -79,9 +82,12 @@ void bareRead(const QString &path)
     benchmark::DoNotOptimize(commands);
 }
 
+// With checkpoints (the reading's own, taken as it was read) and without
+// (every replay from the chapter's first line, as when the file changed).
 void BM_GoBackToTheLastStop(benchmark::State &state)
 {
     const int lineCount = int(state.range(0));
+    const bool checkpoints = state.range(1) != 0;
     RollbackRig rig(lineCount);
     const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
     if (rig.form->engine().lastStop().line != lineCount) {
@@ -91,6 +97,8 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     double rollbackSeconds = 0;
     double bareSeconds = 0;
     for (auto _ : state) {
+        if (!checkpoints)
+            rig.form->comforts().forgetCheckpoints();
         const Clock::time_point start = Clock::now();
         rig.form->comforts().goBackTo(rig.lastEntry);
         QApplication::processEvents();
@@ -106,6 +114,8 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
     state.counters["history_kb"] = double(rig.form->comforts().history().textBytes()) / 1024.0;
     state.counters["ratio"] = bareSeconds > 0 ? rollbackSeconds / bareSeconds : 0;
+    state.counters["checkpoints"] = double(rig.form->comforts().checkpoints().size());
+    state.counters["spacing"] = double(rig.form->comforts().checkpoints().spacing());
 }
 // The history of the same reading laid out and shown, as the reader opens it.
 void BM_OpenTheHistory(benchmark::State &state)
@@ -121,7 +131,11 @@ void BM_OpenTheHistory(benchmark::State &state)
 }
 BENCHMARK(BM_OpenTheHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_GoBackToTheLastStop)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoBackToTheLastStop)
+    ->ArgsProduct({ { 1000, 100000 }, { 1, 0 } })
+    ->ArgNames({ "lines", "checkpoints" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -162,9 +162,12 @@ void ReadingEngine::clearMessageText()
 
 void ReadingEngine::advance()
 {
+    const bool pastStop = m_state == State::WaitingForReader || m_state == State::TimedWait;
     m_state = State::Running;
     m_autoAdvanceTimer.setEnabled(false);
     beginAdvance();
+    if (pastStop)
+        tellStopPassed();
     yieldToEvents();
 
     while (true) {
@@ -202,6 +205,7 @@ void ReadingEngine::advance()
             m_autoAdvanceTimer.setEnabled(false);
             m_state = State::Running;
             beginAdvance();
+            tellStopPassed();
             continue;
         }
         lookAhead();
@@ -268,22 +272,102 @@ void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind)
     endFastForward();
 }
 
-bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
+namespace {
+
+// Whether the line of an open chapter file, at or after the line read last,
+// stops the reading.
+bool lineStops(ScenarioFile &file, int line)
 {
-    if (line <= 0)
-        return false;
     try {
-        ScenarioFile file;
-        file.open(resolveStoryPath(m_services.storyFolder, chapters::fileName(chapter)));
         while (!file.atEnd()) {
             const QString text = file.readLine();
             if (file.lineNumber() == line)
                 return ScenarioCommand::parse(text).stopsReading();
         }
     } catch (const RuntimeError &) {
-        // A file that cannot be read, or a line that faults, stops nowhere.
+        // A line that faults stops nowhere.
     }
     return false;
+}
+
+} // namespace
+
+bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
+{
+    if (line <= 0)
+        return false;
+    ScenarioFile file;
+    try {
+        file.open(resolveStoryPath(m_services.storyFolder, chapters::fileName(chapter)));
+    } catch (const RuntimeError &) {
+        // A file that cannot be read stops nowhere.
+        return false;
+    }
+    return lineStops(file, line);
+}
+
+bool ReadingEngine::chapterStopsAt(const Place &from, int line) const
+{
+    // The lines read ahead are the ones after the place's line.
+    const int firstAhead = from.position.lineNumber - int(from.linesAhead.size()) + 1;
+    if (line >= firstAhead && line <= from.position.lineNumber) {
+        try {
+            return from.linesAhead[size_t(line - firstAhead)].stopsReading();
+        } catch (const RuntimeError &) {
+            return false;
+        }
+    }
+    if (line <= from.position.lineNumber)
+        return false;
+    ScenarioFile file;
+    try {
+        file.open(from.path);
+    } catch (const RuntimeError &) {
+        return false;
+    }
+    file.seek(from.position);
+    return lineStops(file, line);
+}
+
+ReadingEngine::Place ReadingEngine::place() const
+{
+    Place place;
+    place.chapter = int16_t(m_chapter);
+    place.path = m_scenario->path();
+    place.file = m_file;
+    place.lineNumber = m_lineNumber;
+    place.lineText = m_lineText;
+    place.position = m_scenario->position();
+    place.linesAhead = m_linesAhead;
+    return place;
+}
+
+void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
+{
+    m_fastForwardLastLine = std::max(lastLine, 0);
+    m_fastForwardKind = FastForward::ReturnToStop;
+    eventRoutine([this, &from] { resumeAt(from); });
+    endFastForward();
+}
+
+void ReadingEngine::resumeAt(const Place &place)
+{
+    m_scenario->open(place.path);
+    m_scenario->seek(place.position);
+    m_linesAhead = place.linesAhead;
+    m_chapter = place.chapter;
+    m_file = place.file;
+    m_lineNumber = place.lineNumber;
+    m_lineText = place.lineText;
+    // The stop was passed when the place was taken; it is not told again.
+    m_state = State::Running;
+    advance();
+}
+
+void ReadingEngine::tellStopPassed()
+{
+    for (ReadingObserver *observer : m_observers)
+        observer->stopPassed(m_lineNumber);
 }
 
 void ReadingEngine::endFastForward()

@@ -2,6 +2,7 @@
 
 #include "engine/readingobserver.h"
 #include "platform/oneshottimer.h"
+#include "platform/scenariofile.h"
 #include "platform/services.h"
 #include "settings/programstate.h"
 
@@ -11,7 +12,6 @@
 #include <vector>
 
 class ReaderFrontEnd;
-class ScenarioFile;
 
 // The reading of a story, chapter by chapter: opens the chapter file of the
 // current chapter, carries out its lines until one says stop, and resumes on
@@ -77,6 +77,29 @@ public:
     // the progress and open the next chapter.
     bool chapterStopsAt(int16_t chapter, int line) const;
 
+    // Where the reading of a chapter stands between two lines: the chapter
+    // file's position, the lines already read ahead of their turn and the
+    // last line carried out. Taken when a stop has just been passed
+    // (ReadingObserver::stopPassed), it is all of the engine's own state
+    // that the rest of the chapter depends on.
+    struct Place {
+        int16_t chapter { 0 };
+        QString path; // the chapter file as opened
+        QString file; // relative to the story folder
+        int lineNumber { 0 };
+        QString lineText;
+        ScenarioFile::Position position;
+        std::deque<ScenarioCommand> linesAhead;
+    };
+    Place place() const;
+    // A return to a stop (FastForward::ReturnToStop) that starts from a
+    // place taken earlier in the same chapter instead of the chapter's
+    // first line. The caller puts the stage back as it was there and
+    // vouches that the chapter file has not changed since.
+    void fastForwardFrom(const Place &from, int lastLine);
+    // chapterStopsAt, reading the file from a place taken before the line.
+    bool chapterStopsAt(const Place &from, int line) const;
+
     // Skipping (the reader holds Ctrl): a typing message is finished at
     // once, a waiting message goes on after a short glimpse, a pause ends at
     // once and a sound that waits does not hold reading up. Dialogs still
@@ -129,6 +152,8 @@ private:
     void chapterEnd();
     void beginAdvance();
     void endFastForward();
+    void resumeAt(const Place &place);
+    void tellStopPassed();
     void stop(ReadingStop::Kind kind);
     void typeMessage(const ScenarioCommand &command);
     void playSound(const ScenarioCommand &command, SoundMode mode);

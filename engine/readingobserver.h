@@ -56,6 +56,11 @@ public:
     virtual void messageShown(const ShownMessage & /*message*/) { }
     virtual void soundPlayed(const QString & /*path*/, SoundMode /*mode*/) { }
     virtual void stopped(const ReadingStop & /*stop*/) { }
+    // The reading goes on past the stop at the line, silently or not: the
+    // message area is cleared and the next line is yet to come. The engine's
+    // place (ReadingEngine::place) and the stage are then a point that a
+    // replay of the chapter can start from.
+    virtual void stopPassed(int /*line*/) { }
 };
 
 const char *stopKindName(ReadingStop::Kind kind);

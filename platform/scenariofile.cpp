@@ -246,6 +246,25 @@ QString ScenarioFile::readLine()
     return m_utf8 ? QString::fromUtf8(line) : decodeCp932(line);
 }
 
+ScenarioFile::Position ScenarioFile::position() const
+{
+    return { m_bytesRead - (m_buffer.size() - m_position), m_lineNumber, m_utf8 };
+}
+
+void ScenarioFile::seek(const Position &position)
+{
+    if (!m_file)
+        return;
+    m_buffer.clear();
+    m_position = 0;
+    m_lineNumber = position.lineNumber;
+    m_utf8 = position.utf8;
+    // A file cut short since the position was taken simply ends there.
+    m_eof = !m_file->seek(position.offset);
+    m_bytesRead = m_eof ? 0 : position.offset;
+    fill();
+}
+
 void ScenarioFile::close()
 {
     m_file.reset();

@@ -27,6 +27,18 @@ public:
     // Closes the file; closing a closed file does nothing.
     void close();
 
+    // Where the next line begins: its byte in the file, the number of the
+    // line read before it and the encoding, all that reading on needs.
+    struct Position {
+        qint64 offset { 0 };
+        int lineNumber { 0 };
+        bool utf8 { false };
+    };
+    Position position() const;
+    // Goes back (or on) to a position taken from this file while it held the
+    // same bytes; reading goes on from there as it did then.
+    void seek(const Position &position);
+
     // The 1-based number of the line read last, and the file's path.
     int lineNumber() const { return m_lineNumber; }
     const QString &path() const { return m_path; }

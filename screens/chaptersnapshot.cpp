@@ -23,6 +23,7 @@ void ChapterSnapshot::capture(const ProgramState &programState, Stage &stage, Me
     m_surfaces.clear();
     for (const Surface *surface : stageSurfaces(stage))
         m_surfaces.push_back(*surface);
+    m_pendingColumns = stage.pendingColumns();
     const ClickableLabel &caption = messageWindow.chapterCaption();
     m_captionShown = !caption.isHidden();
     m_captionText = caption.text();
@@ -39,6 +40,7 @@ bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageW
     const std::vector<Surface *> surfaces = stageSurfaces(stage);
     for (size_t i = 0; i < surfaces.size() && i < m_surfaces.size(); ++i)
         *surfaces[i] = m_surfaces[i];
+    stage.setPendingColumns(m_pendingColumns);
     ClickableLabel &caption = messageWindow.chapterCaption();
     caption.setText(m_captionText);
     caption.setFont(m_captionFont);

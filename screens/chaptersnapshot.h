@@ -2,6 +2,7 @@
 
 #include "platform/surface.h"
 #include "settings/programstate.h"
+#include "stage/stage.h"
 
 #include <array>
 #include <optional>
@@ -10,14 +11,16 @@
 #include <vector>
 
 class MessageWindow;
-class Stage;
 
-// What a chapter finds when it opens and does not make itself: the stage and
-// its buffers, the character table and the chapter caption that the chapter
-// before left behind. Restored, and the chapter carried out again from its
-// first line, the reading window is exactly as it was at any line of it.
-// The surfaces' images are shared with the stage until it draws again, so a
-// snapshot costs little memory.
+// What the reading window holds between two lines of a chapter beyond what
+// the lines after them make: the stage and its buffers (with the columns a
+// deferred composition still owes it), the character table and the chapter
+// caption. Taken when a chapter opens, it is what the chapter before left
+// behind; restored, and the chapter carried out again from its first line,
+// the reading window is exactly as it was at any line of it. Taken just
+// after a stop, it serves the same way for the lines after that stop (the
+// message area is then empty). The surfaces' images are shared with the
+// stage until it draws again, so a snapshot costs little memory.
 class ChapterSnapshot {
 public:
     void capture(const ProgramState &programState, Stage &stage, MessageWindow &messageWindow);
@@ -30,6 +33,7 @@ private:
     std::array<int16_t, 21> m_charaIds {};
     int16_t m_charaCount { 0 };
     std::vector<Surface> m_surfaces; // main, back, view, work, then every character buffer
+    Stage::PendingColumns m_pendingColumns;
     bool m_captionShown { false };
     QString m_captionText;
     QFont m_captionFont;

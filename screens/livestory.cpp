@@ -21,6 +21,13 @@ StopText textOf(const ReadingStop &stop)
     return { stop.chapter, QString::fromLatin1(stopKindName(stop.kind)), stop.speaker, stop.lines };
 }
 
+bool isChapterFileOrFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.isDir() ? info.fileName() : info.dir().dirName();
+    return folder.compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0;
+}
+
 bool isInChapter(const ReadingStop &stop)
 {
     return stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause;
@@ -36,9 +43,13 @@ LiveStory::LiveStory(Program &program, DryRun dryRun)
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] { reload(); });
-    const auto changed = [this] {
+    const auto changed = [this](const QString &path) {
         // A file renamed over another is a new file: it is watched anew.
         watchFiles();
+        // The checkpoints of a replay hold the pictures drawn before them;
+        // a chapter file's change shows in its own stamp.
+        if (m_window && !isChapterFileOrFolder(path))
+            m_window->comforts().forgetCheckpoints();
         m_settle.start();
     };
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);

@@ -1,7 +1,9 @@
 #include "screens/readingcomforts.h"
 
+#include "engine/chapters.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
+#include "platform/storypath.h"
 #include "screens/livestory.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
@@ -64,6 +66,10 @@ ReadingComforts::~ReadingComforts()
 void ReadingComforts::keepNoHistory()
 {
     m_window.engine().removeObserver(m_history);
+    // Nobody goes back in such a reading, and the checkpoints' pictures
+    // would be most of its memory.
+    m_checkpointsKept = false;
+    m_checkpoints.forget();
 }
 
 bool ReadingComforts::isHistoryOpen() const
@@ -154,28 +160,57 @@ bool ReadingComforts::goBackTo(size_t index)
     const TextHistory::Entry entry = m_history.entries()[index];
     // Checked before anything moves: the chapter is carried out again from
     // its file as it is now.
-    if (!m_window.engine().chapterStopsAt(int16_t(entry.chapter), entry.stopLine))
+    const int16_t chapter = int16_t(entry.chapter);
+    const ReplayCheckpoints::Checkpoint *from = checkpointBefore(chapter, entry.stopLine);
+    ReadingEngine &engine = m_window.engine();
+    if (from ? !engine.chapterStopsAt(from->place, entry.stopLine) : !engine.chapterStopsAt(chapter, entry.stopLine))
         return false;
     closeHistory();
     m_history.goBackTo(index);
     return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
 }
 
+const ReplayCheckpoints::Checkpoint *ReadingComforts::checkpointBefore(int16_t chapter, int line) const
+{
+    const ReplayCheckpoints::Checkpoint *checkpoint = m_checkpoints.nearestBefore(line);
+    return checkpoint && checkpoint->place.chapter == chapter ? checkpoint : nullptr;
+}
+
+QString ReadingComforts::chapterPath(int16_t chapter) const
+{
+    return resolveStoryPath(m_program.services.storyFolder, chapters::fileName(chapter));
+}
+
 bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
 {
-    if (!m_chapterStart.isCaptured())
+    const ReplayCheckpoints::Checkpoint *checkpoint = checkpointBefore(chapter, line);
+    if (!checkpoint && !m_chapterStart.isCaptured())
         return false;
     closeHistory();
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
-    m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
+    // The replay takes checkpoints of its own as it goes, which may move
+    // the one it starts from.
+    std::optional<ReadingEngine::Place> from;
+    if (checkpoint) {
+        checkpoint->window.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
+        from = checkpoint->place;
+        m_checkpoints.dropFrom(line);
+    } else {
+        m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
+        if (m_checkpointsKept)
+            m_checkpoints.begin(chapterPath(chapter));
+    }
     m_window.messageWindow().closingPanel().hide();
     // The chapter is carried out again out of sight; the window shows the
     // stop in one paint at the end.
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop);
+    if (from)
+        engine.fastForwardFrom(*from, line);
+    else
+        engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
@@ -190,9 +225,19 @@ void ReadingComforts::copyMessage()
         QGuiApplication::clipboard()->setText(text);
 }
 
-void ReadingComforts::chapterOpened(int, const QString &)
+void ReadingComforts::chapterOpened(int chapter, const QString &)
 {
     m_chapterStart.capture(m_program.programState, m_window.stage(), m_window.messageWindow());
+    if (m_checkpointsKept)
+        m_checkpoints.begin(chapterPath(int16_t(chapter)));
+}
+
+void ReadingComforts::stopPassed(int line)
+{
+    if (!m_checkpointsKept)
+        return;
+    m_checkpoints.stopPassed(
+        line, m_window.engine(), m_program.programState, m_window.stage(), m_window.messageWindow());
 }
 
 void ReadingComforts::messageShown(const ShownMessage &message)

@@ -3,6 +3,7 @@
 #include "engine/readingobserver.h"
 #include "engine/texthistory.h"
 #include "screens/chaptersnapshot.h"
+#include "screens/replaycheckpoints.h"
 
 #include <QObject>
 
@@ -30,8 +31,8 @@ public:
     QLabel &skipMark() { return *m_skipMark; }
     bool isHistoryOpen() const;
     // For a reading that nobody reads back, such as a storyboard of a long
-    // story: the history records nothing from now on, and its memory stays
-    // the same however long the story.
+    // story: the history records nothing from now on and no checkpoints are
+    // taken, and its memory stays the same however long the story.
     void keepNoHistory();
 
     // A key that the window's key preview saw while a message waits; true
@@ -46,8 +47,9 @@ public:
     void openHistory();
     void closeHistory();
     // Back to the stop of a history entry of the chapter being read: the
-    // window as it was when the chapter opened, then the chapter carried out
-    // silently up to that stop. False, with nothing moved, when the entry's
+    // window as it was at the last checkpoint before the stop (or when the
+    // chapter opened), then the chapter carried out silently from there up
+    // to that stop. False, with nothing moved, when the entry's
     // stop cannot be read again: an earlier chapter's, or one that the
     // chapter's file no longer stops at.
     bool goBackTo(size_t index);
@@ -55,21 +57,31 @@ public:
     // reading whose files changed on disk. False when the chapter's start
     // was never taken.
     bool replayChapterTo(int16_t chapter, int line);
+    const ReplayCheckpoints &checkpoints() const { return m_checkpoints; }
+    ReplayCheckpoints &checkpoints() { return m_checkpoints; }
+    // A file that the checkpoints' pictures may come from changed: replays
+    // start at the chapter's first line until the chapter is read again.
+    void forgetCheckpoints() { m_checkpoints.forget(); }
     // The last message on the clipboard as plain text.
     void copyMessage();
 
     void chapterOpened(int chapter, const QString &file) override;
     void messageShown(const ShownMessage &message) override;
+    void stopPassed(int line) override;
 
 private:
     void entryChosen(size_t index);
     bool isCurrentStop(size_t index) const;
+    const ReplayCheckpoints::Checkpoint *checkpointBefore(int16_t chapter, int line) const;
+    QString chapterPath(int16_t chapter) const;
 
     ReadingWindow &m_window;
     Program &m_program;
     TextHistory m_history;
     ChapterSnapshot m_chapterStart;
+    ReplayCheckpoints m_checkpoints;
     TextHistoryView *m_historyView { nullptr };
     QLabel *m_skipMark { nullptr };
     bool m_controlSpent { false }; // Ctrl took part in a copy and is still held
+    bool m_checkpointsKept { true };
 };

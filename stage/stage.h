@@ -85,6 +85,17 @@ public:
     // deferral ends, which draws the columns still pending.
     void setCompositionDeferred(bool deferred);
 
+    // The columns a deferred composition still owes the stage, by column;
+    // with the buffers, all that a replay needs to go on from a point.
+    struct PendingColumn {
+        Picture picture; // the buffer's picture when the character was placed
+        bool drawn { false }; // false for a cleared column
+        bool mirrored { false };
+    };
+    using PendingColumns = std::array<std::optional<PendingColumn>, 3>;
+    const PendingColumns &pendingColumns() const { return m_pendingColumns; }
+    void setPendingColumns(const PendingColumns &columns) { m_pendingColumns = columns; }
+
 private:
     void repaint();
     QString imagePath(const QString &name) const;
@@ -112,17 +123,12 @@ private:
     Surface m_work;
     std::array<std::unique_ptr<Surface>, kCharacterBuffers> m_characterBuffers;
 
-    struct PendingColumn {
-        Picture picture; // the buffer's picture when the character was placed
-        bool drawn { false }; // false for a cleared column
-        bool mirrored { false };
-    };
     void composeColumn(int column, const Picture *picture, bool mirrored);
     Picture loadPicture(const QString &path);
     PictureCache m_rebuildPictures;
     void dropPendingColumns();
     bool m_compositionDeferred { false };
-    std::array<std::optional<PendingColumn>, 3> m_pendingColumns;
+    PendingColumns m_pendingColumns;
 };
 
 // The file name of a character's picture: "ed", "oa", "lu" or "oh" by the

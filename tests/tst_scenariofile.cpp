@@ -19,6 +19,8 @@ private slots:
     void lines();
     void lineEndsAcrossReadPieces_data();
     void lineEndsAcrossReadPieces();
+    void seekGoesBackToAnyLine_data();
+    void seekGoesBackToAnyLine();
     void fileCutShortWhileOpen();
     void openFailures_data();
     void openFailures();
@@ -174,6 +176,59 @@ void TestScenarioFile::lineEndsAcrossReadPieces()
     }
     QCOMPARE(read, count);
     QCOMPARE(file.lineNumber(), count + 1);
+}
+
+void TestScenarioFile::seekGoesBackToAnyLine_data()
+{
+    lines_data();
+    // Lines of "あ" and CR LF after a first line of one or three bytes: the
+    // first read piece then ends between the two bytes of a character or
+    // between CR and LF.
+    for (int shift : { 1, 3 }) {
+        QByteArray content(shift, 'x');
+        content += "\r\n";
+        QStringList expected { QString(shift, u'x') };
+        for (int i = 0; i < 20000; ++i) {
+            content += "\x82\xa0\r\n";
+            expected << QStringLiteral("あ");
+        }
+        QTest::addRow("a read piece ending after %d bytes of a line", shift) << content << expected;
+    }
+}
+
+// A position taken before any line, in CP932 or UTF-8 and at any line end,
+// brings a file opened afresh back there: the same lines follow with the
+// same numbers.
+void TestScenarioFile::seekGoesBackToAnyLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    const QString path = write(content);
+    std::vector<ScenarioFile::Position> positions;
+    {
+        ScenarioFile file;
+        file.open(path);
+        positions.push_back(file.position());
+        while (!file.atEnd()) {
+            file.readLine();
+            positions.push_back(file.position());
+        }
+    }
+    QCOMPARE(qsizetype(positions.size()), expected.size() + 1);
+    for (size_t taken = 0; taken < positions.size(); ++taken) {
+        // Long files are checked around the end of the first read piece.
+        if (positions.size() > 100 && taken > 2 && (taken < 16370 || taken > 16400) && taken + 2 < positions.size())
+            continue;
+        ScenarioFile file;
+        file.open(path);
+        file.seek(positions[taken]);
+        QCOMPARE(file.lineNumber(), int(taken));
+        QStringList rest;
+        while (!file.atEnd())
+            rest << file.readLine();
+        QCOMPARE(rest, expected.mid(qsizetype(taken)));
+        QCOMPARE(file.lineNumber(), int(expected.size()));
+    }
 }
 
 void TestScenarioFile::fileCutShortWhileOpen()

@@ -42,6 +42,7 @@ private:
     QTemporaryDir m_out;
     StoryboardResult m_result;
     size_t m_historyEntries { 0 }; // the most the reading window's history held at a stop
+    size_t m_checkpointsHeld { 0 }; // the most replay checkpoints it held at a stop
     int m_stopsSeen { 0 };
 };
 
@@ -102,8 +103,13 @@ void TestStoryboard::initTestCase()
     options.heroName = kName;
     options.keepStops = true;
     Storyboard storyboard(options);
+    // Settled files, of which a reading that goes back takes checkpoints
+    // (the bounds hold from the next chapter on).
+    dateStoryBack(*m_story);
     storyboard.onStop = [this](const StoryStop &, ReadingWindow &window) {
         m_historyEntries = std::max(m_historyEntries, window.comforts().history().entries().size());
+        window.comforts().checkpoints().setBounds(1, 100);
+        m_checkpointsHeld = std::max(m_checkpointsHeld, window.comforts().checkpoints().size());
         ++m_stopsSeen;
     };
     m_result = storyboard.run();
@@ -249,12 +255,14 @@ void TestStoryboard::transcript()
 }
 
 // Its memory must not grow with the story's length: the reading window's
-// history, which a reader reads back, would keep every message.
+// history, which a reader reads back, would keep every message, and the
+// checkpoints for going back would keep pictures.
 void TestStoryboard::keepsNoHistoryOfTheStory()
 {
     QVERIFY(m_result.stopCount > 3);
     QCOMPARE(m_stopsSeen, m_result.stopCount);
     QCOMPARE(m_historyEntries, size_t(0));
+    QCOMPARE(m_checkpointsHeld, size_t(0));
 }
 
 void TestStoryboard::contactSheetShowsEveryStop()

@@ -7,6 +7,9 @@
 #include "platform/scenariofile.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
 #include <QImage>
 
 QByteArray scenarioBytes(const QStringList &lines)
@@ -17,6 +20,17 @@ QByteArray scenarioBytes(const QStringList &lines)
         bytes += "\r\n";
     }
     return bytes;
+}
+
+void dateStoryBack(TestProgram &test)
+{
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    QDirIterator files(test.storyPath(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(hourAgo, QFileDevice::FileModificationTime))
+            qFatal("cannot date %s back", qPrintable(file.fileName()));
+    }
 }
 
 void writeChapter(TestProgram &test, int chapter, const QStringList &lines)

@@ -17,6 +17,11 @@ QByteArray scenarioBytes(const QStringList &lines);
 // Writes dat/rNN of the test story.
 void writeChapter(TestProgram &test, int chapter, const QStringList &lines);
 
+// Dates every file of the test story an hour back, as a story's files are
+// (files changed in the last two seconds are not trusted to keep their
+// bytes while their stamps stay the same).
+void dateStoryBack(TestProgram &test);
+
 // A picture's bytes as a BMP file.
 QByteArray bmpBytes(const QImage &image);
 

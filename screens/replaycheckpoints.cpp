@@ -1,0 +1,66 @@
+#include "screens/replaycheckpoints.h"
+
+#include <algorithm>
+
+void ReplayCheckpoints::begin(const QString &chapterPath)
+{
+    m_checkpoints.clear();
+    m_spacing = m_firstSpacing;
+    m_path = chapterPath;
+    m_stamp = FileStamp::of(chapterPath);
+    if (m_stamp && !m_stamp->isSettled())
+        m_stamp.reset();
+}
+
+void ReplayCheckpoints::setBounds(int firstSpacing, size_t mostKept)
+{
+    m_firstSpacing = std::max(firstSpacing, 1);
+    m_mostKept = std::max<size_t>(mostKept, 1);
+}
+
+void ReplayCheckpoints::forget()
+{
+    m_checkpoints.clear();
+    m_stamp.reset();
+}
+
+void ReplayCheckpoints::stopPassed(
+    int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage, MessageWindow &messageWindow)
+{
+    if (!m_stamp)
+        return;
+    const int last = m_checkpoints.empty() ? 0 : m_checkpoints.back().place.lineNumber;
+    if (line - last < m_spacing)
+        return;
+    Checkpoint &checkpoint = m_checkpoints.emplace_back();
+    checkpoint.place = engine.place();
+    checkpoint.window.capture(programState, stage, messageWindow);
+    if (m_checkpoints.size() <= m_mostKept)
+        return;
+    // The second, fourth, ... stay: they lie about twice the spacing apart.
+    std::vector<Checkpoint> kept;
+    kept.reserve(m_mostKept);
+    for (size_t i = 1; i < m_checkpoints.size(); i += 2)
+        kept.push_back(std::move(m_checkpoints[i]));
+    m_checkpoints = std::move(kept);
+    m_spacing *= 2;
+}
+
+const ReplayCheckpoints::Checkpoint *ReplayCheckpoints::nearestBefore(int line) const
+{
+    const auto after = std::find_if(m_checkpoints.begin(), m_checkpoints.end(),
+        [line](const Checkpoint &checkpoint) { return checkpoint.place.lineNumber >= line; });
+    if (after == m_checkpoints.begin() || !fileUnchanged())
+        return nullptr;
+    return &*(after - 1);
+}
+
+void ReplayCheckpoints::dropFrom(int line)
+{
+    std::erase_if(m_checkpoints, [line](const Checkpoint &checkpoint) { return checkpoint.place.lineNumber >= line; });
+}
+
+bool ReplayCheckpoints::fileUnchanged() const
+{
+    return m_stamp && FileStamp::of(m_path) == m_stamp;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/readingengine.h"
+#include "platform/filestamp.h"
+#include "screens/chaptersnapshot.h"
+
+#include <optional>
+#include <QString>
+#include <vector>
+
+class MessageWindow;
+class Stage;
+
+// Points of the chapter being read that a silent replay can start from
+// instead of the chapter's first line, so that going back, a live reload or
+// a warp within the chapter carries out a bounded number of lines. Each is
+// taken just after a stop: the engine's place and the reading window's
+// snapshot there.
+//
+// A checkpoint is one every so many lines, at most kMostKept of them: when
+// that many are kept, every other one is dropped and the spacing doubles,
+// so that they stay evenly spread over the chapter read so far. They hold
+// only while the chapter file is unchanged since the chapter was opened:
+// its stamp must be the same, and must have been taken when the file had
+// settled (a file changed in the last two seconds may change again without
+// its stamp showing it). A file that had not settled gets no checkpoints;
+// its replays start at the chapter's first line, as a changed file's do.
+class ReplayCheckpoints {
+public:
+    static constexpr int kFirstSpacing = 500; // lines
+    static constexpr size_t kMostKept = 16;
+
+    struct Checkpoint {
+        ReadingEngine::Place place;
+        ChapterSnapshot window;
+    };
+
+    // The chapter in this file is read from its first line: every
+    // checkpoint is forgotten and the file's stamp taken afresh.
+    void begin(const QString &chapterPath);
+    // Forgets every checkpoint until the next begin.
+    void forget();
+    // A stop was passed at the line; a checkpoint is taken when one is due.
+    void stopPassed(int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage,
+        MessageWindow &messageWindow);
+    // The last checkpoint before the line, while the chapter file is as it
+    // was; none otherwise.
+    const Checkpoint *nearestBefore(int line) const;
+    // The reading goes back to the line: the checkpoints at or after it go.
+    void dropFrom(int line);
+
+    size_t size() const { return m_checkpoints.size(); }
+    int spacing() const { return m_spacing; }
+    // Other bounds from the next begin on, for tests that read short
+    // chapters.
+    void setBounds(int firstSpacing, size_t mostKept);
+
+private:
+    bool fileUnchanged() const;
+
+    QString m_path;
+    std::optional<FileStamp> m_stamp; // none when the file had not settled
+    std::vector<Checkpoint> m_checkpoints; // by line
+    int m_firstSpacing { kFirstSpacing };
+    size_t m_mostKept { kMostKept };
+    int m_spacing { kFirstSpacing };
+};
