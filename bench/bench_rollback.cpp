@@ -1,8 +1,8 @@
 // Going back in a long chapter: the reading window rebuilt at its last stop
-// by carrying the chapter out again from its first line, without pauses,
-// sounds or dialogs. It is held against a bare read of the same file (the
-// lines read and parsed, nothing carried out), measured in the same
-// iterations; the ratio of the two is reported as "ratio".
+// by carrying the chapter out again, without pauses, sounds or dialogs,
+// from the nearest checkpoint before it or from the chapter's first line. It is held against a bare read of the same
+// file (the lines read and parsed, nothing carried out), measured in the same iterations; the ratio of the two is
+// reported as "ratio".
 
 #include "benchmain.h"
 #include "engine/scenariocommand.h"
@@ -116,6 +116,7 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     state.counters["ratio"] = bareSeconds > 0 ? rollbackSeconds / bareSeconds : 0;
     state.counters["checkpoints"] = double(rig.form->comforts().checkpoints().size());
     state.counters["spacing"] = double(rig.form->comforts().checkpoints().spacing());
+    state.counters["checkpoint_mib"] = double(rig.form->comforts().checkpoints().pictureBytes()) / (1024.0 * 1024.0);
 }
 // The history of the same reading laid out and shown, as the reader opens it.
 void BM_OpenTheHistory(benchmark::State &state)

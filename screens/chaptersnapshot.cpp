@@ -4,6 +4,8 @@
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
+#include <algorithm>
+
 namespace {
 
 std::vector<Surface *> stageSurfaces(Stage &stage)
@@ -46,4 +48,20 @@ bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageW
     caption.setFont(m_captionFont);
     caption.setVisible(m_captionShown);
     return true;
+}
+
+void ChapterSnapshot::collectImages(std::vector<QImage> &images) const
+{
+    const auto add = [&images](const QImage &image) {
+        const bool known = std::any_of(images.begin(), images.end(),
+            [&image](const QImage &held) { return held.constBits() == image.constBits(); });
+        if (!known && !image.isNull())
+            images.push_back(image);
+    };
+    for (const Surface &surface : m_surfaces)
+        add(surface.image());
+    for (const std::optional<Stage::PendingColumn> &pending : m_pendingColumns) {
+        if (pending)
+            add(pending->picture.image());
+    }
 }

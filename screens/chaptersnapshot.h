@@ -27,6 +27,8 @@ public:
     // Puts everything back; false when nothing was captured.
     bool restore(ProgramState &programState, Stage &stage, MessageWindow &messageWindow) const;
     bool isCaptured() const { return m_captured; }
+    // The pictures held, each image once, the same image data not again.
+    void collectImages(std::vector<QImage> &images) const;
 
 private:
     bool m_captured { false };

@@ -64,3 +64,14 @@ bool ReplayCheckpoints::fileUnchanged() const
 {
     return m_stamp && FileStamp::of(m_path) == m_stamp;
 }
+
+qint64 ReplayCheckpoints::pictureBytes() const
+{
+    std::vector<QImage> images;
+    for (const Checkpoint &checkpoint : m_checkpoints)
+        checkpoint.window.collectImages(images);
+    qint64 bytes = 0;
+    for (const QImage &image : images)
+        bytes += image.sizeInBytes();
+    return bytes;
+}

@@ -50,6 +50,9 @@ public:
     void dropFrom(int line);
 
     size_t size() const { return m_checkpoints.size(); }
+    // The bytes of the pictures the checkpoints hold, each image counted
+    // once, those still shared with the stage included.
+    qint64 pictureBytes() const;
     int spacing() const { return m_spacing; }
     // Other bounds from the next begin on, for tests that read short
     // chapters.

@@ -25,7 +25,10 @@
 #              reading the same lines alone (offscreen only);
 #   storyboard the storyboard's stops per second with its pictures encoded
 #              on every core, against one encoder at Qt's default level
-#              (offscreen only).
+#              (offscreen only);
+#   going back to the last stop of a 100,000-line chapter from the history,
+#              against its 50 ms target, beside a bare read of the file and
+#              the replay from the chapter's first line (offscreen only).
 #
 # Usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only] [--display :N]
 #
@@ -57,7 +60,7 @@ fi
 echo "== Building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRANA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-for program in bare_window startup_probe longread_probe bench_reader bench_message bench_check bench_storyboard bench_live; do
+for program in bare_window startup_probe longread_probe bench_reader bench_message bench_check bench_storyboard bench_live bench_rollback; do
   if [ ! -x "$build/bench/$program" ]; then
     echo "perf.sh: $build/bench/$program was not built (is libbenchmark-dev installed?)" >&2
     exit 1
@@ -240,6 +243,18 @@ print(f"live reading, save to screen on the demo story\toffscreen\t{b['save_ms']
 EOF
 }
 
+measure_rollback() {
+  local json="$scratch/rollback.json"
+  benchmark_json bench_rollback 'BM_GoBackToTheLastStop/lines:100000' "$json"
+  python3 - "$json" >>"$results" <<'EOF'
+import json, sys
+runs = {b['name'].split('checkpoints:')[1].split('/')[0]: b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration'}
+with_checkpoints, from_start = runs['1'], runs['0']
+ms = with_checkpoints['real_time']
+print(f"going back to the last stop of a 100,000-line chapter\toffscreen\t{ms:.1f} ms\t50 ms ({with_checkpoints['bare_ms']:.1f} ms bare read, {from_start['real_time']:.0f} ms from the chapter's start; {int(with_checkpoints['checkpoints'])} checkpoints, {with_checkpoints['checkpoint_mib']:.1f} MiB)\t{ms / 50.0:.2f}\t<= 1.0")
+EOF
+}
+
 for platform in "${platforms[@]}"; do
   if [ "$platform" = xcb ]; then
     if ! start_xvfb; then
@@ -260,6 +275,7 @@ for platform in "${platforms[@]}"; do
     measure_check
     measure_storyboard
     measure_live
+    measure_rollback
   fi
 done
 
