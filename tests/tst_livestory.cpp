@@ -2,6 +2,7 @@
 #include "harness/chapterdryrun.h"
 #include "platform/livechannel.h"
 #include "screens/livestory.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/storyfaultwindow.h"
 #include "screens/warpedreading.h"
@@ -33,10 +34,12 @@ private slots:
     void saveByRename();
     void faultInTheNextChapter();
     void reloadKeyAndEditorRequests();
+    void pictureSavedReplaysFromTheStart();
 
 private:
-    // Opens the reading window on chapter 1 and reads to the stop at line.
-    void readTo(int line);
+    // Opens the reading window on chapter 1 and reads to the stop at line,
+    // with a replay checkpoint every so many lines.
+    void readTo(int line, int checkpointSpacing = ReplayCheckpoints::kFirstSpacing);
     // The window of a reading warped to line from the chapter's start, in
     // a program of its own over the same story.
     QImage warpedGrab(int line, int16_t chapter = 1);
@@ -79,12 +82,13 @@ void TestLiveStory::cleanup()
     m_test = nullptr;
 }
 
-void TestLiveStory::readTo(int line)
+void TestLiveStory::readTo(int line, int checkpointSpacing)
 {
     resetSettings(m_test->settings());
     m_test->settings().currentChapter = 1;
     m_test->useStageMaskColor();
     m_window = new ReadingWindow(m_test->program);
+    m_window->comforts().checkpoints().setBounds(checkpointSpacing, ReplayCheckpoints::kMostKept);
     m_window->load();
     m_window->show();
     StoryDriver(m_window->engine(), StoryDriver::Scope::OneChapter).run([line](const ReadingStop &stop) {
@@ -243,4 +247,32 @@ void TestLiveStory::reloadKeyAndEditorRequests()
 }
 
 QTEST_MAIN(TestLiveStory)
+// F5 with nothing changed replays from the checkpoints, which hold the
+// pictures drawn before them; once a picture is saved, the reload must read
+// it again from the chapter's start.
+void TestLiveStory::pictureSavedReplaysFromTheStart()
+{
+    // Dated back before the files are watched, which would take it for a
+    // save.
+    delete m_live;
+    dateStoryBack(*m_test);
+    m_live = new LiveStory(m_test->program, &dryRunChapter);
+    m_test->program.live = m_live;
+    readTo(5, 1);
+    const ReplayCheckpoints &checkpoints = m_window->comforts().checkpoints();
+    QVERIFY(checkpoints.nearestBefore(5) != nullptr);
+    QVERIFY(m_live->reload());
+    QCOMPARE(m_window->engine().lastStop().line, 5);
+    QCOMPARE(grabOf(*m_window), warpedGrab(5));
+
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), Qt::darkRed);
+    QTRY_VERIFY(!reloads.isEmpty());
+    QVERIFY(reloads.first().first().toBool());
+    QCOMPARE(m_window->engine().lastStop().line, 5);
+    const QImage shown = grabOf(*m_window);
+    QCOMPARE(shown.pixelColor(300, 200), QColor(Qt::darkRed));
+    QCOMPARE(shown, warpedGrab(5));
+}
+
 #include "tst_livestory.moc"
