@@ -29,6 +29,9 @@ for set in "$@"; do
       # through XTEST, the screen and the clipboard read back, sounds to a
       # null sink, and Qt's accessibility bridge on a private bus.
       packages+=(xvfb xdotool python3-xlib python3-pil pulseaudio dbus at-spi2-core)
+      # tools/perf.sh counts the X server round trips of a reading through
+      # an X protocol tracer.
+      packages+=(xtrace)
       ;;
     --a11y)
       # tools/a11y-check.sh: the reader under Xvfb, read by keys, its

@@ -26,6 +26,11 @@
 #   storyboard the storyboard's stops per second with its pictures encoded
 #              on every core, against one encoder at Qt's default level
 #              (offscreen only);
+#   round trips the X server round trips of a reading step: one reading of
+#              the demo story through an X protocol tracer (xtrace), its
+#              GetInputFocus requests (the sync that Qt's X11 backend makes
+#              for each flush it waits on) per stop, beside every request
+#              per stop (X11 only, when xtrace is installed);
 #   going back to the last stop of a 100,000-line chapter from the history,
 #              against its 50 ms target, beside a bare read of the file and
 #              the replay from the chapter's first line (offscreen only).
@@ -243,6 +248,45 @@ print(f"live reading, save to screen on the demo story\toffscreen\t{b['save_ms']
 EOF
 }
 
+measure_roundtrips() {
+  if ! command -v xtrace >/dev/null; then
+    echo "== xtrace is not installed; the round trip row is left out" >&2
+    return 0
+  fi
+  local trace="$scratch/xtrace.txt" line fake base="${DISPLAY#*:}"
+  # The tracer's own display, the first free one after the server's.
+  base="${base%%.*}"
+  for fake in $(seq $((base + 1)) $((base + 30))); do
+    if [ ! -e "/tmp/.X11-unix/X$fake" ] && [ ! -e "/tmp/.X$fake-lock" ]; then
+      break
+    fi
+  done
+  # The tracer is ended by hand: helper connections keep it waiting after
+  # the probe has gone.
+  xtrace -n -k -d "$DISPLAY" -D ":$fake" -o "$trace" >/dev/null 2>&1 &
+  local tracer=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$fake" ] && break
+    sleep 0.1
+  done
+  line="$(DISPLAY=":$fake" "$build/bench/longread_probe" "$build/app" 1 2>/dev/null || true)"
+  kill "$tracer" 2>/dev/null || true
+  wait "$tracer" 2>/dev/null || true
+  rm -f "/tmp/.X11-unix/X$fake"
+  python3 - "$trace" "$line" >>"$results" <<'EOF'
+import re, sys
+syncs = requests = 0
+for entry in open(sys.argv[1], errors='replace'):
+    if re.match(r'^\d+:<:[0-9a-f]+: *\d+: ', entry):
+        requests += 1
+        syncs += 'Request(43): GetInputFocus' in entry
+waits = int(dict(re.findall(r'(\w+)=(-?\d+)', sys.argv[2])).get('waits', 0))
+if waits <= 0:
+    sys.exit("perf.sh: the traced reading did not finish")
+print(f"X server round trips a step (GetInputFocus syncs), one reading of the demo\txcb\t{syncs / waits:.1f} a stop\t1 a stop ({requests / waits:.0f} requests a stop, {waits} stops)\t{syncs / waits:.2f}\t<= 1.0")
+EOF
+}
+
 measure_rollback() {
   local json="$scratch/rollback.json"
   benchmark_json bench_rollback 'BM_GoBackToTheLastStop/lines:100000' "$json"
@@ -271,6 +315,9 @@ for platform in "${platforms[@]}"; do
     measure_pacing "$platform"
   fi
   measure_longread "$platform"
+  if [ "$platform" = xcb ]; then
+    measure_roundtrips
+  fi
   if [ "$platform" = offscreen ]; then
     measure_check
     measure_storyboard
