@@ -1,5 +1,6 @@
 #include "screens/chapterselect.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "screens/picturebutton.h"
@@ -41,6 +42,7 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     setObjectName(QStringLiteral("ChapterSelect"));
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Chapter select"));
+    accessibility::presentAsDialog(*this);
     // A dialog owned by the title menu: no title bar, no task-bar button.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
@@ -67,6 +69,15 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     }
     m_backButton = makeButton(kBackButton, QStringLiteral("backButton"));
     connect(m_backButton, &PictureButton::clicked, this, &ChapterSelect::backClicked);
+    setKeyPreview(true);
+}
+
+void ChapterSelect::keyDown(int &keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == 27) {
+        keyCode = 0;
+        m_backButton->click();
+    }
 }
 
 void ChapterSelect::formLoad()

@@ -87,6 +87,7 @@ void ReaderSettingsDialog::buildLayout()
     setObjectName(QStringLiteral("ReaderSettingsDialog"));
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Reader settings"));
+    accessibility::presentAsDialog(*this);
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -172,6 +173,8 @@ void ReaderSettingsDialog::buildLayout()
     m_delayScrollBar = new ArrowScrollBar(m_advanceModeFrame);
     m_delayScrollBar->setObjectName(QStringLiteral("delayScrollBar"));
     m_delayScrollBar->setAccessibleName(QStringLiteral("オートの秒数"));
+    // Reached by Tab and changed by the arrow keys, like the options.
+    m_delayScrollBar->setFocusPolicy(Qt::StrongFocus);
     m_delayScrollBar->setGeometry(232, 0, 17, 17);
     m_delayScrollBar->setRange(1, 10);
     m_delayScrollBar->setSingleStep(1);
@@ -226,6 +229,7 @@ void ReaderSettingsDialog::buildLayout()
     m_okButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     m_okButton->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
     connect(m_okButton, &PictureButton::clicked, this, &ReaderSettingsDialog::okClicked);
+    setKeyPreview(true);
 }
 
 QRadioButton *ReaderSettingsDialog::makeOption(
@@ -364,4 +368,12 @@ void ReaderSettingsDialog::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), kGroundFallback);
     else
         painter.drawPixmap(0, 0, m_ground);
+}
+
+void ReaderSettingsDialog::keyDown(int &keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == 13) {
+        keyCode = 0;
+        m_okButton->click();
+    }
 }

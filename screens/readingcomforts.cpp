@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
+#include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
@@ -123,7 +124,7 @@ void ReadingComforts::closeHistory()
     if (!isHistoryOpen())
         return;
     m_historyView->hide();
-    m_window.setFocus(Qt::OtherFocusReason);
+    m_window.announcer().focusAgain(MessageAnnouncer::Waiting::Message);
     m_window.engine().setHeld(false);
 }
 

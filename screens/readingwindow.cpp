@@ -1,5 +1,6 @@
 #include "screens/readingwindow.h"
 
+#include "platform/accessibility.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "platform/surfaceview.h"
@@ -47,6 +48,7 @@ void ReadingWindow::buildLayout()
 {
     setObjectName(QStringLiteral("ReadingWindow"));
     setWindowTitle(QStringLiteral("Veldrana"));
+    accessibility::presentAsFrame(*this);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
     // A fixed single frame with a close box and neither minimise nor maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -230,6 +232,7 @@ void ReadingWindow::askHeroName()
     nameDialog.placeOver(frameGeometry().topLeft());
     m_zoomHost->enlargeLikeWindow(nameDialog);
     m_program.services.modal->showModal(nameDialog);
+    m_announcer->focusAgain(MessageAnnouncer::Waiting::Nothing);
 }
 
 void ReadingWindow::openReaderSettings()
@@ -237,6 +240,8 @@ void ReadingWindow::openReaderSettings()
     ReaderSettingsDialog settingsDialog(m_program, this);
     m_zoomHost->enlargeLikeWindow(settingsDialog);
     m_program.services.modal->showModal(settingsDialog);
+    m_announcer->focusAgain(
+        m_engine->isWaitingForReader() ? MessageAnnouncer::Waiting::Message : MessageAnnouncer::Waiting::Nothing);
 }
 
 void ReadingWindow::yieldToEvents()

@@ -1,5 +1,6 @@
 #include "screens/titlemenu.h"
 
+#include "platform/accessibility.h"
 #include "platform/clickablelabel.h"
 #include "platform/guard.h"
 #include "screens/chapterselect.h"
@@ -23,6 +24,7 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     setObjectName(QStringLiteral("TitleMenu"));
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Veldrana"));
+    accessibility::presentAsFrame(*this);
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

@@ -1,6 +1,6 @@
 // What a screen reader learns of each window: the names and roles of the
-// controls, the message area's text, and the events that tell of each new
-// message, caption and closing panel.
+// controls, the message area's text, and the text insertions that tell of
+// each new message, caption and closing panel.
 
 #include "platform/clickablelabel.h"
 #include "platform/surfaceview.h"
@@ -9,6 +9,7 @@
 #include "screens/hoverbutton.h"
 #include "screens/profilewindow.h"
 #include "screens/readersettingsdialog.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsroutines.h"
@@ -39,19 +40,27 @@ void recordEvent(QAccessibleEvent *event)
 {
     QObject *object = event->object();
     QAccessibleInterface *face = event->accessibleInterface();
-    g_events.push_back(
-        { event->type(), object ? object->objectName() : QString(), face ? face->text(QAccessible::Name) : QString() });
+    QString text = face ? face->text(QAccessible::Name) : QString();
+    if (event->type() == QAccessible::TextInserted)
+        text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    g_events.push_back({ event->type(), object ? object->objectName() : QString(), text });
 }
 
-// The names that the text surface was given, in order, by name-change events.
+// The texts inserted into an object, in order: what a screen reader speaks
+// of a focused terminal.
+QStringList insertedInto(const QString &objectName)
+{
+    QStringList texts;
+    for (const RecordedEvent &event : g_events) {
+        if (event.type == QAccessible::TextInserted && event.objectName == objectName)
+            texts << event.name;
+    }
+    return texts;
+}
+
 QStringList announcements()
 {
-    QStringList names;
-    for (const RecordedEvent &event : g_events) {
-        if (event.type == QAccessible::NameChanged && event.objectName == QLatin1String("messageText"))
-            names << event.name;
-    }
-    return names;
+    return insertedInto(QStringLiteral("messageText"));
 }
 
 QAccessibleInterface *faceOf(QWidget *widget)
@@ -94,6 +103,9 @@ private slots:
     void messagesAreAnnounced();
     void repeatedMessageIsAnnouncedAgain();
     void captionAndClosingPanelAreAnnounced();
+    void linesThatDoNotWaitAreAnnounced();
+    void historySpeaksTheChosenEntry();
+    void windowsAreFramesAndDialogs();
 
 private:
     std::unique_ptr<TestProgram> m_test;
@@ -343,9 +355,15 @@ void TestAccessibility::stageAndMessageArea()
     QCOMPARE(next->role(), QAccessible::Button);
     QCOMPARE(next->text(QAccessible::Name), QStringLiteral("Next message"));
     QAccessibleInterface *text = faceOf(&form.messageWindow().textSurface());
-    QCOMPARE(text->role(), QAccessible::StaticText);
+    // Read-only text that grows as a terminal's does: what Orca speaks of
+    // text that arrives over time. Its name stays, so that nothing is read
+    // twice.
+    QCOMPARE(text->role(), QAccessible::Terminal);
+    QVERIFY(text->state().readOnly);
+    QCOMPARE(text->text(QAccessible::Name), QStringLiteral("Message"));
     QVERIFY(text->textInterface());
     QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
+    QVERIFY(faceOf(&form.messageWindow().closingPanel())->text(QAccessible::Description).contains("Alt+F4"));
 }
 
 void TestAccessibility::messagesAreAnnounced()
@@ -368,8 +386,75 @@ void TestAccessibility::messagesAreAnnounced()
         QStringLiteral("母\n空行の後") };
     QCOMPARE(announcements(), expected);
     QCOMPARE(textOf(text), expected.back());
+    // The caret follows the newest text, as a screen reader expects of it.
+    QCOMPARE(text->textInterface()->cursorPosition(), int(expected.back().size()));
     // A message is announced once it stands whole, not while it is typed.
     QCOMPARE(form.announcer().lastAnnouncement(), expected.back());
+    QVERIFY(!announcements().contains(QStringLiteral("Message")));
+}
+
+void TestAccessibility::linesThatDoNotWaitAreAnnounced()
+{
+    // Narration read past without a stop, each line told of as it is typed.
+    writeChapter(*m_test, 1,
+        { QStringLiteral("9,3,,――千年の昔"), QStringLiteral("9,3,,星は人の姿をとり"), QStringLiteral("8,1,母,起きて"),
+            QStringLiteral("8,1,母,朝よ") });
+    m_test->settings().currentChapter = 1;
+    ReadingWindow form(m_test->program);
+    form.load();
+    form.show();
+    form.engine().openingTimer().fire();
+    QCOMPARE(announcements(),
+        QStringList(
+            { QStringLiteral("――千年の昔"), QStringLiteral("星は人の姿をとり"), QStringLiteral("母\n起きて") }));
+    QTest::keyClick(&form, Qt::Key_Return);
+    QCOMPARE(announcements().size(), 4);
+    QCOMPARE(announcements().back(), QStringLiteral("母\n朝よ"));
+}
+
+void TestAccessibility::historySpeaksTheChosenEntry()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,a,one"), QStringLiteral("8,1,b,two") });
+    m_test->settings().currentChapter = 1;
+    ReadingWindow form(m_test->program);
+    form.load();
+    form.show();
+    form.engine().openingTimer().fire();
+    QTest::keyClick(&form, Qt::Key_Return);
+    g_events.clear();
+    QTest::keyClick(&form, Qt::Key_Up);
+    QTest::keyClick(&form, Qt::Key_Up);
+    QTest::keyClick(&form, Qt::Key_Down);
+    // The caption of the chapter goes with its first message.
+    QCOMPARE(insertedInto(QStringLiteral("textHistory")),
+        QStringList({ QStringLiteral("b\ntwo"), QStringLiteral("Chapter 1\na\none"), QStringLiteral("b\ntwo") }));
+    QCOMPARE(faceOf(form.findChild<QWidget *>(QStringLiteral("textHistory")))->text(QAccessible::Name),
+        QStringLiteral("履歴"));
+    // Closed, the focus is back on the message area, with the waiting
+    // message to be read there.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
+    QCOMPARE(textOf(faceOf(&form.messageWindow().textSurface())), QStringLiteral("b\ntwo"));
+    // A message reached again by going back, carried out out of sight, is
+    // told of at its stop.
+    g_events.clear();
+    QVERIFY(form.comforts().goBackTo(1));
+    QCOMPARE(announcements(), QStringList { QStringLiteral("a\none") });
+}
+
+void TestAccessibility::windowsAreFramesAndDialogs()
+{
+    ReadingWindow reading(m_test->program);
+    QCOMPARE(faceOf(&reading)->role(), QAccessible::Window);
+    ReaderSettingsDialog settings(m_test->program);
+    QCOMPARE(faceOf(&settings)->role(), QAccessible::Dialog);
+    QCOMPARE(faceOf(&settings)->text(QAccessible::Name), QStringLiteral("Reader settings"));
+    HeroNameDialog name(m_test->program);
+    QCOMPARE(faceOf(&name)->role(), QAccessible::Dialog);
+    ChapterSelect chapters(m_test->program);
+    QCOMPARE(faceOf(&chapters)->role(), QAccessible::Dialog);
+    ProfileWindow profile(m_test->program);
+    QCOMPARE(faceOf(&profile)->role(), QAccessible::Dialog);
 }
 
 void TestAccessibility::repeatedMessageIsAnnouncedAgain()
