@@ -26,9 +26,12 @@ for set in "$@"; do
       packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
       ;;
     --a11y)
-      # tools/a11y-check.sh: the reader under Xvfb, read by keys, its
-      # accessible tree read back over AT-SPI on a private bus.
-      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi)
+      # tools/a11y-check.sh and the Orca test: the reader under Xvfb, read
+      # by keys, its accessible tree read back over AT-SPI on a private
+      # bus, and Orca speaking through speech-dispatcher and espeak-ng into
+      # a PulseAudio sink that nobody hears.
+      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+        orca speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins espeak-ng pulseaudio)
       ;;
   esac
 done
