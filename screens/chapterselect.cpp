@@ -40,9 +40,9 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
     setObjectName(QStringLiteral("ChapterSelect"));
+    accessibility::presentAsDialog(*this);
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Chapter select"));
-    accessibility::presentAsDialog(*this);
     // A dialog owned by the title menu: no title bar, no task-bar button.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));

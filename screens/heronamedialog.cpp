@@ -36,9 +36,9 @@ HeroNameDialog::HeroNameDialog(Program &program, QWidget *parent)
 void HeroNameDialog::buildLayout()
 {
     setObjectName(QStringLiteral("HeroNameDialog"));
+    accessibility::presentAsDialog(*this);
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Hero's name"));
-    accessibility::presentAsDialog(*this);
     // No border, no title bar and no place in the task bar: a tool window
     // without a frame.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -16,9 +16,9 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/profile.gif"))
 {
     setObjectName(QStringLiteral("ProfileWindow"));
+    accessibility::presentAsDialog(*this);
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Profile"));
-    accessibility::presentAsDialog(*this);
     // A dialog owned by its opener: no title bar, and no task-bar button of
     // its own.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

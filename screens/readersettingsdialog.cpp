@@ -85,9 +85,9 @@ ReaderSettingsDialog::ReaderSettingsDialog(Program &program, QWidget *parent)
 void ReaderSettingsDialog::buildLayout()
 {
     setObjectName(QStringLiteral("ReaderSettingsDialog"));
+    accessibility::presentAsDialog(*this);
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Reader settings"));
-    accessibility::presentAsDialog(*this);
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -22,9 +22,9 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
     setObjectName(QStringLiteral("TitleMenu"));
+    accessibility::presentAsFrame(*this);
     // The window has no title bar to show a caption; a screen reader names it.
     setAccessibleName(QStringLiteral("Veldrana"));
-    accessibility::presentAsFrame(*this);
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

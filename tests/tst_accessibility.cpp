@@ -444,6 +444,8 @@ void TestAccessibility::historySpeaksTheChosenEntry()
 
 void TestAccessibility::windowsAreFramesAndDialogs()
 {
+    TitleMenu title(m_test->program);
+    QCOMPARE(faceOf(&title)->role(), QAccessible::Window);
     ReadingWindow reading(m_test->program);
     QCOMPARE(faceOf(&reading)->role(), QAccessible::Window);
     ReaderSettingsDialog settings(m_test->program);
