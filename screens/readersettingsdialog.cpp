@@ -187,6 +187,10 @@ void ReaderSettingsDialog::buildLayout()
     m_soundFrame->setObjectName(QStringLiteral("soundFrame"));
     m_soundFrame->setGeometry(32, 128, 241, 17);
     accessibility::presentAsGroup(*m_soundFrame, QStringLiteral("サウンド"));
+    // The note beside the heading belongs to the sound choice: a screen
+    // reader tells it with the group.
+    if (m_program.services.sound && !m_program.services.sound->available())
+        m_soundFrame->setAccessibleDescription(kSoundUnavailableText);
     paintFrameBack(*m_soundFrame);
     m_soundGroup = new QButtonGroup(this);
     m_soundOptions[0]

@@ -86,6 +86,9 @@ void TitleMenu::formLoad()
         settings.currentChapter = readProgress(*m_program.services.store);
         loadSettings(settings, *m_program.services.store);
         revealUnlockedEntries();
+        // The profile is the hero's, by the name the reader gave him.
+        if (!settings.heroName.isEmpty())
+            m_profileButton->element(0).setAccessibleName(QStringLiteral("About ") + settings.heroName);
     });
 }
 

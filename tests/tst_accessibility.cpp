@@ -23,6 +23,7 @@
 #include <QAccessible>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -99,6 +100,7 @@ private slots:
     void stageAndMessageArea();
     void windowsWorkByTabAndEnter_data();
     void windowsWorkByTabAndEnter();
+    void delayTakesTheFocusAndTheArrows();
 
     void messagesAreAnnounced();
     void repeatedMessageIsAnnouncedAgain();
@@ -152,6 +154,9 @@ void TestAccessibility::titleMenuButtons_data()
                                  << "Version info";
     QTest::newRow("profile") << "profileButton"
                              << "About ルシファー";
+    // The profile is named after the hero by the name the reader gave him.
+    QTest::newRow("profile of a renamed hero") << "profileButton"
+                                               << "About ジン";
 }
 
 void TestAccessibility::titleMenuButtons()
@@ -159,6 +164,8 @@ void TestAccessibility::titleMenuButtons()
     QFETCH(QString, button);
     QFETCH(QString, name);
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
+    if (name.endsWith(QStringLiteral("ジン")))
+        writeHeroName(*m_test->store, QStringLiteral("ジン"));
     TitleMenu form(m_test->program);
     form.load();
     form.show();
@@ -308,7 +315,32 @@ void TestAccessibility::windowsWorkByTabAndEnter_data()
     QTest::newRow("hero name: Tab to OK, Enter") << "HeroNameDialog"
                                                  << "Tab Return" << 0 << true;
     QTest::newRow("settings: Tab to OK, Enter") << "ReaderSettingsDialog"
-                                                << "Tab Tab Tab Return" << 0 << true;
+                                                << "Tab Tab Tab Tab Return" << 0 << true;
+    // The ways out by keys: Escape as BACK; Enter as OK, the one way out.
+    QTest::newRow("chapter select: Escape goes back") << "ChapterSelect"
+                                                      << "Escape" << 0 << true;
+    QTest::newRow("settings: Enter on an option presses OK") << "ReaderSettingsDialog"
+                                                             << "Return" << 0 << true;
+    QTest::newRow("settings: Escape does not close") << "ReaderSettingsDialog"
+                                                     << "Escape" << 0 << false;
+}
+
+void TestAccessibility::delayTakesTheFocusAndTheArrows()
+{
+    ReaderSettingsDialog dialog(m_test->program);
+    dialog.load();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *delay = dialog.findChild<QScrollBar *>(QStringLiteral("delayScrollBar"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), delay);
+    const int before = delay->value();
+    QTest::keyClick(delay, Qt::Key_Down);
+    QCOMPARE(delay->value(), before + 1);
+    QAccessibleValueInterface *value = faceOf(delay)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), before + 1);
 }
 
 void TestAccessibility::windowsWorkByTabAndEnter()
