@@ -1,6 +1,7 @@
 #include "screens/chapterselect.h"
 
 #include "platform/accessibility.h"
+#include "platform/focusmark.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "screens/picturebutton.h"
@@ -70,6 +71,8 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     m_backButton = makeButton(kBackButton, QStringLiteral("backButton"));
     connect(m_backButton, &PictureButton::clicked, this, &ChapterSelect::backClicked);
     setKeyPreview(true);
+    // The options and buttons show their focus too faintly on their own.
+    new FocusMark(*this);
 }
 
 void ChapterSelect::keyDown(int &keyCode, Qt::KeyboardModifiers)

@@ -2,6 +2,7 @@
 
 #include "engine/messagetext.h"
 #include "platform/accessibility.h"
+#include "platform/focusmark.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/int16.h"
@@ -234,6 +235,8 @@ void ReaderSettingsDialog::buildLayout()
     m_okButton->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
     connect(m_okButton, &PictureButton::clicked, this, &ReaderSettingsDialog::okClicked);
     setKeyPreview(true);
+    // The options and buttons show their focus too faintly on their own.
+    new FocusMark(*this);
 }
 
 QRadioButton *ReaderSettingsDialog::makeOption(

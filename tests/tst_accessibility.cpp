@@ -3,6 +3,7 @@
 // each new message, caption and closing panel.
 
 #include "platform/clickablelabel.h"
+#include "platform/focusmark.h"
 #include "platform/surfaceview.h"
 #include "screens/chapterselect.h"
 #include "screens/heronamedialog.h"
@@ -18,6 +19,7 @@
 #include "stage/messagewindow.h"
 #include "support/readerfixture.h"
 
+#include <cmath>
 #include <memory>
 #include <private/qguiapplication_p.h>
 #include <QAccessible>
@@ -101,6 +103,8 @@ private slots:
     void windowsWorkByTabAndEnter_data();
     void windowsWorkByTabAndEnter();
     void delayTakesTheFocusAndTheArrows();
+    void focusedControlsShowAMark_data();
+    void focusedControlsShowAMark();
 
     void messagesAreAnnounced();
     void repeatedMessageIsAnnouncedAgain();
@@ -323,6 +327,87 @@ void TestAccessibility::windowsWorkByTabAndEnter_data()
                                                              << "Return" << 0 << true;
     QTest::newRow("settings: Escape does not close") << "ReaderSettingsDialog"
                                                      << "Escape" << 0 << false;
+}
+
+namespace {
+
+// The relative luminance and the contrast ratio of WCAG 2.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void TestAccessibility::focusedControlsShowAMark_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("other"); // where the focus goes instead
+    QTest::newRow("settings option") << "ReaderSettingsDialog"
+                                     << "speedOption1"
+                                     << "okButton";
+    QTest::newRow("chapter button") << "ChapterSelect"
+                                    << "chapterButton0"
+                                    << "backButton";
+}
+
+void TestAccessibility::focusedControlsShowAMark()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, other);
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("2"));
+    std::unique_ptr<FormWindow> form;
+    if (window == QLatin1String("ChapterSelect"))
+        form = std::make_unique<ChapterSelect>(m_test->program);
+    else
+        form = std::make_unique<ReaderSettingsDialog>(m_test->program);
+    form->load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *marked = form->findChild<QWidget *>(control);
+    QVERIFY(marked);
+    const QRect place(marked->mapTo(form.get(), QPoint(0, 0)), marked->size());
+    marked->setFocus(Qt::TabFocusReason);
+    const QImage focused = form->grab().toImage();
+    form->findChild<QWidget *>(other)->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = form->grab().toImage();
+    // All round the control, at least 2 pixels of the ring's depth differ
+    // between the focused and the other state by 3:1 or more.
+    const int depth = FocusMark::kOuterWidth + FocusMark::kInnerWidth;
+    const auto strongPixels = [&](QPoint point, QPoint inwards) {
+        int strong = 0;
+        for (int step = 0; step < depth; ++step) {
+            const QPoint at = point + inwards * step;
+            if (contrast(focused.pixel(at), unfocused.pixel(at)) >= 3.0)
+                ++strong;
+        }
+        return strong;
+    };
+    const QRect outer = place.adjusted(-depth, -depth, depth - 1, depth - 1);
+    int weakest = depth;
+    for (int x = outer.left() + depth; x <= outer.right() - depth; ++x) {
+        weakest = std::min(weakest, strongPixels(QPoint(x, outer.top()), QPoint(0, 1)));
+        weakest = std::min(weakest, strongPixels(QPoint(x, outer.bottom()), QPoint(0, -1)));
+    }
+    for (int y = outer.top() + depth; y <= outer.bottom() - depth; ++y) {
+        weakest = std::min(weakest, strongPixels(QPoint(outer.left(), y), QPoint(1, 0)));
+        weakest = std::min(weakest, strongPixels(QPoint(outer.right(), y), QPoint(-1, 0)));
+    }
+    const int least = weakest;
+    QVERIFY2(least >= 2, qPrintable(QStringLiteral("only %1 pixels of the ring stand out somewhere").arg(least)));
 }
 
 void TestAccessibility::delayTakesTheFocusAndTheArrows()
