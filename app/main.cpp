@@ -4,8 +4,8 @@
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
-#include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
+#include "platform/speechdispatcherspeech.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     store.setFailureNotice(program.services.notice);
     program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
     program.messagesToClipboard = commandLine.messagesToClipboard();
-    QtSpeech speech;
+    SpeechDispatcherSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
 

@@ -238,6 +238,17 @@ def run(reader_path, folder):
 
         reading.check("item 10", "V says on and off", voice_key)
 
+        def voice_stops_only_its_own():
+            commands = orca.speech_commands()
+            voice = [command for client, command in commands if "veldrana" in client]
+            if not any(command.upper() == "CANCEL SELF" for command in voice):
+                raise Failure("the reader's voice never stopped its own speech: %r" % voice[:20])
+            everyone = [(client, command) for client, command in commands if command.upper().startswith("CANCEL ALL")]
+            if everyone:
+                raise Failure("a client cancelled every client's speech, the screen reader's too: %r" % everyone)
+
+        reading.check("item 10", "the reader's voice stops only its own speech, never Orca's", voice_stops_only_its_own)
+
         def prologue_end():
             reading.step("Return")
             reading.hear(PROLOGUE_END)

@@ -41,10 +41,11 @@ class ScreenReader:
         self._start("pulseaudio", ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
                                    "--load=module-null-sink", "--load=module-native-protocol-unix",
                                    "--load=module-always-sink"])
-        config = os.path.join(self.folder, "speech-dispatcher")
+        config = self._speech_folder()
         os.makedirs(config, exist_ok=True)
+        # At level 5 the server logs every command of its clients.
         with open(os.path.join(config, "speechd.conf"), "w") as out:
-            out.write('LogLevel 3\nLogDir "%s"\nAudioOutputMethod "pulse"\n'
+            out.write('LogLevel 5\nLogDir "%s"\nAudioOutputMethod "pulse"\n'
                       'AddModule "espeak-ng" "sd_espeak-ng" "/etc/speech-dispatcher/modules/espeak-ng.conf"\n'
                       'DefaultModule espeak-ng\n' % config)
         self._wait_for(lambda: os.path.exists(os.path.join(os.environ["XDG_RUNTIME_DIR"], "pulse", "native")),
@@ -63,6 +64,29 @@ class ScreenReader:
                       "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
         self._start("orca", ["orca", "--replace", "--debug-file", self.debug_file, "--user-prefs", prefs])
         self._wait_for(lambda: "Screen reader on." in self.spoken(), "Orca to start", 60)
+
+    def _speech_folder(self):
+        return os.path.join(self.folder, "speech-dispatcher")
+
+    def speech_commands(self):
+        """The commands that the speech server's clients sent it, as
+        (client name, command) in order; a client is known by its socket."""
+        names, commands = {}, []
+        try:
+            with open(os.path.join(self._speech_folder(), "speech-dispatcher.log"), encoding="utf-8",
+                      errors="replace") as log:
+                for line in log:
+                    match = re.search(r"speechd:\s+(\d+):DATA:\|(.*)$", line)
+                    if not match:
+                        continue
+                    client, command = match.group(1), match.group(2).strip()
+                    named = re.match(r"SET SELF CLIENT_NAME \"?([^\"]*)\"?", command, re.I)
+                    if named:
+                        names[client] = named.group(1)
+                    commands.append((names.get(client, client), command))
+        except FileNotFoundError:
+            pass
+        return commands
 
     def stop(self):
         for process in reversed(self.processes):
