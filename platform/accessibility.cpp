@@ -108,13 +108,21 @@ public:
     // Each text (a message with its speaker, a caption) is one line to the
     // screen reader. Orca speaks an insertion of one line as it was sent,
     // but rebuilds one of several lines from the text it finds when it gets
-    // to the event; by then the next message may have replaced it.
+    // to the event; by then the next message may have replaced it. The
+    // caret stands on an empty line after it, as a terminal's prompt does:
+    // a screen reader reads that line when the focus comes, and reading
+    // the text there as well would say it twice, or out of turn when it
+    // gets to the focus late.
     QString textAtOffset(
         int offset, QAccessible::TextBoundaryType boundary, int *startOffset, int *endOffset) const override
     {
         if (boundary != QAccessible::LineBoundary && boundary != QAccessible::ParagraphBoundary)
             return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
         const QString whole = content();
+        if (offset == whole.size()) {
+            *startOffset = *endOffset = int(whole.size());
+            return QString();
+        }
         *startOffset = 0;
         *endOffset = int(whole.size());
         return whole;
@@ -138,6 +146,42 @@ public:
 
 private:
     QString content() const { return widget()->property(kLiveText).toString(); }
+};
+
+// Replaces a live text once the widget has the focus again: a window that
+// a dialog gave back the focus to is activated by the window system later,
+// and the screen reader hears of the focus only then. The text follows the
+// focus event, so that the screen reader, which reads the events in turn,
+// speaks it from the focused widget.
+class TextOnFocus : public QObject {
+public:
+    TextOnFocus(QWidget &widget, const QString &text)
+        : QObject(&widget)
+        , m_widget(widget)
+        , m_text(text)
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    accessibility::replaceLiveText(m_widget, m_text);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget &m_widget;
+    QString m_text;
 };
 
 class EnterPresses : public QObject {
@@ -275,6 +319,14 @@ void replaceLiveText(QWidget &widget, const QString &text)
     }
     QAccessibleTextCursorEvent caret(&widget, int(text.size()));
     QAccessible::updateAccessibility(&caret);
+}
+
+void replaceLiveTextOnceFocused(QWidget &widget, const QString &text)
+{
+    if (widget.hasFocus())
+        replaceLiveText(widget, text);
+    else
+        new TextOnFocus(widget, text);
 }
 
 void giveFocusBack(QWidget &widget)

@@ -42,6 +42,9 @@ void pressOnEnter(QAbstractButton &button);
 // screen reader of it, also when the text is the one it had.
 void replaceLiveText(QWidget &widget, const QString &text);
 QString liveText(const QWidget &widget);
+// The same once the widget has the focus (at once when it has): a screen
+// reader speaks a text that comes to the focused widget.
+void replaceLiveTextOnceFocused(QWidget &widget, const QString &text);
 
 // Puts the keyboard focus back on the widget, in its activated window, once
 // a window over it has closed, and has the screen reader told even when

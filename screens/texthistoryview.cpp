@@ -153,12 +153,12 @@ void TextHistoryView::open()
         }
     }
     m_scroll = maximumScroll();
-    // The entry is given before the focus comes: a screen reader reads the
-    // focused text as the focus comes, and would read it twice otherwise.
-    tellSelected();
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+    // After the focus: the screen reader speaks text told of the focused
+    // object, and reads the events in turn.
+    tellSelected();
     update();
 }
 

@@ -53,12 +53,11 @@ void MessageAnnouncer::tell(const QString &note)
 void MessageAnnouncer::focusAgain(Waiting waiting)
 {
     SurfaceView &text = m_messageWindow.textSurface();
-    // A screen reader reads the focused text out as the focus comes back:
-    // the waiting message, or, while the story goes on by itself, nothing
-    // that has been heard already.
-    if (waiting == Waiting::Nothing)
-        accessibility::replaceLiveText(text, QString());
     accessibility::giveFocusBack(text);
+    // Told after the focus, so that the screen reader, which reads the
+    // events in turn, speaks it from the message area.
+    if (waiting == Waiting::Message)
+        accessibility::replaceLiveTextOnceFocused(text, m_lastAnnouncement);
 }
 
 void MessageAnnouncer::messageShown(const ShownMessage &message)

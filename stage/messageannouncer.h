@@ -36,8 +36,8 @@ public:
     void tell(const QString &note);
 
     // Gives the focus back to the text surface once a window over it (a
-    // dialog, the history) has closed; the screen reader then reads the
-    // waiting message again, when there is one.
+    // dialog, the history) has closed, and tells the screen reader again of
+    // the waiting message, when there is one.
     enum class Waiting { Message, Nothing };
     void focusAgain(Waiting waiting);
 
