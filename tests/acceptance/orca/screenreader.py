@@ -36,6 +36,13 @@ class ScreenReader:
     def start(self):
         if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             raise RuntimeError("no session bus: run under dbus-run-session")
+        try:
+            self._start_all()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start_all(self):
         self._start("at-spi-bus", ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         # Speech goes to a sink that nobody hears; the record is Orca's.
         self._start("pulseaudio", ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
@@ -62,7 +69,8 @@ class ScreenReader:
             out.write("import orca.debug\n"
                       "if orca.debug.debugFile:\n"
                       "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
-        self._start("orca", ["orca", "--replace", "--debug-file", self.debug_file, "--user-prefs", prefs])
+        launcher = os.path.join(os.path.dirname(os.path.abspath(__file__)), "private_orca.py")
+        self._start("orca", ["/usr/bin/python3", launcher, "--debug-file", self.debug_file, "--user-prefs", prefs])
         self._wait_for(lambda: "Screen reader on." in self.spoken(), "Orca to start", 60)
 
     def _speech_folder(self):
