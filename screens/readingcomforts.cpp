@@ -48,7 +48,7 @@ ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
     });
 
     m_historyView = new TextHistoryView(m_history, window.content());
-    connect(m_historyView, &TextHistoryView::closeRequested, this, &ReadingComforts::closeHistory);
+    connect(m_historyView, &TextHistoryView::closeRequested, this, [this] { closeHistory(); });
     connect(m_historyView, &TextHistoryView::entryChosen, this, &ReadingComforts::entryChosen);
 }
 
@@ -121,10 +121,15 @@ void ReadingComforts::openHistory()
 
 void ReadingComforts::closeHistory()
 {
+    closeHistory(MessageAnnouncer::Waiting::Message);
+}
+
+void ReadingComforts::closeHistory(MessageAnnouncer::Waiting waiting)
+{
     if (!isHistoryOpen())
         return;
     m_historyView->hide();
-    m_window.announcer().focusAgain(MessageAnnouncer::Waiting::Message);
+    m_window.announcer().focusAgain(waiting);
     m_window.engine().setHeld(false);
 }
 
@@ -147,7 +152,8 @@ bool ReadingComforts::goBackTo(size_t index)
     if (!m_history.canGoBackTo(index) || !m_chapterStart.isCaptured())
         return false;
     const TextHistory::Entry entry = m_history.entries()[index];
-    closeHistory();
+    // The message gone back to is told of at its stop, not the one left.
+    closeHistory(MessageAnnouncer::Waiting::Nothing);
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
     m_history.goBackTo(index);

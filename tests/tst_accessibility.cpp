@@ -552,10 +552,12 @@ void TestAccessibility::historySpeaksTheChosenEntry()
     QTest::keyClick(&form, Qt::Key_Escape);
     QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
     QCOMPARE(textOf(faceOf(&form.messageWindow().textSurface())), QStringLiteral("b\ntwo"));
-    // A message reached again by going back, carried out out of sight, is
-    // told of at its stop.
+    // A message gone back to, carried out out of sight, is told of at its
+    // stop, and the one left is not told again.
+    QTest::keyClick(&form, Qt::Key_Up);
+    QTest::keyClick(&form, Qt::Key_Up);
     g_events.clear();
-    QVERIFY(form.comforts().goBackTo(1));
+    QTest::keyClick(&form, Qt::Key_Return);
     QCOMPARE(announcements(), QStringList { QStringLiteral("a\none") });
 }
 
