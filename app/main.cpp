@@ -5,8 +5,8 @@
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
-#include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
+#include "platform/speechdispatcherspeech.h"
 #include "platform/zoomplacement.h"
 #include "screens/livestory.h"
 #include "screens/program.h"
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
     store.setFailureNotice(program.services.notice);
     program.windowedZoom = fittedToScreen(windowZoomFor(commandLine.zoom(), store));
     program.messagesToClipboard = commandLine.messagesToClipboard();
-    QtSpeech speech;
+    SpeechDispatcherSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
     // The author's live reading reads each chapter through unseen at every

@@ -6,6 +6,7 @@
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
+#include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
@@ -51,7 +52,7 @@ ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
     });
 
     m_historyView = new TextHistoryView(m_history, window.content());
-    connect(m_historyView, &TextHistoryView::closeRequested, this, &ReadingComforts::closeHistory);
+    connect(m_historyView, &TextHistoryView::closeRequested, this, [this] { closeHistory(); });
     connect(m_historyView, &TextHistoryView::entryChosen, this, &ReadingComforts::entryChosen);
 }
 
@@ -126,10 +127,15 @@ void ReadingComforts::openHistory()
 
 void ReadingComforts::closeHistory()
 {
+    closeHistory(MessageAnnouncer::Waiting::Message);
+}
+
+void ReadingComforts::closeHistory(MessageAnnouncer::Waiting waiting)
+{
     if (!isHistoryOpen())
         return;
     m_historyView->hide();
-    m_window.setFocus(Qt::OtherFocusReason);
+    m_window.announcer().focusAgain(waiting);
     m_window.engine().setHeld(false);
 }
 
@@ -156,7 +162,8 @@ bool ReadingComforts::goBackTo(size_t index)
     // its file as it is now.
     if (!m_window.engine().chapterStopsAt(int16_t(entry.chapter), entry.stopLine))
         return false;
-    closeHistory();
+    // The message gone back to is told of at its stop, not the one left.
+    closeHistory(MessageAnnouncer::Waiting::Nothing);
     m_history.goBackTo(index);
     return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
 }
@@ -165,7 +172,7 @@ bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
 {
     if (!m_chapterStart.isCaptured())
         return false;
-    closeHistory();
+    closeHistory(MessageAnnouncer::Waiting::Nothing);
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
     m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());

@@ -3,6 +3,7 @@
 #include "engine/readingobserver.h"
 #include "engine/texthistory.h"
 #include "screens/chaptersnapshot.h"
+#include "stage/messageannouncer.h"
 
 #include <QObject>
 
@@ -62,6 +63,10 @@ public:
     void messageShown(const ShownMessage &message) override;
 
 private:
+    // Closes the history, the focus back on the message area, the waiting
+    // message told again or not.
+    void closeHistory(MessageAnnouncer::Waiting waiting);
+
     void entryChosen(size_t index);
     bool isCurrentStop(size_t index) const;
 
