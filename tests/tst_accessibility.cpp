@@ -417,11 +417,11 @@ void TestAccessibility::delayTakesTheFocusAndTheArrows()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto *delay = dialog.findChild<QScrollBar *>(QStringLiteral("delayScrollBar"));
-    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-    QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
     QCOMPARE(dialog.focusWidget(), delay);
     const int before = delay->value();
-    QTest::keyClick(delay, Qt::Key_Down);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Down);
     QCOMPARE(delay->value(), before + 1);
     QAccessibleValueInterface *value = faceOf(delay)->valueInterface();
     QVERIFY(value);
@@ -523,7 +523,7 @@ void TestAccessibility::linesThatDoNotWaitAreAnnounced()
     QCOMPARE(announcements(),
         QStringList(
             { QStringLiteral("――千年の昔"), QStringLiteral("星は人の姿をとり"), QStringLiteral("母\n起きて") }));
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(announcements().size(), 4);
     QCOMPARE(announcements().back(), QStringLiteral("母\n朝よ"));
 }
@@ -536,27 +536,27 @@ void TestAccessibility::historySpeaksTheChosenEntry()
     form.load();
     form.show();
     form.engine().openingTimer().fire();
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     g_events.clear();
-    QTest::keyClick(&form, Qt::Key_Up);
-    QTest::keyClick(&form, Qt::Key_Up);
-    QTest::keyClick(&form, Qt::Key_Down);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Down);
     // The caption of the chapter goes with its first message.
     QCOMPARE(insertedInto(QStringLiteral("textHistory")),
-        QStringList({ QStringLiteral("b\ntwo"), QStringLiteral("Chapter 1\na\none"), QStringLiteral("b\ntwo") }));
+        QStringList({ QStringLiteral("b\ntwo"), QStringLiteral("第一章\na\none"), QStringLiteral("b\ntwo") }));
     QCOMPARE(faceOf(form.findChild<QWidget *>(QStringLiteral("textHistory")))->text(QAccessible::Name),
         QStringLiteral("履歴"));
     // Closed, the focus is back on the message area, with the waiting
     // message to be read there.
-    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
     QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
     QCOMPARE(textOf(faceOf(&form.messageWindow().textSurface())), QStringLiteral("b\ntwo"));
     // A message gone back to, carried out out of sight, is told of at its
     // stop, and the one left is not told again.
-    QTest::keyClick(&form, Qt::Key_Up);
-    QTest::keyClick(&form, Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
     g_events.clear();
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(announcements(), QStringList { QStringLiteral("a\none") });
 }
 
