@@ -23,6 +23,9 @@ public:
     static QString defaultFilePath();
 
     const QString &filePath() const { return m_filePath; }
+    // The lock file beside the store that every writer of the store, and of
+    // the files kept beside it, holds while it writes.
+    QString lockFilePath() const;
 
     QString read(const QString &key, const QString &defaultValue) const;
     // Returns false, after saying why on standard error, when the write could
