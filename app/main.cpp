@@ -10,6 +10,7 @@
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
 #include "screens/warpedreading.h"
+#include "settings/readmarks.h"
 #include "settings/settingsstore.h"
 #include "settings/storystore.h"
 #include "settings/windowzoom.h"
@@ -66,6 +67,10 @@ int main(int argc, char **argv)
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);
     store.setFailureNotice(program.services.notice);
+    ReadMarks readMarks(ReadMarks::filePathFor(store.filePath()), store.lockFilePath());
+    readMarks.setFailureNotice(program.services.notice);
+    readMarks.load();
+    program.services.readMarks = &readMarks;
     program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
     program.messagesToClipboard = commandLine.messagesToClipboard();
     QtSpeech speech;

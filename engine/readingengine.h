@@ -4,6 +4,7 @@
 #include "platform/oneshottimer.h"
 #include "platform/services.h"
 #include "settings/programstate.h"
+#include "settings/readmarks.h"
 
 #include <deque>
 #include <memory>
@@ -61,8 +62,9 @@ public:
     // a reading that got there; reading goes on normally from the next line,
     // and stops there if the last silent line was a stop. A lastLine of 0
     // opens the chapter as the opening timer does. Faults are reported as
-    // in any event routine.
-    void fastForward(int16_t chapter, int lastLine);
+    // in any event routine. A witness, if given, is told of every message
+    // and stop passed on the way, as if they had been read.
+    void fastForward(int16_t chapter, int lastLine, ReadingObserver *witness = nullptr);
     bool isFastForwarding() const { return m_fastForwardLastLine > 0; }
 
     // Skipping (the reader holds Ctrl): a typing message is finished at
@@ -75,6 +77,11 @@ public:
     static constexpr int kSkipStartMs = 400;
     void setSkipping(bool skipping);
     bool isSkipping() const { return m_skipping; }
+    // What skipping passes: messages already read, ending at the first
+    // unread one (skipping then ends), or every message.
+    enum class SkipKind { ReadMessages, Everything };
+    void setSkipKind(SkipKind kind) { m_skipKind = kind; }
+    SkipKind skipKind() const { return m_skipKind; }
     OneShotTimer &skipTimer() { return m_skipTimer; }
 
     // Held while the reader looks at something over the reading (the text
@@ -118,6 +125,8 @@ private:
     void beginAdvance();
     void endFastForward();
     void stop(ReadingStop::Kind kind);
+    ReadingStop stopHere(ReadingStop::Kind kind) const;
+    void rememberPlace();
     void typeMessage(const ScenarioCommand &command);
     void playSound(const ScenarioCommand &command, SoundMode mode);
     void showChapterCaption();
@@ -146,6 +155,7 @@ private:
     OneShotTimer m_pauseTimer { this, 0 };
     OneShotTimer m_skipTimer { this, kSkipGlimpseMs };
     bool m_skipping { false };
+    SkipKind m_skipKind { SkipKind::ReadMessages };
     bool m_held { false };
     bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
 
@@ -164,4 +174,10 @@ private:
     QStringList m_shownLines;
     ReadingStop m_lastStop;
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
+    ReadingObserver *m_witness { nullptr }; // told of what a fast-forward passes
+    // The key of the waiting message typed in this advance, and the last
+    // waiting message the reader saw in this chapter: where the reader
+    // stopped, should the reading close now.
+    std::optional<ReadMarks::Key> m_waitingMessage;
+    std::optional<ReadMarks::Place> m_placeInChapter;
 };

@@ -1,9 +1,12 @@
 #include "screens/readingcomforts.h"
 
+#include "engine/resumeplace.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
+#include "settings/readmarks.h"
+#include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
@@ -17,6 +20,26 @@ constexpr int kPageUp = 33;
 constexpr int kUp = 38;
 constexpr int kCopyKey = 67; // C
 
+const QString kResumeHintText = QStringLiteral("End: 前回の続きへ");
+
+// A label in the blue of "▼" at the top right of the message panel, clear of
+// the name and the text.
+QLabel *makeCornerLabel(const QString &objectName, QWidget &parent)
+{
+    auto *label = new QLabel(&parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(476, 410, 120, 18);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(33, 94, 218));
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
@@ -27,24 +50,14 @@ ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
     engine.addObserver(m_history);
     engine.addObserver(*this);
 
-    // The skip mark stands at the top right of the message panel, clear of
-    // the name and the text, in the blue of "▼".
-    m_skipMark = new QLabel(QStringLiteral("スキップ ▶▶"), &window.content());
-    m_skipMark->setObjectName(QStringLiteral("skipMark"));
-    m_skipMark->setTextFormat(Qt::PlainText);
-    m_skipMark->setGeometry(476, 410, 120, 18);
-    m_skipMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_skipMark->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
-    QPalette palette = m_skipMark->palette();
-    palette.setColor(QPalette::WindowText, QColor(33, 94, 218));
-    m_skipMark->setPalette(palette);
-    m_skipMark->setAttribute(Qt::WA_TranslucentBackground);
-    m_skipMark->hide();
-    connect(&engine, &ReadingEngine::skippingChanged, m_skipMark, [this](bool skipping) {
-        m_skipMark->setVisible(skipping);
-        if (skipping)
-            m_skipMark->raise();
-    });
+    m_skipMark = makeCornerLabel(QStringLiteral("skipMark"), window.content());
+    showSkipMark(false);
+    connect(&engine, &ReadingEngine::skippingChanged, this, &ReadingComforts::showSkipMark);
+    m_resumeHint = makeCornerLabel(QStringLiteral("resumeHint"), window.content());
+    m_resumeHint->setText(kResumeHintText);
+    m_resumeHint->setAccessibleName(kResumeHintText);
+    m_resumeHint->setAccessibleDescription(
+        QStringLiteral("End goes on from the message where you stopped reading this chapter last time."));
 
     m_historyView = new TextHistoryView(m_history, window.content());
     connect(m_historyView, &TextHistoryView::closeRequested, this, &ReadingComforts::closeHistory);
@@ -82,6 +95,8 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
         copyMessage();
     } else if (keyCode == kPageUp || keyCode == kUp) {
         openHistory();
+    } else if (keyCode == kResumeKey) {
+        goOnFromLastTime();
     } else if (keyCode == kSettingsKey) {
         keyCode = 0;
         m_window.stageClicked();
@@ -95,11 +110,46 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 
 void ReadingComforts::controlKey(bool held)
 {
+    m_controlHeld = held;
     if (!held)
         m_controlSpent = false;
     if (held && (isHistoryOpen() || m_controlSpent))
         return;
+    if (held)
+        takeSkipKindFromShift();
     m_window.engine().setSkipping(held);
+}
+
+void ReadingComforts::takeSkipKindFromShift()
+{
+    // Asked of the window system rather than taken from the key events: Shift
+    // may go down before Ctrl or after it, and it reaches no key routine of
+    // the window on its own.
+    const bool everything = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    m_window.engine().setSkipKind(
+        everything ? ReadingEngine::SkipKind::Everything : ReadingEngine::SkipKind::ReadMessages);
+    if (m_window.engine().isSkipping())
+        showSkipMark(true);
+}
+
+void ReadingComforts::showSkipMark(bool skipping)
+{
+    // Skipping that ended by itself (an unread message, a dialog) stays
+    // ended while Ctrl is held; pressing it again goes on.
+    if (!skipping && m_controlHeld)
+        m_controlSpent = true;
+    const bool everything = m_window.engine().skipKind() == ReadingEngine::SkipKind::Everything;
+    m_skipMark->setText(everything ? QStringLiteral("全スキップ ▶▶") : QStringLiteral("既読スキップ ▶▶"));
+    m_skipMark->setAccessibleName(
+        everything ? QStringLiteral("Skipping every message") : QStringLiteral("Skipping read messages"));
+    m_skipMark->setAccessibleDescription(everything
+            ? QStringLiteral("Ctrl+Shift skips read and unread messages alike until it is let go.")
+            : QStringLiteral("Ctrl skips the messages already read and stops at the first unread one."));
+    m_skipMark->setVisible(skipping);
+    if (!skipping)
+        return;
+    m_resumeHint->hide();
+    m_skipMark->raise();
 }
 
 bool ReadingComforts::wheelTurned(int delta)
@@ -147,9 +197,32 @@ bool ReadingComforts::goBackTo(size_t index)
         return false;
     const TextHistory::Entry entry = m_history.entries()[index];
     closeHistory();
+    m_history.goBackTo(index);
+    replayTo(entry.chapter, entry.stopLine, nullptr);
+    return true;
+}
+
+bool ReadingComforts::goOnFromLastTime()
+{
+    ReadingEngine &engine = m_window.engine();
+    if (!m_resumeLine || !engine.isWaitingForReader() || engine.lastStop().line >= *m_resumeLine
+        || !m_chapterStart.isCaptured())
+        return false;
+    const int line = *m_resumeLine;
+    m_resumeLine.reset();
+    m_resumeHint->hide();
+    closeHistory();
+    // The replay tells the history of every message on the way, so that it
+    // holds the chapter up to the place as a reading up to it would.
+    m_history.rewindToChapterStart();
+    replayTo(engine.lastStop().chapter, line, &m_history);
+    return true;
+}
+
+void ReadingComforts::replayTo(int chapter, int line, ReadingObserver *witness)
+{
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
-    m_history.goBackTo(index);
     m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
     m_window.messageWindow().closingPanel().hide();
     // The chapter is carried out again out of sight; the window shows the
@@ -157,12 +230,11 @@ bool ReadingComforts::goBackTo(size_t index)
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(int16_t(entry.chapter), entry.stopLine);
+    engine.fastForward(int16_t(chapter), line, witness);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
     m_window.update();
-    return true;
 }
 
 void ReadingComforts::copyMessage()
@@ -172,9 +244,43 @@ void ReadingComforts::copyMessage()
         QGuiApplication::clipboard()->setText(text);
 }
 
-void ReadingComforts::chapterOpened(int, const QString &)
+void ReadingComforts::chapterOpened(int chapter, const QString &)
 {
     m_chapterStart.capture(m_program.programState, m_window.stage(), m_window.messageWindow());
+    m_resumeLine.reset();
+    m_firstStopOfChapter = true;
+    const ReadMarks *marks = m_program.services.readMarks;
+    if (const auto place = marks ? marks->place(chapter) : std::nullopt)
+        m_resumeLine = resumeLineIn(m_program.services.storyFolder, chapter, *place);
+}
+
+void ReadingComforts::lineCarriedOut(const CarriedOutLine &)
+{
+    // The hint goes with the first message, once the reader reads on.
+    if (!m_resumeHint->isHidden())
+        m_resumeHint->hide();
+}
+
+void ReadingComforts::stopped(const ReadingStop &stop)
+{
+    ReadingEngine &engine = m_window.engine();
+    // Shift pressed or let go while Ctrl is held counts from the next stop on.
+    if (engine.isSkipping())
+        takeSkipKindFromShift();
+    const bool message = stop.kind == ReadingStop::Kind::Message;
+    const bool first = message && m_firstStopOfChapter;
+    if (message)
+        m_firstStopOfChapter = false;
+    const bool inChapter = message || stop.kind == ReadingStop::Kind::Pause;
+    if (m_resumeLine && (!inChapter || stop.line >= *m_resumeLine))
+        m_resumeLine.reset();
+    if (!first || !m_resumeLine || engine.isSkipping())
+        return;
+    m_resumeHint->show();
+    m_resumeHint->raise();
+    // The screen reader hears the hint with the message it belongs to.
+    MessageAnnouncer &announcer = m_window.announcer();
+    announcer.announce(announcer.lastAnnouncement() + u'\n' + kResumeHintText);
 }
 
 void ReadingComforts::messageShown(const ShownMessage &message)
