@@ -1,5 +1,6 @@
 #include "engine/warppoint.h"
 #include "platform/commandline.h"
+#include "platform/endsignals.h"
 #include "platform/memoryarena.h"
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
     QtSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
+    endOnSystemSignals(app);
 
     if (warp) {
         ReadingWindow reading(program);
