@@ -424,8 +424,11 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.
         if (m_skipping && m_skipKind == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
-            && !m_services.readMarks->isRead(*m_waitingMessage))
-            setSkipping(false);
+            && !m_services.readMarks->isRead(*m_waitingMessage)) {
+            emit unreadMessageReached();
+            if (m_skipKind == SkipKind::ReadMessages)
+                setSkipping(false);
+        }
     }
     const int16_t slot = message::balloonSlotOf(argument);
     m_frontEnd->showBalloon(message::balloonLeft(slot));

@@ -109,6 +109,10 @@ public:
 
 signals:
     void skippingChanged(bool skipping);
+    // Skipping what has been read is about to end at an unread message; a
+    // receiver that learns the reader now wants everything skipped may still
+    // set SkipKind::Everything.
+    void unreadMessageReached();
 
 private:
     // Thrown from a yield when the reading was closed during it; unwinds the

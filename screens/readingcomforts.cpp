@@ -53,6 +53,8 @@ ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
     m_skipMark = makeCornerLabel(QStringLiteral("skipMark"), window.content());
     showSkipMark(false);
     connect(&engine, &ReadingEngine::skippingChanged, this, &ReadingComforts::showSkipMark);
+    // Shift may have gone down since Ctrl did.
+    connect(&engine, &ReadingEngine::unreadMessageReached, this, &ReadingComforts::takeSkipKindFromShift);
     m_resumeHint = makeCornerLabel(QStringLiteral("resumeHint"), window.content());
     m_resumeHint->setText(kResumeHintText);
     m_resumeHint->setAccessibleName(kResumeHintText);

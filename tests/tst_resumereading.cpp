@@ -76,11 +76,13 @@ private slots:
     void cleanup();
 
     void controlSkipsReadMessagesOnly();
+    void controlWithShiftSkipsEverything_data();
     void controlWithShiftSkipsEverything();
     void endLandsWhereTheReaderStopped();
     void editedMessagesAloneAreUnread_data();
     void editedMessagesAloneAreUnread();
     void goingBackAndReplayingKeepTheMarks();
+    void programEndingRemembersThePlace();
     void chapterReadToItsEndOffersNoPlace();
 
 private:
@@ -203,12 +205,34 @@ void TestResumeReading::controlSkipsReadMessagesOnly()
     QVERIFY(!engine.isSkipping());
 }
 
+void TestResumeReading::controlWithShiftSkipsEverything_data()
+{
+    QTest::addColumn<bool>("shiftFirst");
+    QTest::newRow("Shift, then Ctrl") << true;
+    // Shift pressed while read messages are being skipped still counts
+    // before the first unread one.
+    QTest::newRow("Ctrl, then Shift") << false;
+}
+
 void TestResumeReading::controlWithShiftSkipsEverything()
 {
+    QFETCH(bool, shiftFirst);
     ReadingWindow window(m_session->program);
     readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
-    skipWhileHeld(window, Qt::ShiftModifier);
+    ReadingEngine &engine = window.engine();
+    if (shiftFirst) {
+        skipWhileHeld(window, Qt::ShiftModifier);
+    } else {
+        QTest::keyPress(&window, Qt::Key_Control);
+        while (engine.lastStop().line < kLeftAt && engine.skipTimer().isEnabled())
+            engine.skipTimer().fire();
+        QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping read messages"));
+        QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+        for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
+            engine.skipTimer().fire();
+    }
     QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping every message"));
+    QCOMPARE(window.comforts().skipMark().text(), QStringLiteral("全スキップ ▶▶"));
     // The unread messages pass too, up to the chapter's end, where the
     // replayed chapter closes the window.
     QCOMPARE(window.state(), ReadingEngine::State::Closed);
@@ -312,6 +336,20 @@ void TestResumeReading::goingBackAndReplayingKeepTheMarks()
     QCOMPARE(later.count(), readBefore);
     QVERIFY(later.place(1));
     QCOMPARE(later.place(1)->line, kLeftAt);
+}
+
+void TestResumeReading::programEndingRemembersThePlace()
+{
+    {
+        ReadingWindow window(m_session->program);
+        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 6); });
+        // The program ends with the window still open: it is destroyed
+        // without a close.
+    }
+    ReadMarks later(m_session->readMarks->filePath(), m_session->store->lockFilePath());
+    later.load();
+    QVERIFY(later.place(1));
+    QCOMPARE(later.place(1)->line, 6);
 }
 
 void TestResumeReading::chapterReadToItsEndOffersNoPlace()
