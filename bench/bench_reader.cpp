@@ -138,7 +138,7 @@ struct KeyRig {
         QCoreApplication::processEvents();
         firstCharacter.reset();
         const auto start = Clock::now();
-        QTest::keyClick(form.get(), Qt::Key_Return);
+        QTest::keyClick(form.get()->windowHandle(), Qt::Key_Return);
         if (!firstCharacter || form->state() != ReadingEngine::State::WaitingForReader)
             qFatal("Enter did not lead to the next message");
         return std::chrono::duration<double>(*firstCharacter - start).count();
@@ -228,7 +228,7 @@ void BM_StepPart(benchmark::State &state)
             messages.balloon().setShown(false);
             rig.test.program.services.doEvents();
         } else if (part == 5) {
-            QTest::keyClick(rig.form.get(), Qt::Key_Return);
+            QTest::keyClick(rig.form.get()->windowHandle(), Qt::Key_Return);
         } else if (part == 6) {
             rig.form->stageView().refresh();
         } else if (part == 7) {

@@ -5,32 +5,43 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
-// Sees every key press of the application before the focused widget does, so
-// that a window's key preview works whatever child has the focus.
+FormWindow *formShownIn(const QWindow &window)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == &window)
+            return qobject_cast<FormWindow *>(widget);
+    }
+    return nullptr;
+}
+
+// Gives a window its keys where the window system delivers them: to the
+// window itself, before Qt hands the key to the focused control. There each
+// press is seen exactly once. Seen at the controls instead, one press would
+// come again at every parent it travels up through, and a key that advanced
+// the reading could advance it once more at the next one.
 class KeyPreviewFilter : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || watched->isWidgetType())
             return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget)
+        auto *window = qobject_cast<QWindow *>(watched);
+        FormWindow *form = window ? formShownIn(*window) : nullptr;
+        if (!form)
             return false;
-        auto *form = qobject_cast<FormWindow *>(widget->window());
-        if (!form || !form->keyPreview())
+        auto &key = *static_cast<QKeyEvent *>(event);
+        if (type == QEvent::KeyRelease) {
+            form->windowKeyRelease(key);
             return false;
-        auto *keyEvent = static_cast<QKeyEvent *>(event);
-        int keyCode = formsKeyCode(*keyEvent);
-        if (keyCode == 0)
-            return false;
-        form->keyDown(keyCode, keyEvent->modifiers());
-        // A key code set to 0 is handled: no control of the window gets it.
-        return keyCode == 0;
+        }
+        return form->windowKeyPress(key);
     }
 };
 
@@ -74,6 +85,18 @@ void FormWindow::unload()
 
 void FormWindow::keyDown(int &, Qt::KeyboardModifiers)
 {
+}
+
+bool FormWindow::windowKeyPress(QKeyEvent &event)
+{
+    if (!m_keyPreview)
+        return false;
+    int keyCode = formsKeyCode(event);
+    if (keyCode == 0)
+        return false;
+    keyDown(keyCode, event.modifiers());
+    // A key code set to 0 is handled: no control of the window gets it.
+    return keyCode == 0;
 }
 
 void FormWindow::setFixedClientSize(int width, int height)

@@ -33,6 +33,14 @@ public:
     // The window's KeyDown. Setting keyCode to 0 consumes the key.
     virtual void keyDown(int &keyCode, Qt::KeyboardModifiers shift);
 
+    // A key as the window system delivers it to this window, before Qt hands
+    // it to the focused control and on up through that control's parents:
+    // each press reaches this once, whichever control has the focus. True
+    // when the window takes the key, so that no control gets it. The press
+    // runs the key preview; the release is only seen.
+    virtual bool windowKeyPress(QKeyEvent &event);
+    virtual void windowKeyRelease(QKeyEvent &event) { (void)event; }
+
     // Sets the client size and fixes it, and centres the window on its screen.
     void setFixedClientSize(int width, int height);
     // Centres the window's frame, title bar included, on its screen. Before
@@ -41,7 +49,8 @@ public:
     // centred once more as soon as its own frame is known.
     void centreOnScreen();
 
-    // Installs the application-wide filter that delivers keys to keyDown.
+    // Installs the application-wide filter that gives each window its keys
+    // as the window system delivers them (windowKeyPress).
     static void installKeyPreview();
 
 signals:

@@ -89,31 +89,10 @@ void ZoomHost::toggleFullScreen()
     setMode(m_mode == Mode::FullScreen ? Mode::Windowed : Mode::FullScreen);
 }
 
-void ZoomHost::addFullScreenKeys()
+bool ZoomHost::isFullScreenKey(const QKeyEvent &key)
 {
-    // An application filter installed after the key preview's sees each key
-    // before it, so that Alt+Enter never also advances the reading as Enter
-    // would. A shortcut would not do: it needs the window to be the active
-    // one, which it is not again after a dialog over it closes on a desktop
-    // without a window manager.
-    qApp->installEventFilter(this);
-}
-
-bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || (widget->window() != &m_window && widget->window() != &m_content))
-        return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (key->key() != Qt::Key_F11 && !(enter && key->modifiers().testFlag(Qt::AltModifier)))
-        return false;
-    // A key held down toggles once.
-    if (!key->isAutoRepeat())
-        toggleFullScreen();
-    return true;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return key.key() == Qt::Key_F11 || (enter && key.modifiers().testFlag(Qt::AltModifier));
 }
 
 void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const

@@ -8,6 +8,7 @@ class FormWindow;
 class QGraphicsProxyWidget;
 class QGraphicsScene;
 class QGraphicsView;
+class QKeyEvent;
 class QWidget;
 
 // Shows a window's content enlarged by a whole factor: in the window at a
@@ -41,9 +42,8 @@ public:
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
     void toggleFullScreen();
-    // F11 and Alt+Enter toggle full screen while the window is active,
-    // whatever the window's key preview would make of them.
-    void addFullScreenKeys();
+    // F11 and Alt+Enter, the keys that toggle full screen.
+    static bool isFullScreenKey(const QKeyEvent &key);
 
     // The factor and the offset of the content inside the window as shown now.
     ZoomPlacement placement() const { return m_placement; }
@@ -59,9 +59,6 @@ public:
 
     // The view that paints the enlarged content; null at a factor of 1.
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void arrange();

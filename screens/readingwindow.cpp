@@ -82,7 +82,6 @@ void ReadingWindow::buildLayout()
 
     m_zoomHost = new ZoomHost(*this, *m_content);
     m_zoomHost->setWindowedZoom(m_program.windowedZoom);
-    m_zoomHost->addFullScreenKeys();
 }
 
 void ReadingWindow::formLoad()
@@ -96,6 +95,41 @@ void ReadingWindow::formUnload()
     m_engine->close();
 }
 
+bool ReadingWindow::windowKeyPress(QKeyEvent &event)
+{
+    // Full screen first, so that Alt+Enter never also advances as Enter.
+    if (ZoomHost::isFullScreenKey(event)) {
+        // A key held down toggles once.
+        if (!event.isAutoRepeat())
+            m_zoomHost->toggleFullScreen();
+        return true;
+    }
+    // Ctrl is no key of the story's: skipping lasts as long as it is held,
+    // whether or not a message waits.
+    if (event.key() == Qt::Key_Control) {
+        m_comforts->controlKey(true);
+        return true;
+    }
+    // F2 opens the settings whenever the stage click can; while a message
+    // waits the key preview takes it.
+    if (event.key() == Qt::Key_F2 && !keyPreview()) {
+        stageClicked();
+        return true;
+    }
+    if (FormWindow::windowKeyPress(event))
+        return true;
+    // Enter and Space are the reader's keys and nothing else's in this
+    // window: no control acts on them, whether they advanced or not.
+    const int keyCode = formsKeyCode(event);
+    return keyCode == 13 || keyCode == 32;
+}
+
+void ReadingWindow::windowKeyRelease(QKeyEvent &event)
+{
+    if (event.key() == Qt::Key_Control && !event.isAutoRepeat())
+        m_comforts->controlKey(false);
+}
+
 void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 {
     if (keyCode == 'V' && shift == Qt::NoModifier) {
@@ -106,34 +140,13 @@ void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
     if (!m_messageWindow->nextMark().isHidden()) {
         if (m_comforts->keyDown(keyCode, shift))
             return;
-        if (keyCode == 13 || keyCode == 32)
+        if (keyCode == 13 || keyCode == 32) {
             m_engine->continueReading();
+            keyCode = 0;
+        }
         return;
     }
     keyCode = 0;
-}
-
-// Ctrl is no key of the story's, so it reaches the window whether or not a
-// message waits; skipping lasts as long as it is held.
-void ReadingWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control)
-        m_comforts->controlKey(true);
-    // F2 opens the settings whenever the stage click can; while a message
-    // waits the key preview has taken it already.
-    if (event->key() == Qt::Key_F2 && !keyPreview()) {
-        event->accept();
-        stageClicked();
-        return;
-    }
-    FormWindow::keyPressEvent(event);
-}
-
-void ReadingWindow::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control && !event->isAutoRepeat())
-        m_comforts->controlKey(false);
-    FormWindow::keyReleaseEvent(event);
 }
 
 void ReadingWindow::wheelEvent(QWheelEvent *event)

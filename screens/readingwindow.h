@@ -42,6 +42,9 @@ public:
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
 
+    // Every key of the window is decided here, once a press.
+    bool windowKeyPress(QKeyEvent &event) override;
+    void windowKeyRelease(QKeyEvent &event) override;
     void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
 
     // What the engine asks of the window.
@@ -65,8 +68,6 @@ public:
 protected:
     void formLoad() override;
     void formUnload() override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -326,8 +326,7 @@ void TestAccessibility::windowsWorkByTabAndEnter()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     for (const QString &token : keys.split(u' ')) {
         const QKeyCombination combination = QKeySequence(token)[0];
-        QWidget *focus = form->focusWidget() ? form->focusWidget() : form.get();
-        QTest::keyClick(focus, combination.key(), combination.keyboardModifiers());
+        QTest::keyClick(form->windowHandle(), combination.key(), combination.keyboardModifiers());
     }
     QCOMPARE(started, chapterStarted);
     QCOMPARE(form->isUnloaded(), closes);
@@ -362,8 +361,8 @@ void TestAccessibility::messagesAreAnnounced()
     form.engine().openingTimer().fire();
     QCOMPARE(announcements(), QStringList { QStringLiteral("ジン\nジンの番だ\n二行目") });
     QCOMPARE(textOf(text), QStringLiteral("ジン\nジンの番だ\n二行目"));
-    QTest::keyClick(&form, Qt::Key_Return);
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     const QStringList expected { QStringLiteral("ジン\nジンの番だ\n二行目"), QStringLiteral("語り手のいない行"),
         QStringLiteral("母\n空行の後") };
     QCOMPARE(announcements(), expected);
@@ -380,7 +379,7 @@ void TestAccessibility::repeatedMessageIsAnnouncedAgain()
     form.load();
     form.show();
     form.engine().openingTimer().fire();
-    QTest::keyClick(&form, Qt::Key_Space);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QCOMPARE(announcements(), QStringList({ QStringLiteral("a\nsame"), QStringLiteral("a\nsame") }));
 }
 
@@ -393,7 +392,7 @@ void TestAccessibility::captionAndClosingPanelAreAnnounced()
     form.load();
     form.show();
     form.engine().openingTimer().fire();
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(form.state(), ReadingEngine::State::Finished);
     QCOMPARE(announcements(),
         QStringList({ QStringLiteral("Epilogue"), QStringLiteral("last words"),

@@ -428,7 +428,7 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     reader.load();
     reader.show();
     StoryDriver driver(reader.engine());
-    driver.setGoOnAtMessage([&reader] { QTest::keyClick(&reader, Qt::Key_Return); });
+    driver.setGoOnAtMessage([&reader] { QTest::keyClick(reader.windowHandle(), Qt::Key_Return); });
     driver.run([](const ReadingStop &stop) { return stop.line < 100000; });
     QCOMPARE(m_test->errors.errors.size(), size_t(1));
     const ScenarioLocation &where = m_test->errors.errors.front().location();

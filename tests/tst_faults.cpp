@@ -233,7 +233,7 @@ QStringList TestFaults::readToChapterEnd(int maxStops)
     QStringList speakers;
     while (m_form->state() == ReadingEngine::State::WaitingForReader && speakers.size() < maxStops) {
         speakers << m_form->messageWindow().speakerLabel().text();
-        QTest::keyClick(m_form, Qt::Key_Return);
+        QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     }
     return speakers;
 }
@@ -296,7 +296,7 @@ void TestFaults::unwritableStoreAtChapterEnd()
     StderrCapture capture;
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
-    QTest::keyClick(m_form, Qt::Key_Return);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     const ReadingEngine::State afterEnd = m_form->state();
     if (afterEnd == ReadingEngine::State::BetweenChapters)
         m_form->engine().nextChapterTimer().fire();
@@ -552,7 +552,7 @@ void TestFaults::pictureChangedBetweenCommands()
     QVERIFY(QFile::remove(path));
     if (content)
         m_test->writeStoryFile(file, *content);
-    QTest::keyClick(m_form, Qt::Key_Return);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
 
     if (!error) {
         QVERIFY(m_test->errors.errors.empty());

@@ -253,9 +253,9 @@ void TestReadingComforts::historyOpensAndCloses()
     const QImage before = grabOf(window);
     ReadingComforts &comforts = window.comforts();
     if (opening == QLatin1String("pageup"))
-        QTest::keyClick(&window, Qt::Key_PageUp);
+        QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
     else if (opening == QLatin1String("up"))
-        QTest::keyClick(&window, Qt::Key_Up);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     else
         // Only a wheel event from the system goes on to the window from the
         // stage under the pointer; one sent here goes to the window itself.
@@ -266,9 +266,9 @@ void TestReadingComforts::historyOpensAndCloses()
     QCOMPARE(view.selected(), comforts.history().entries().size() - 1);
 
     if (closing == QLatin1String("escape"))
-        QTest::keyClick(&window, Qt::Key_Escape);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     else if (closing == QLatin1String("enter"))
-        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     else if (closing == QLatin1String("rightclick"))
         QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(300, 300));
     else
@@ -286,17 +286,17 @@ void TestReadingComforts::historyHoldsTheReadingStill()
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
-    QTest::keyClick(&window, Qt::Key_PageUp);
+    QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
     QVERIFY(window.comforts().isHistoryOpen());
     QVERIFY(!window.engine().autoAdvanceTimer().isEnabled());
     // Space, the click on "▼" and Ctrl reach nothing of the story.
-    QTest::keyClick(&window, Qt::Key_Space);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
     window.engine().continueReading();
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(!window.engine().isSkipping());
     QCOMPARE(window.engine().lastStop().line, 2);
-    QTest::keyRelease(&window, Qt::Key_Control);
-    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     // The automatic advance runs again once the history is closed.
     QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
     window.engine().autoAdvanceTimer().fire();
@@ -317,10 +317,10 @@ void TestReadingComforts::earlierChapterCannotBeChosen()
     QCOMPARE(window.engine().lastStop().line, 4);
     // Enter on a message of the prologue only closes the history.
     const QImage before = grabOf(window);
-    QTest::keyClick(&window, Qt::Key_PageUp);
+    QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
     window.comforts().historyView().select(2);
     QCOMPARE(window.comforts().historyView().selected(), size_t(2));
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     QVERIFY(!window.comforts().isHistoryOpen());
     QCOMPARE(window.engine().lastStop().line, 4);
     QCOMPARE(grabOf(window), before);
@@ -385,13 +385,13 @@ void TestReadingComforts::goingBackWithTheKeys()
 {
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 7; });
-    QTest::keyClick(&window, Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     // Each Up selects the message before, the ones read past included.
-    QTest::keyClick(&window, Qt::Key_Up);
-    QTest::keyClick(&window, Qt::Key_Up);
-    QTest::keyClick(&window, Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QCOMPARE(window.comforts().history().entries()[window.comforts().historyView().selected()].line, 2);
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     QVERIFY(!window.comforts().isHistoryOpen());
     QCOMPARE(window.engine().lastStop().line, 2);
     QCOMPARE(grabOf(window), m_referenceFrames[0]);
@@ -399,7 +399,7 @@ void TestReadingComforts::goingBackWithTheKeys()
     // Opened again after reading on, the history is laid out as a new view
     // of it would be, the entries it forgot gone.
     window.engine().continueReading();
-    QTest::keyClick(&window, Qt::Key_PageUp);
+    QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
     TextHistoryView fresh(window.comforts().history(), window);
     fresh.open();
     QCOMPARE(window.comforts().historyView().maximumScroll(), fresh.maximumScroll());
@@ -423,7 +423,7 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     window.load();
     window.show();
     ReadingEngine &engine = window.engine();
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(engine.isSkipping());
     QVERIFY(!window.comforts().skipMark().isHidden());
     engine.openingTimer().fire();
@@ -451,8 +451,8 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     QCOMPARE(m_test->sound.played.size(), size_t(1));
     QCOMPARE(m_test->sound.played.front().mode, SoundMode::Sync);
 
-    QTest::keyRelease(&window, Qt::Key_Control);
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     skipOn();
     // The settings at the prologue's end stop it again, and chapter 1 follows.
     QCOMPARE(m_test->modal.shown,
@@ -460,8 +460,8 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     QVERIFY(!engine.isSkipping());
     QCOMPARE(engine.state(), ReadingEngine::State::BetweenChapters);
     engine.nextChapterTimer().fire();
-    QTest::keyRelease(&window, Qt::Key_Control);
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     skipOn();
     QCOMPARE(engine.state(), ReadingEngine::State::BetweenChapters);
     QCOMPARE(engine.lastStop().chapter, 1);
@@ -478,9 +478,9 @@ void TestReadingComforts::lettingGoOfControlReadsNormally()
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     ReadingEngine &engine = window.engine();
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(engine.skipTimer().isEnabled());
-    QTest::keyRelease(&window, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QVERIFY(!engine.isSkipping());
     QVERIFY(!engine.skipTimer().isEnabled());
     QVERIFY(window.comforts().skipMark().isHidden());
@@ -493,11 +493,11 @@ void TestReadingComforts::lettingGoOfControlReadsNormally()
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
     engine.continueReading();
     QCOMPARE(engine.state(), ReadingEngine::State::TimedWait);
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     engine.skipTimer().fire();
     QCOMPARE(engine.lastStop().line, 7);
     QVERIFY(!engine.pauseTimer().isEnabled());
-    QTest::keyRelease(&window, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     engine.continueReading();
     QCOMPARE(engine.state(), ReadingEngine::State::TimedWait);
     QVERIFY(engine.pauseTimer().isEnabled());
@@ -515,7 +515,7 @@ void TestReadingComforts::settingsKeyRestartsTheAutomaticDelay()
         QVERIFY(!window.engine().autoAdvanceTimer().isEnabled());
         m_test->settings().autoAdvanceSeconds = 7;
     };
-    QTest::keyClick(&window, Qt::Key_F2);
+    QTest::keyClick(window.windowHandle(), Qt::Key_F2);
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
     QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
     QCOMPARE(window.engine().autoAdvanceTimer().interval(), 7000);
@@ -528,7 +528,7 @@ void TestReadingComforts::settingsKeyWorksDuringAPause()
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 5; });
     QCOMPARE(window.state(), ReadingEngine::State::TimedWait);
     m_test->modal.shown.clear();
-    QTest::keyClick(&window, Qt::Key_F2);
+    QTest::keyClick(window.windowHandle(), Qt::Key_F2);
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
     // As with the stage click, the pause runs on.
     QVERIFY(window.engine().pauseTimer().isEnabled());
@@ -553,17 +553,17 @@ void TestReadingComforts::copyPutsTheMessageOnTheClipboard()
     ReadingWindow window(m_test->program);
     readUntil(window, [&](const ReadingStop &stop) { return stop.chapter == chapter && stop.line == line; });
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    QTest::keyClick(&window, Qt::Key_C);
+    QTest::keyClick(window.windowHandle(), Qt::Key_C);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     // Ctrl goes down first and would skip; the copy stops it while Ctrl is held.
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(window.engine().isSkipping());
     QCOMPARE(window.engine().skipTimer().interval(), ReadingEngine::kSkipStartMs);
-    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(window.windowHandle(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
     QVERIFY(!window.engine().isSkipping());
     QVERIFY(!window.engine().skipTimer().isEnabled());
-    QTest::keyRelease(&window, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QCOMPARE(window.engine().lastStop().line, line);
 }
 

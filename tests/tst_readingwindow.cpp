@@ -41,6 +41,8 @@ private slots:
 
     void readerKeys_data();
     void readerKeys();
+    void oneKeyIsOneAdvanceWhereverTheFocus_data();
+    void oneKeyIsOneAdvanceWhereverTheFocus();
     void clickOnNextAdvances();
     void clearedMessageAreaReachesTheScreen_data();
     void clearedMessageAreaReachesTheScreen();
@@ -284,7 +286,7 @@ void TestReadingWindow::epilogueShowsClosingPanel()
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QVERIFY(m_form->messageWindow().closingPanel().isHidden());
-    QTest::keyClick(m_form, Qt::Key_Return);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     QCOMPARE(m_form->state(), ReadingEngine::State::Finished);
     QVERIFY(!m_form->messageWindow().closingPanel().isHidden());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
@@ -310,7 +312,7 @@ void TestReadingWindow::chapterEndComesWithTheNextAdvance()
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, QStringLiteral("none")), QStringLiteral("none"));
-    QTest::keyClick(m_form, Qt::Key_Space);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Space);
     QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
     QVERIFY(m_form->messageWindow().speakerLabel().text().isEmpty());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
@@ -347,16 +349,67 @@ void TestReadingWindow::readerKeys()
         *m_test, 1, { QStringLiteral("8,1,first,one"), QStringLiteral("0,2"), QStringLiteral("8,1,second,two") });
     m_test->settings().currentChapter = 1;
     startReading();
-    QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_form->state(), advances ? ReadingEngine::State::TimedWait : ReadingEngine::State::WaitingForReader);
     if (!advances)
         return;
     // During the timed wait "▼" is hidden and the keys do nothing.
-    QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_form->state(), ReadingEngine::State::TimedWait);
     QCOMPARE(m_form->engine().pauseTimer().interval(), 2000);
     m_form->engine().pauseTimer().fire();
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
+}
+
+namespace {
+
+struct StopCounter : ReadingObserver {
+    int messages { 0 };
+    void stopped(const ReadingStop &stop) override { messages += stop.kind == ReadingStop::Kind::Message; }
+};
+
+} // namespace
+
+void TestReadingWindow::oneKeyIsOneAdvanceWhereverTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char *focus : { "messageText", "nextMark", "ReadingWindow", "readingContent" }) {
+        QTest::addRow("%s, Enter", focus) << focus << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s, Space", focus) << focus << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::addRow("%s, keypad Enter", focus) << focus << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+// A key reaches the window first and is then handed to the focused control
+// and up through its parents; however many of them there are, it advances
+// once, and the message it shows waits.
+void TestReadingWindow::oneKeyIsOneAdvanceWhereverTheFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QStringList lines;
+    for (int i = 1; i <= 4; ++i)
+        lines << QStringLiteral("8,1,speaker%1,line").arg(i);
+    writeChapter(*m_test, 1, lines);
+    m_test->settings().currentChapter = 1;
+    StopCounter counter;
+    m_form->engine().addObserver(counter);
+    startReading();
+    QCOMPARE(counter.messages, 1);
+    for (int step = 2; step <= 4; ++step) {
+        auto *target = m_form->objectName() == focus ? m_form : m_form->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocusPolicy(Qt::StrongFocus);
+        target->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(counter.messages, step);
+        QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("speaker%1").arg(step));
+        QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
+    }
+    m_form->engine().removeObserver(counter);
 }
 
 void TestReadingWindow::clickOnNextAdvances()
@@ -417,7 +470,7 @@ void TestReadingWindow::clearedMessageAreaReachesTheScreen()
     white.fill(Qt::white);
     QVERIFY(shown() != white); // the first message is on the screen
 
-    QTest::keyClick(m_form, Qt::Key_Return);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
 
     QCOMPARE(m_form->state(), ReadingEngine::State::TimedWait);
     QCOMPARE(shown(), white);
@@ -437,7 +490,7 @@ void TestReadingWindow::automaticAdvance()
     m_form->engine().autoAdvanceTimer().fire();
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
     // Enter before the delay has run out advances at once.
-    QTest::keyClick(m_form, Qt::Key_Return);
+    QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("third"));
     QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
 }

@@ -78,27 +78,27 @@ void TestSelfVoicing::voiceFollowsTheReading()
     QVERIFY(m_speech.said.isEmpty());
 
     // V reads out at once the message that waits, and is no story key.
-    QTest::keyClick(&form, Qt::Key_V);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::On);
     QCOMPARE(m_speech.said, QStringList { QStringLiteral("ルシファー\nこんにちは") });
     QCOMPARE(form.state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(form.messageWindow().speakerLabel().text(), QStringLiteral("ルシファー"));
 
     // Going on silences the message and speaks the next.
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(m_speech.stops, 1);
     QCOMPARE(m_speech.said.size(), 2);
     QCOMPARE(m_speech.said.back(), QStringLiteral("母\n一行\n二行"));
 
     // V again: silent at once, and nothing more is spoken.
-    QTest::keyClick(&form, Qt::Key_V);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
     QCOMPARE(m_speech.stops, 2);
-    QTest::keyClick(&form, Qt::Key_Space);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QCOMPARE(form.messageWindow().speakerLabel().text(), QString());
     QCOMPARE(m_speech.said.size(), 2);
     // Shift+V is not the key.
-    QTest::keyClick(&form, Qt::Key_V, Qt::ShiftModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V, Qt::ShiftModifier);
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
 }
 
@@ -128,7 +128,7 @@ void TestSelfVoicing::captionIsNotCutOffByTheMessage()
     m_form->load();
     m_form->show();
     m_form->engine().openingTimer().fire();
-    QTest::keyClick(m_form.get(), Qt::Key_Return);
+    QTest::keyClick(m_form.get()->windowHandle(), Qt::Key_Return);
     QCOMPARE(m_speech.said.back(), QStringLiteral("Chapter 1"));
     m_speech.speaking = stillSpeaking;
     m_form->engine().pauseTimer().fire();
@@ -152,7 +152,7 @@ void TestSelfVoicing::withoutEngineTheKeySaysSoOnce()
     QLabel &note = form.selfVoicing().note();
     QVERIFY(note.isHidden());
 
-    QTest::keyClick(&form, Qt::Key_V);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
     QVERIFY(!note.isHidden());
     QVERIFY(note.text().contains(QStringLiteral("音声エンジン")));
@@ -161,10 +161,10 @@ void TestSelfVoicing::withoutEngineTheKeySaysSoOnce()
     QVERIFY(m_speech.said.isEmpty());
 
     // Said once: the key does nothing more.
-    QTest::keyClick(&form, Qt::Key_Return);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QVERIFY(note.isHidden());
     QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
-    QTest::keyClick(&form, Qt::Key_V);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QVERIFY(note.isHidden());
     QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);

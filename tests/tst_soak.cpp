@@ -157,7 +157,7 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         form.show();
         int chapter = -1;
         StoryDriver driver(form.engine());
-        driver.setGoOnAtMessage([&form] { QTest::keyClick(&form, Qt::Key_Return); });
+        driver.setGoOnAtMessage([&form] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); });
         // The closing panel, where reading ends, is not counted as a stop.
         footprint.stops = driver.run([&](const ReadingStop &stop) {
             if (stop.kind == ReadingStop::Kind::Message && test.settings().currentChapter != chapter) {

@@ -149,7 +149,7 @@ void TestStoryboard::picturesAreTheReadingWindow()
     reader.show();
     QList<QImage> frames;
     StoryDriver driver(reader.engine());
-    driver.setGoOnAtMessage([&reader] { QTest::keyClick(&reader, Qt::Key_Return); });
+    driver.setGoOnAtMessage([&reader] { QTest::keyClick(reader.windowHandle(), Qt::Key_Return); });
     driver.run([&](const ReadingStop &) {
         frames << reader.grab().toImage().convertToFormat(QImage::Format_RGB32);
         return frames.size() <= qsizetype(m_result.stops.size());

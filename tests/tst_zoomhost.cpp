@@ -335,12 +335,12 @@ void TestZoomHost::fullScreenKeys()
     QFETCH(bool, toggles);
     startReading();
 
-    QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_form->zoomHost().mode(), toggles ? ZoomHost::Mode::FullScreen : ZoomHost::Mode::Windowed);
     // A key that toggles full screen does not also advance the reading.
     QCOMPARE(speaker(), toggles ? QStringLiteral("first") : QStringLiteral("second"));
     if (toggles) {
-        QTest::keyClick(m_form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(m_form->zoomHost().mode(), ZoomHost::Mode::Windowed);
         QCOMPARE(m_form->size(), kContent);
     }
