@@ -174,7 +174,7 @@ void TestResumeReading::readUntil(ReadingWindow &window, const std::function<boo
 void TestResumeReading::skipWhileHeld(ReadingWindow &window, Qt::KeyboardModifiers modifiers)
 {
     ReadingEngine &engine = window.engine();
-    QTest::keyPress(&window, Qt::Key_Control, modifiers);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control, modifiers);
     QVERIFY(engine.isSkipping());
     QVERIFY(!window.comforts().skipMark().isHidden());
     for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
@@ -197,9 +197,9 @@ void TestResumeReading::controlSkipsReadMessagesOnly()
     QVERIFY(!engine.skipTimer().isEnabled());
     // Ctrl still held does not start again; pressed anew, it goes on over the
     // message now read.
-    QTest::keyPress(&window, Qt::Key_Control);
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(!engine.isSkipping());
-    QTest::keyRelease(&window, Qt::Key_Control);
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     skipWhileHeld(window, Qt::NoModifier);
     QCOMPARE(engine.lastStop().line, 11);
     QVERIFY(!engine.isSkipping());
@@ -223,11 +223,11 @@ void TestResumeReading::controlWithShiftSkipsEverything()
     if (shiftFirst) {
         skipWhileHeld(window, Qt::ShiftModifier);
     } else {
-        QTest::keyPress(&window, Qt::Key_Control);
+        QTest::keyPress(window.windowHandle(), Qt::Key_Control);
         while (engine.lastStop().line < kLeftAt && engine.skipTimer().isEnabled())
             engine.skipTimer().fire();
         QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping read messages"));
-        QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyPress(window.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
         for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
             engine.skipTimer().fire();
     }
@@ -252,7 +252,7 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     QCOMPARE(hint.accessibleName(), hint.text());
     QVERIFY(announced.last().endsWith(QStringLiteral("一つ目。\nEnd: 前回の続きへ")));
 
-    QTest::keyClick(&window, Qt::Key_End);
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
     ReadingEngine &engine = window.engine();
     QCOMPARE(engine.lastStop().line, kLeftAt);
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
@@ -265,9 +265,9 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     QCOMPARE(entries[2].line, 3);
 
     // Once there, End does nothing more, and reading goes on from the place.
-    QTest::keyClick(&window, Qt::Key_End);
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
     QCOMPARE(engine.lastStop().line, kLeftAt);
-    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     QCOMPARE(engine.lastStop().line, kFirstUnread);
     QVERIFY(m_session->errors.errors.empty());
 }
@@ -303,7 +303,7 @@ void TestResumeReading::editedMessagesAloneAreUnread()
         ReadingWindow window(m_session->program);
         readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
         QCOMPARE(window.comforts().resumeHint().isHidden(), endLandsAt == 0);
-        QTest::keyClick(&window, Qt::Key_End);
+        QTest::keyClick(window.windowHandle(), Qt::Key_End);
         QCOMPARE(window.engine().lastStop().line, endLandsAt == 0 ? 2 : endLandsAt);
         window.unload();
     }
