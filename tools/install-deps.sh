@@ -24,6 +24,10 @@ for set in "$@"; do
       # The tests make sounds with sox and check the source format; the
       # package test builds the Debian package and checks it.
       packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
+      # The acceptance suite: the reader on a private Xvfb, keys and clicks
+      # through XTEST, the screen and the clipboard read back, sounds to a
+      # null sink, and Qt's accessibility bridge on a private bus.
+      packages+=(xvfb python3-xlib python3-pil pulseaudio dbus at-spi2-core)
       ;;
     --a11y)
       # tools/a11y-check.sh: the reader under Xvfb, read by keys, its
