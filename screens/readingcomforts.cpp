@@ -237,6 +237,10 @@ void ReadingComforts::replayTo(int chapter, int line, ReadingObserver *witness)
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
     m_window.update();
+    // The replay told nobody of the message it stopped at; a program that
+    // reads the clipboard still hears of it.
+    if (m_program.messagesToClipboard && engine.isWaitingForReader())
+        copyMessage();
 }
 
 void ReadingComforts::copyMessage()

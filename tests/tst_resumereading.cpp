@@ -13,6 +13,8 @@
 #include "stage/messageannouncer.h"
 #include "support/readerfixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QtTest>
 
@@ -242,6 +244,7 @@ void TestResumeReading::controlWithShiftSkipsEverything()
 
 void TestResumeReading::endLandsWhereTheReaderStopped()
 {
+    m_session->program.messagesToClipboard = true;
     ReadingWindow window(m_session->program);
     QStringList announced;
     window.announcer().announced = [&](const QString &text) { announced << text; };
@@ -258,6 +261,8 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
     QVERIFY(hint.isHidden());
     QCOMPARE(grabOf(window), m_referenceAtPlace);
+    // A program that reads the clipboard hears of the message landed on.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("カイル\n四つ目。\n二行目"));
     QCOMPARE(messagesOf(window.comforts().history()), m_referenceHistory);
     // The history's messages on the way can be gone back to as if read.
     const std::vector<TextHistory::Entry> &entries = window.comforts().history().entries();
