@@ -220,15 +220,17 @@ void TestReadMarks::killedWriterLeavesTheOldMarksOrTheNew()
     writeBytes(m_path, ReadMarks::toBytes(preloaded));
 
     QRandomGenerator random(20261225);
-    size_t mostSeen = 0;
-    QSet<size_t> countsSeen;
+    size_t added = 0;
+    QSet<size_t> writesPerRun;
     constexpr int kRuns = 40;
     for (int run = 0; run < kRuns; ++run) {
         QProcess writer;
         writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         writer.start(QStringLiteral(VELDRANA_SETTINGS_WRITER), { QStringLiteral("--marks"), m_path, m_lockPath });
+        // Once it has written, let it go on for a random while, long enough
+        // to land anywhere inside a later write.
         QVERIFY2(writer.waitForReadyRead(10000), "the writer did not start writing");
-        QThread::usleep(random.bounded(20000));
+        QThread::usleep(random.bounded(40000));
         writer.kill();
         QVERIFY(writer.waitForFinished(5000));
 
@@ -236,17 +238,19 @@ void TestReadMarks::killedWriterLeavesTheOldMarksOrTheNew()
         QVERIFY2(content, qPrintable(QStringLiteral("run %1: the file is damaged").arg(run)));
         QCOMPARE(content->places, preloaded.places);
         // Every write added the next odd key: the file holds the preloaded
-        // keys and a run of odd ones from 1, never a gap.
-        const size_t added = content->keys.size() - preloaded.keys.size();
-        QVERIFY(added >= 1);
+        // keys and a run of odd ones from 1, never a gap, and at least the
+        // one the writer had written when it said so.
+        const size_t nowAdded = content->keys.size() - preloaded.keys.size();
+        QVERIFY(nowAdded > added);
         for (ReadMarks::Key key = 2; key <= 120000; key += 2)
             QVERIFY(std::binary_search(content->keys.begin(), content->keys.end(), key));
-        QVERIFY(std::binary_search(content->keys.begin(), content->keys.end(), 2 * added - 1));
-        mostSeen = std::max(mostSeen, added);
-        countsSeen << added;
+        QVERIFY(std::binary_search(content->keys.begin(), content->keys.end(), 2 * nowAdded - 1));
+        writesPerRun << nowAdded - added;
+        added = nowAdded;
     }
-    // Different counts show that the kills fell at different points.
-    QVERIFY(countsSeen.size() > 1);
+    // Runs that wrote different numbers of times show that the kills fell
+    // at different points.
+    QVERIFY(writesPerRun.size() > 1);
 
     // A write after the kills clears what they had begun.
     ReadMarks marks = makeMarks();
@@ -254,7 +258,7 @@ void TestReadMarks::killedWriterLeavesTheOldMarksOrTheNew()
     marks.markRead(0);
     QCOMPARE(QDir(QFileInfo(m_path).path()).entryList(QDir::Files | QDir::Hidden),
         (QStringList { QStringLiteral("mirvane.ini.lock"), QStringLiteral("mirvane.readmarks") }));
-    QVERIFY(marks.count() >= preloaded.keys.size() + mostSeen);
+    QCOMPARE(marks.count(), preloaded.keys.size() + added + 1);
 }
 
 QTEST_MAIN(TestReadMarks)

@@ -14,8 +14,9 @@
 //
 //   settingswriter --marks FILE LOCKFILE
 //
-// Loads the read marks in FILE and marks the keys 1, 3, 5, ... read, one
-// write each, forever; prints one line after the first.
+// Loads the read marks in FILE and marks the odd keys that it does not
+// hold read, from 1 up, one write each, forever; prints one line after the
+// first write.
 
 #include "platform/filelock.h"
 #include "settings/readmarks.h"
@@ -43,11 +44,15 @@ int main(int argc, char *argv[])
         ReadMarks marks(args[2], args[3]);
         marks.setFailureNotice([](const QString &) { ::_exit(1); });
         marks.load();
+        bool announced = false;
         for (ReadMarks::Key key = 1;; key += 2) {
+            if (marks.isRead(key))
+                continue;
             marks.markRead(key);
-            if (key == 1) {
+            if (!announced) {
                 std::fputs("writing\n", stdout);
                 std::fflush(stdout);
+                announced = true;
             }
         }
     }
