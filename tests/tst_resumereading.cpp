@@ -125,10 +125,12 @@ void TestResumeReading::init()
     // The first session: chapter 1 read up to the fourth message, where the
     // reader closes the window.
     std::unique_ptr<TestProgram> first = makeSession();
-    ReadingWindow window(first->program);
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
-    QVERIFY(window.close());
-    QCOMPARE(window.state(), ReadingEngine::State::Closed);
+    {
+        ReadingWindow window(first->program);
+        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
+        QVERIFY(window.close());
+        QCOMPARE(window.state(), ReadingEngine::State::Closed);
+    }
     QVERIFY(first->notices.isEmpty());
     first.reset();
     m_session = makeSession();
