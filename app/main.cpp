@@ -1,4 +1,5 @@
 #include "engine/warppoint.h"
+#include "harness/chapterdryrun.h"
 #include "platform/commandline.h"
 #include "platform/endsignals.h"
 #include "platform/memoryarena.h"
@@ -7,6 +8,7 @@
 #include "platform/qtsoundplayer.h"
 #include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
+#include "screens/livestory.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
@@ -31,6 +33,10 @@ int main(int argc, char **argv)
     ReaderApplication app(argc, argv);
     if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
         return *status;
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        std::fprintf(stderr, "veldrana: %s\n", qPrintable(problem));
+        return 2;
+    }
 
     // The program's own parts lie beside it, and so does its story unless
     // another is given; without a folder to look in there is nothing to
@@ -64,6 +70,7 @@ int main(int argc, char **argv)
         warpStoreFolder.emplace();
     SettingsStore store(
         warp ? warpStoreFolder->filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
+    store.clearLeftovers();
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);
@@ -78,6 +85,18 @@ int main(int argc, char **argv)
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
     endOnSystemSignals(app);
+    // The author's live reading reads each chapter through unseen at every
+    // save, with the same unseen reading the checker uses.
+    std::optional<LiveStory> live;
+    if (commandLine.live()) {
+        live.emplace(program, &dryRunChapter);
+        program.live = &*live;
+        // A fault met while reading on waits for the fix instead of ending
+        // the program.
+        program.services.errors = &live->faultReporter();
+        if (!live->listen())
+            std::fprintf(stderr, "veldrana: another live reading of this story takes the editor's requests\n");
+    }
 
     if (warp) {
         ReadingWindow reading(program);

@@ -143,7 +143,7 @@ void ReadingEngine::openChapter(int16_t chapter)
     m_lineNumber = 0;
     m_lineText.clear();
     m_placeInChapter.reset();
-    if (!isFastForwarding()) {
+    if (!isFastForwarding() || m_fastForwardKind == FastForward::StartReading) {
         for (ReadingObserver *observer : m_observers)
             observer->chapterOpened(m_chapter, m_file);
     }
@@ -261,12 +261,31 @@ void ReadingEngine::beginAdvance()
     m_waitingMessage.reset();
 }
 
-void ReadingEngine::fastForward(int16_t chapter, int lastLine, ReadingObserver *witness)
+void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness)
 {
     m_fastForwardLastLine = std::max(lastLine, 0);
+    m_fastForwardKind = kind;
     m_witness = witness;
     eventRoutine([this, chapter] { openChapter(chapter); });
     endFastForward();
+}
+
+bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
+{
+    if (line <= 0)
+        return false;
+    try {
+        ScenarioFile file;
+        file.open(resolveStoryPath(m_services.storyFolder, chapters::fileName(chapter)));
+        while (!file.atEnd()) {
+            const QString text = file.readLine();
+            if (file.lineNumber() == line)
+                return ScenarioCommand::parse(text).stopsReading();
+        }
+    } catch (const RuntimeError &) {
+        // A file that cannot be read, or a line that faults, stops nowhere.
+    }
+    return false;
 }
 
 void ReadingEngine::endFastForward()
@@ -471,11 +490,15 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             visible << line.left(message::kVisibleCells);
     }
     message::typeOver(m_shownLines, visible);
-    if (!isFastForwarding() || m_witness)
+    // A reading that starts here has shown the message it lands on.
+    const bool landed = m_fastForwardKind == FastForward::StartReading && m_lineNumber >= m_fastForwardLastLine;
+    if (!isFastForwarding() || landed)
         tellMessageShown(command, visible);
+    else if (m_witness)
+        m_witness->messageShown(shownMessage(command, visible));
 }
 
-void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)
+ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, const QStringList &elements) const
 {
     ShownMessage shown;
     shown.chapter = m_chapter;
@@ -484,10 +507,12 @@ void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStri
     shown.balloonSlot = m_balloonSlot.value_or(0);
     shown.speaker = elements.front();
     shown.lines = elements.mid(1);
-    if (isFastForwarding()) {
-        m_witness->messageShown(shown);
-        return;
-    }
+    return shown;
+}
+
+void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)
+{
+    const ShownMessage shown = shownMessage(command, elements);
     for (ReadingObserver *observer : m_observers)
         observer->messageShown(shown);
 }

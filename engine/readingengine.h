@@ -55,17 +55,30 @@ public:
     // afresh.
     void openReaderSettings();
 
+    // What a fast-forward is for. A reading that starts at a line (a warp)
+    // tells the observers of the chapter's opening and of the message on
+    // the line it lands on, as a reading that got there would have. A
+    // return to a stop already read (going back in the history) tells them
+    // nothing they have not heard.
+    enum class FastForward { StartReading, ReturnToStop };
+
     // Opens a chapter and carries out its lines up to and including lastLine
     // silently: no pauses, sounds, dialogs or yields, every stop on the way
-    // passed at once, and the observers told nothing. The stage, the
-    // character table, the caption and the message area are then exactly as
-    // a reading that got there; reading goes on normally from the next line,
-    // and stops there if the last silent line was a stop. A lastLine of 0
-    // opens the chapter as the opening timer does. Faults are reported as
-    // in any event routine. A witness, if given, is told of every message
-    // and stop passed on the way, as if they had been read.
-    void fastForward(int16_t chapter, int lastLine, ReadingObserver *witness = nullptr);
+    // passed at once, and the observers told nothing but what the kind of
+    // fast-forward says. The stage, the character table, the caption and the
+    // message area are then exactly as a reading that got there; reading
+    // goes on normally from the next line, and stops there if the last
+    // silent line was a stop. A lastLine of 0 opens the chapter as the
+    // opening timer does. Faults are reported as in any event routine. A
+    // witness, if given, is told of every message and stop passed on the
+    // way, as if they had been read.
+    void fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness = nullptr);
     bool isFastForwarding() const { return m_fastForwardLastLine > 0; }
+    // Whether the chapter's file as it is now still stops at the line. The
+    // file may have been edited since it was read; a return to a stop that
+    // is no longer there would read on silently to the chapter's end, write
+    // the progress and open the next chapter.
+    bool chapterStopsAt(int16_t chapter, int line) const;
 
     // Skipping (the reader holds Ctrl): a typing message is finished at
     // once, a waiting message goes on after a short glimpse, a pause ends at
@@ -139,6 +152,7 @@ private:
     void armSkip();
     void skipTimeout();
     void endSkippingForDialog();
+    ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
     bool chapterHasMoreLines() const;
     // The next line of the chapter, and its number in m_lineNumber.
@@ -178,6 +192,7 @@ private:
     QStringList m_shownLines;
     ReadingStop m_lastStop;
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
+    FastForward m_fastForwardKind { FastForward::ReturnToStop };
     ReadingObserver *m_witness { nullptr }; // told of what a fast-forward passes
     // The key of the waiting message typed in this advance, and the last
     // waiting message the reader saw in this chapter: where the reader

@@ -3,6 +3,7 @@
 #include "platform/zoomhost.h"
 
 #include <cstdio>
+#include <QFile>
 
 namespace {
 
@@ -17,6 +18,19 @@ void print(std::FILE *stream, const QString &text)
 }
 
 } // namespace
+
+QString unrepresentableArgumentProblem(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) != bytes)
+            return QStringLiteral("the name %1 is not valid UTF-8 text, so the program cannot open the folder or file "
+                                  "it names; rename it so that its name is")
+                .arg(name);
+    }
+    return {};
+}
 
 QString versionText(const QString &programName)
 {
@@ -59,6 +73,9 @@ ReaderCommandLine::ReaderCommandLine()
           QStringLiteral("N"))
     , m_clipboardOption(QStringLiteral("clipboard"),
           QStringLiteral("Put every message on the clipboard as it appears, for dictionary and speech programs."))
+    , m_liveOption(QStringLiteral("live"),
+          QStringLiteral("For the story's author: follow the story's files as they are saved, back at the same stop "
+                         "in the new text (F5 reloads by hand), and take lines from veldrana-check --lsp."))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("Reads the visual novel in STORY_DIR (dat/, img/ and snd/), by default the one in the folder\n"
@@ -70,6 +87,7 @@ ReaderCommandLine::ReaderCommandLine()
     m_parser.addOption(m_warpOption);
     m_parser.addOption(m_zoomOption);
     m_parser.addOption(m_clipboardOption);
+    m_parser.addOption(m_liveOption);
     m_parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder of the story to read (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));

@@ -13,6 +13,14 @@ QString versionText(const QString &programName);
 // GNU tools print it, instead of the path it was started by.
 QString helpText(const QCommandLineParser &parser, const QString &programName);
 
+// Why an argument of the command line cannot be used, empty when each can.
+// Qt reads the arguments as UTF-8 text and puts U+FFFD in place of bytes
+// that are none, so a folder whose name is not valid UTF-8 would be looked
+// for under another name, and another folder of that spelling read in its
+// place. Such an argument is refused, as the program's own folder is.
+// argv[0], the program, is not looked at.
+QString unrepresentableArgumentProblem(int argc, const char *const *argv);
+
 // The reader's command line, read in two steps. --help and --version are
 // answered before the application object exists, so that they work on a
 // terminal without a display; the rest is checked once the application has
@@ -32,6 +40,8 @@ public:
     // Whether every message is to go to the clipboard as it appears; read
     // after check.
     bool messagesToClipboard() const { return m_parser.isSet(m_clipboardOption); }
+    // Whether the story's files are followed as they are saved (--live).
+    bool live() const { return m_parser.isSet(m_liveOption); }
 
     // After check(): the story folder given, empty for the program's own,
     // and the FILE:LINE to warp to, empty for none.
@@ -53,4 +63,5 @@ private:
     QCommandLineOption m_zoomOption;
     std::optional<int> m_zoom;
     QCommandLineOption m_clipboardOption;
+    QCommandLineOption m_liveOption;
 };

@@ -121,9 +121,10 @@ bool jpegIsWhole(const QByteArray &bytes)
     return false;
 }
 
-// The blocks up to the end of the first image must all be there; what comes
-// after it the program never shows.
-bool gifIsWhole(const QByteArray &bytes)
+// Walks a GIF's blocks up to the end of its first image, the only one the
+// program shows, and hands each extension's offset to onExtension on the
+// way. False when the data ends before that image does.
+template <typename OnExtension> bool walkGifToFirstImage(const QByteArray &bytes, OnExtension &&onExtension)
 {
     const qsizetype n = bytes.size();
     auto colourTable = [&bytes](qsizetype flagsAt) -> qsizetype {
@@ -146,6 +147,7 @@ bool gifIsWhole(const QByteArray &bytes)
     while (at >= 0 && at < n) {
         const quint8 introducer = quint8(bytes.at(at));
         if (introducer == 0x21) { // an extension: its label, then sub-blocks
+            onExtension(at);
             at = skipSubBlocks(at + 2);
         } else if (introducer == 0x2C) { // the first image
             if (at + 11 > n)
@@ -157,6 +159,28 @@ bool gifIsWhole(const QByteArray &bytes)
         }
     }
     return false;
+}
+
+bool gifIsWhole(const QByteArray &bytes)
+{
+    return walkGifToFirstImage(bytes, [](qsizetype) {});
+}
+
+// The GIF with the transparency flag of its first image cleared. Drawing
+// programs save a character's key-colour background as the GIF's
+// transparent colour; the original platform's drawing never looks at that
+// flag, and the key colour is what makes the background transparent. With
+// the flag, the decoder would hand back those pixels without their colour.
+QByteArray withoutGifTransparency(const QByteArray &bytes)
+{
+    QByteArray plain = bytes;
+    walkGifToFirstImage(bytes, [&plain](qsizetype at) {
+        // A graphic control extension: label 0xF9, a 4-byte block whose
+        // first byte holds the transparency flag in its lowest bit.
+        if (at + 3 < plain.size() && quint8(plain.at(at + 1)) == 0xF9 && quint8(plain.at(at + 2)) == 4)
+            plain[at + 3] = char(quint8(plain.at(at + 3)) & ~0x01);
+    });
+    return plain;
 }
 
 bool isWhole(const QByteArray &format, const QByteArray &bytes)
@@ -251,7 +275,7 @@ Picture readPicture(const QByteArray &bytes, const QString &name)
     }
 
     QBuffer device;
-    device.setData(bytes);
+    device.setData(format == "gif" ? withoutGifTransparency(bytes) : bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
@@ -317,8 +341,14 @@ Picture::Picture(PictureKind kind, QImage image)
 
 QByteArray readPictureFileBytes(const QString &path)
 {
-    QFile file;
-    switch (openRegularFile(path, file)) {
+    // A file larger than the largest picture the decoders may build cannot
+    // be one of the story's pictures; it is not read into memory at all.
+    // The file is read, not mapped: a mapped file that another program cuts
+    // short while it is unpacked would end the reader with a bus error
+    // instead of the invalid-picture report.
+    constexpr qint64 maxBytes = qint64(kAllocationLimitMb) * 1024 * 1024;
+    QByteArray bytes;
+    switch (readRegularFile(path, maxBytes, bytes)) {
     case FileOpening::Opened:
         break;
     case FileOpening::CannotOpen:
@@ -327,33 +357,9 @@ QByteArray readPictureFileBytes(const QString &path)
     case FileOpening::NotRegular:
         // A pipe or a device may hold bytes, but never a story's picture.
         invalidPicture(QStringLiteral("%1 is not a regular file").arg(path));
+    case FileOpening::TooLarge:
+        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     }
-    // A file larger than the largest picture the decoders may build cannot
-    // be one of the story's pictures; it is not read into memory at all, and
-    // a file that grows while it is read is cut off one byte past the bound.
-    constexpr qint64 maxBytes = qint64(kAllocationLimitMb) * 1024 * 1024;
-    if (file.size() > maxBytes)
-        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
-    // The file is read, not mapped: a mapped file that another program cuts
-    // short while it is unpacked would end the reader with a bus error
-    // instead of the invalid-picture report.
-    //
-    // The buffer is sized for the file as it stands, plus a byte to see it
-    // grow: asking for the bound itself would set up a buffer of the bound's
-    // size for every picture, and returning those pages to the system cost
-    // more than reading a character's picture. Only a file that grew is read
-    // on, up to the bound. (A buffer kept per thread would save an
-    // allocation, but the decoding threads of a character table live to the
-    // end of the program, and their buffers with them.)
-    QByteArray bytes;
-    const qint64 expected = std::min(file.size(), maxBytes);
-    bytes.resize(expected + 1);
-    const qint64 got = file.read(bytes.data(), expected + 1);
-    bytes.resize(std::max<qint64>(got, 0));
-    if (bytes.size() > expected)
-        bytes += file.read(maxBytes + 1 - bytes.size());
-    if (bytes.size() > maxBytes)
-        invalidPicture(QStringLiteral("%1 is too large for a picture").arg(path));
     return bytes;
 }
 

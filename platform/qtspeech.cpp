@@ -12,11 +12,6 @@ namespace {
 
 enum class Engine { Loading, Ready, Missing };
 
-// How long the first question waits for the engine. A speech server that
-// starts needs about a second; one that does not answer in this time is
-// taken as missing for now, so that the key answers instead of hanging.
-constexpr std::chrono::seconds kLoadingWait { 5 };
-
 } // namespace
 
 struct QtSpeech::Shared {
@@ -64,8 +59,9 @@ void loadEngine(QtSpeech::Shared &shared, QObject *context)
 
 } // namespace
 
-QtSpeech::QtSpeech()
+QtSpeech::QtSpeech(std::chrono::milliseconds loadingWait)
     : m_shared(std::make_shared<Shared>())
+    , m_loadingWait(loadingWait)
 {
 }
 
@@ -103,7 +99,10 @@ bool QtSpeech::available()
 {
     startThread();
     std::unique_lock lock(m_shared->mutex);
-    m_shared->loaded.wait_for(lock, kLoadingWait, [this] { return m_shared->engine != Engine::Loading; });
+    if (!m_waitedForEngine) {
+        m_waitedForEngine = true;
+        m_shared->loaded.wait_for(lock, m_loadingWait, [this] { return m_shared->engine != Engine::Loading; });
+    }
     return m_shared->engine == Engine::Ready;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/speech.h"
 
+#include <chrono>
 #include <memory>
 
 class QObject;
@@ -17,7 +18,14 @@ class QThread;
 // voice, and loading it starts the speech server.
 class QtSpeech : public Speech {
 public:
-    QtSpeech();
+    // How long the first question waits for the engine. A speech server
+    // that starts needs about a second; one that has not answered in this
+    // time (it may have taken the connection and never answer) is taken as
+    // missing, and no later question waits again: the reader's key must
+    // answer at once. An engine that comes up later is used from then on.
+    static constexpr std::chrono::milliseconds kLoadingWait { 5000 };
+
+    explicit QtSpeech(std::chrono::milliseconds loadingWait = kLoadingWait);
     ~QtSpeech() override;
 
     bool available() override;
@@ -33,6 +41,8 @@ private:
     void startThread();
 
     std::shared_ptr<Shared> m_shared;
+    std::chrono::milliseconds m_loadingWait;
+    bool m_waitedForEngine { false };
     QThread *m_thread { nullptr };
     QObject *m_context { nullptr }; // lives in the speech thread
 };

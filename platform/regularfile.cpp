@@ -1,5 +1,6 @@
 #include "platform/regularfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <QFile>
@@ -55,5 +56,31 @@ FileOpening openRegularFile(const QString &path, QFile &file)
         ::close(fd);
         return FileOpening::CannotOpen;
     }
+    return FileOpening::Opened;
+}
+
+FileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    bytes.clear();
+    QFile file;
+    if (const FileOpening opening = openRegularFile(path, file); opening != FileOpening::Opened)
+        return opening;
+    if (file.size() > maxBytes)
+        return FileOpening::TooLarge;
+    // The buffer is sized for the file as it stands, plus a byte to see it
+    // grow: asking for the bound itself would set up a buffer of the bound's
+    // size for every small file, and returning those pages to the system
+    // costs more than reading the file. Only a file that grew is read on,
+    // up to the bound.
+    const qint64 expected = file.size();
+    QByteArray read;
+    read.resize(expected + 1);
+    const qint64 got = file.read(read.data(), expected + 1);
+    read.resize(std::max<qint64>(got, 0));
+    if (read.size() > expected)
+        read += file.read(maxBytes + 1 - read.size());
+    if (read.size() > maxBytes)
+        return FileOpening::TooLarge;
+    bytes = std::move(read);
     return FileOpening::Opened;
 }

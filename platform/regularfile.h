@@ -10,7 +10,14 @@ enum class FileOpening {
     CannotOpen, // missing, unreadable, or a path that can name no file
     Folder,
     NotRegular, // a named pipe, a device, a socket
+    TooLarge, // only from readRegularFile: more bytes than asked for at most
 };
+
+// The longest story chapters run to a few hundred kilobytes, and every other
+// text file of a story (the profile, a storyboard's transcript) or of the
+// program (the settings store) is smaller still. A file far beyond this is
+// none of them, and reading it would hold all of it in memory.
+constexpr qint64 kLargestTextFileBytes = 64 * 1024 * 1024;
 
 // Opens the file at path for reading, but only if it is a regular file. A
 // named pipe would block the opener until some other program writes to it,
@@ -20,3 +27,10 @@ enum class FileOpening {
 // on disk, never a Qt resource. On success the file is open and owns the
 // handle; otherwise it is left closed.
 FileOpening openRegularFile(const QString &path, QFile &file);
+
+// Reads the whole of the regular file at path, as openRegularFile opens it,
+// when it holds at most maxBytes. A file that grows while it is read is cut
+// off one byte past the bound and refused as TooLarge, so that neither a
+// huge file nor one that never ends is held in memory. bytes is left empty
+// unless the file was read.
+FileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray &bytes);

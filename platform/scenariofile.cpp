@@ -14,10 +14,9 @@ namespace {
 // in memory twice and a file that shrinks while it is open simply ends.
 constexpr qsizetype ReadChunkSize = 64 * 1024;
 
-// The longest story chapters run to a few hundred kilobytes. A file far
-// beyond that is no chapter, and as a line may run to the end of the file,
-// reading it would hold all of it in memory.
-constexpr qint64 MaxChapterBytes = 64 * 1024 * 1024;
+// As a line may run to the end of the file, a chapter is held to the bound
+// of every text file.
+constexpr qint64 MaxChapterBytes = kLargestTextFileBytes;
 
 constexpr char16_t Replacement = 0xFFFD;
 

@@ -38,8 +38,13 @@ void SurfaceView::refresh(const QRect &area)
 
 void SurfaceView::followScreen()
 {
-    if (m_resolution == Resolution::Device)
-        m_surface.setDevicePixelRatio(devicePixelRatioF() * zoomFactorOf(*this));
+    if (m_resolution != Resolution::Device)
+        return;
+    const qreal ratio = devicePixelRatioF() * zoomFactorOf(*this);
+    if (ratio == m_surface.devicePixelRatio())
+        return;
+    m_surface.setDevicePixelRatio(ratio);
+    emit resolutionChanged();
 }
 
 bool SurfaceView::event(QEvent *event)

@@ -42,6 +42,10 @@ public:
 signals:
     // A press and a release of the left button on this control.
     void clicked();
+    // A surface of device resolution took another ratio. It holds what it
+    // held, enlarged or shrunk smoothly; whoever drew it draws it again at
+    // the new resolution.
+    void resolutionChanged();
 
 protected:
     bool event(QEvent *event) override;

@@ -51,13 +51,18 @@ ProfileText ProfileText::parse(const QByteArray &content)
     return text;
 }
 
+FileOpening readProfileFile(const QString &storyFolder, QByteArray &content)
+{
+    return readRegularFile(QDir(storyFolder).filePath(QStringLiteral("profile.txt")), kLargestTextFileBytes, content);
+}
+
 ProfileText ProfileText::load(const QString &storyFolder)
 {
-    const QString replaced = QDir(storyFolder).filePath(QStringLiteral("profile.txt"));
-    for (const QString &path : { replaced, QStringLiteral(":/assets/profile.txt") }) {
-        QFile file(path);
-        if (file.exists() && file.open(QIODevice::ReadOnly))
-            return parse(file.readAll());
-    }
+    QByteArray content;
+    if (readProfileFile(storyFolder, content) == FileOpening::Opened)
+        return parse(content);
+    QFile builtIn(QStringLiteral(":/assets/profile.txt"));
+    if (builtIn.open(QIODevice::ReadOnly))
+        return parse(builtIn.readAll());
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/regularfile.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -13,6 +15,10 @@ enum class ProfileEncoding { Utf8WithMark, Utf8, Cp932 };
 ProfileEncoding profileEncodingOf(const QByteArray &content);
 QString decodeProfileText(const QByteArray &content);
 
+// Reads profile.txt of a story folder as every text file of a story is
+// read: only a regular file, and one of a text file's size at most.
+FileOpening readProfileFile(const QString &storyFolder, QByteArray &content);
+
 // The lines of the character profile page. They are story content, not part
 // of the program, so they live in a file that an author can replace: text
 // as above, one line per label, "N=text" with N the label's element number.
@@ -22,7 +28,7 @@ public:
     // skipped; a later line for the same element replaces an earlier one.
     static ProfileText parse(const QByteArray &content);
 
-    // "profile.txt" in the story folder when it exists, otherwise the
+    // "profile.txt" in the story folder when it can be read, otherwise the
     // copy built into the program. Neither being readable gives no lines.
     static ProfileText load(const QString &storyFolder);
 

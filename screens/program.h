@@ -4,6 +4,8 @@
 #include "settings/programstate.h"
 #include "stage/transparentdrawing.h"
 
+class LiveStory;
+
 // Everything a window of the program shares: the modules' state and the
 // platform services. One lives for the whole run; tests make their own.
 struct Program {
@@ -20,4 +22,6 @@ struct Program {
     // dictionary and speech programs that read it.
     bool messagesToClipboard { false };
     ReadAloud readAloud { ReadAloud::Off };
+    // The story's files followed as they are saved (--live); null otherwise.
+    LiveStory *live { nullptr };
 };

@@ -3,6 +3,8 @@
 #include "engine/resumeplace.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
+#include "screens/livestory.h"
+#include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
 #include "settings/readmarks.h"
@@ -20,6 +22,7 @@ constexpr int kPageUp = 33;
 constexpr int kUp = 38;
 constexpr int kCopyKey = 67; // C
 
+const QString kStopGoneNote = QStringLiteral("ファイルが変わったため、ここからは読み直せません");
 const QString kResumeHintText = QStringLiteral("End: 前回の続きへ");
 
 // A label in the blue of "▼" at the top right of the message panel, clear of
@@ -99,6 +102,8 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
         openHistory();
     } else if (keyCode == kResumeKey) {
         goOnFromLastTime();
+    } else if (m_program.live && m_program.live->keyDown(keyCode)) {
+        return true;
     } else if (keyCode == kSettingsKey) {
         keyCode = 0;
         m_window.stageClicked();
@@ -187,10 +192,10 @@ bool ReadingComforts::isCurrentStop(size_t index) const
 
 void ReadingComforts::entryChosen(size_t index)
 {
-    if (m_history.canGoBackTo(index) && !isCurrentStop(index))
-        goBackTo(index);
-    else
+    if (!m_history.canGoBackTo(index) || isCurrentStop(index))
         closeHistory();
+    else if (!goBackTo(index))
+        m_historyView->showNote(kStopGoneNote);
 }
 
 bool ReadingComforts::goBackTo(size_t index)
@@ -198,10 +203,13 @@ bool ReadingComforts::goBackTo(size_t index)
     if (!m_history.canGoBackTo(index) || !m_chapterStart.isCaptured())
         return false;
     const TextHistory::Entry entry = m_history.entries()[index];
+    // Checked before anything moves: the chapter is carried out again from
+    // its file as it is now.
+    if (!m_window.engine().chapterStopsAt(int16_t(entry.chapter), entry.stopLine))
+        return false;
     closeHistory();
     m_history.goBackTo(index);
-    replayTo(entry.chapter, entry.stopLine, nullptr);
-    return true;
+    return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
 }
 
 bool ReadingComforts::goOnFromLastTime()
@@ -210,19 +218,25 @@ bool ReadingComforts::goOnFromLastTime()
     if (!m_resumeLine || !engine.isWaitingForReader() || engine.lastStop().line >= *m_resumeLine
         || !m_chapterStart.isCaptured())
         return false;
+    const auto chapter = int16_t(engine.lastStop().chapter);
     const int line = *m_resumeLine;
     m_resumeLine.reset();
     m_resumeHint->hide();
+    // The file may have changed since the chapter opened.
+    if (!engine.chapterStopsAt(chapter, line))
+        return false;
     closeHistory();
     // The replay tells the history of every message on the way, so that it
     // holds the chapter up to the place as a reading up to it would.
     m_history.rewindToChapterStart();
-    replayTo(engine.lastStop().chapter, line, &m_history);
-    return true;
+    return replayChapterTo(chapter, line, &m_history);
 }
 
-void ReadingComforts::replayTo(int chapter, int line, ReadingObserver *witness)
+bool ReadingComforts::replayChapterTo(int16_t chapter, int line, ReadingObserver *witness)
 {
+    if (!m_chapterStart.isCaptured())
+        return false;
+    closeHistory();
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
     m_chapterStart.restore(m_program.programState, m_window.stage(), m_window.messageWindow());
@@ -232,7 +246,7 @@ void ReadingComforts::replayTo(int chapter, int line, ReadingObserver *witness)
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(int16_t(chapter), line, witness);
+    engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
@@ -241,6 +255,7 @@ void ReadingComforts::replayTo(int chapter, int line, ReadingObserver *witness)
     // reads the clipboard still hears of it.
     if (m_program.messagesToClipboard && engine.isWaitingForReader())
         copyMessage();
+    return true;
 }
 
 void ReadingComforts::copyMessage()

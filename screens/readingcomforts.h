@@ -16,9 +16,9 @@ struct Program;
 // story leaves free: the text history and going back in it (the wheel, Page
 // Up, Up), skipping while Ctrl is held (what has been read; with Shift,
 // everything), End to go on from where the reader stopped last time, the
-// reader settings on F2, and the message's text on the clipboard (Ctrl+C,
-// or every message with the --clipboard option). None of it changes how a
-// story reads.
+// reader settings on F2, the message's text on the clipboard (Ctrl+C, or
+// every message with the --clipboard option), and F5 for a live reading.
+// None of it changes how a story reads.
 class ReadingComforts : public QObject, public ReadingObserver {
     Q_OBJECT
 public:
@@ -53,8 +53,15 @@ public:
     void closeHistory();
     // Back to the stop of a history entry of the chapter being read: the
     // window as it was when the chapter opened, then the chapter carried out
-    // silently up to that stop. False when the entry's stop cannot be read again.
+    // silently up to that stop. False, with nothing moved, when the entry's
+    // stop cannot be read again: an earlier chapter's, or one that the
+    // chapter's file no longer stops at.
     bool goBackTo(size_t index);
+    // The same silent replay to a line of the chapter being read, for a
+    // reading whose files changed on disk. False when the chapter's start
+    // was never taken. A witness, if given, hears of every message and stop
+    // on the way.
+    bool replayChapterTo(int16_t chapter, int line, ReadingObserver *witness = nullptr);
     // On to the message where the reader stopped when this chapter was last
     // left in the middle, as going back in the history goes, the history
     // holding what came before it. False when there is no such place ahead.
@@ -70,9 +77,6 @@ public:
 private:
     void entryChosen(size_t index);
     bool isCurrentStop(size_t index) const;
-    // The window as it was when the chapter opened, then the chapter carried
-    // out silently up to a line, shown in one paint.
-    void replayTo(int chapter, int line, ReadingObserver *witness);
     void showSkipMark(bool skipping);
     // Skipping passes unread messages too while Shift is held with Ctrl.
     void takeSkipKindFromShift();

@@ -5,6 +5,7 @@
 #include "platform/surfaceview.h"
 #include "platform/zoomhost.h"
 #include "screens/heronamedialog.h"
+#include "screens/livestory.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/selfvoicing.h"
@@ -32,6 +33,8 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
     m_engine->addObserver(*m_selfVoicing);
     m_engine->addObserver(*m_announcer);
     m_comforts = std::make_unique<ReadingComforts>(*this, program);
+    if (program.live)
+        program.live->attach(*this);
 
     connect(&m_messageWindow->nextMark(), &ClickableLabel::clicked, this, [this] {
         if (!m_messageWindow->nextMark().isHidden())
@@ -41,7 +44,11 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
     connect(m_hiddenAdvanceButton, &QPushButton::clicked, this, [this] { m_engine->advanceNow(); });
 }
 
-ReadingWindow::~ReadingWindow() = default;
+ReadingWindow::~ReadingWindow()
+{
+    if (m_program.live)
+        m_program.live->detach(*this);
+}
 
 void ReadingWindow::buildLayout()
 {

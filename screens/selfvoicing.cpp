@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kNoEngineNote = QStringLiteral("音声読み上げは使えません（音声エンジンがありません）");
+const QString kNoEngineNote = QStringLiteral("音声読み上げは使えません（音声エンジンがないか、応答しません）");
 
 } // namespace
 
@@ -49,13 +49,11 @@ void SelfVoicing::toggle()
         return;
     }
     if (!m_speech || !m_speech->available()) {
-        if (!m_toldNoEngine) {
-            m_toldNoEngine = true;
-            m_note->setText(kNoEngineNote);
-            m_note->show();
-            m_note->raise();
-            m_announcer.announce(kNoEngineNote);
-        }
+        // Said at every press, so that the key is never silent.
+        m_note->setText(kNoEngineNote);
+        m_note->show();
+        m_note->raise();
+        m_announcer.announce(kNoEngineNote);
         return;
     }
     m_readAloud = Program::ReadAloud::On;

@@ -13,8 +13,9 @@ class Speech;
 // The reader's own voice: while it is on, everything the screen reader is
 // told of (each message as it appears, the chapter caption, the closing
 // panel) is also spoken, and the speech ends when the reading goes on past
-// the message. Without a speech engine, turning it on says so once, on the
-// message area and to the screen reader, and leaves it off.
+// the message. Without a speech engine, or with a speech server that does
+// not answer, turning it on says so at once, on the message area and to the
+// screen reader, and leaves it off.
 class SelfVoicing : public ReadingObserver {
 public:
     // The note about a missing engine is laid on the form's message area.
@@ -37,7 +38,6 @@ private:
     Program::ReadAloud &m_readAloud;
     MessageAnnouncer &m_announcer;
     QLabel *m_note { nullptr };
-    bool m_toldNoEngine { false };
     // What was spoken since the reader last went on, and whether the reader
     // has gone on since the last stop that waited for them.
     QString m_spoken;

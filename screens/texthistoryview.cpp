@@ -143,6 +143,7 @@ int TextHistoryView::maximumScroll() const
 
 void TextHistoryView::open()
 {
+    showNote(QString());
     layOut();
     m_selected = m_history.entries().size();
     for (size_t i = m_history.entries().size(); i-- > 0;) {
@@ -158,10 +159,19 @@ void TextHistoryView::open()
     update();
 }
 
+void TextHistoryView::showNote(const QString &text)
+{
+    m_note = text;
+    setAccessibleDescription(text);
+    update();
+}
+
 void TextHistoryView::select(size_t index)
 {
     if (index >= m_history.entries().size() || !isMessage(m_history.entries()[index]))
         return;
+    if (index != m_selected)
+        showNote(QString());
     m_selected = index;
     keepSelectedInView();
     update();
@@ -307,7 +317,7 @@ void TextHistoryView::paintEvent(QPaintEvent *)
     painter.drawText(header.adjusted(kLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("履歴"));
     painter.setFont(m_hintFont);
     painter.drawText(header.adjusted(0, 0, -kLeft, 0), Qt::AlignRight | Qt::AlignVCenter,
-        QStringLiteral("↑↓ 選ぶ　Enter ここから読み直す　Esc 閉じる"));
+        m_note.isEmpty() ? QStringLiteral("↑↓ 選ぶ　Enter ここから読み直す　Esc 閉じる") : m_note);
 
     const QRect area = contentArea();
     painter.save();

@@ -32,6 +32,11 @@ public:
     int maximumScroll() const;
     void select(size_t index);
 
+    // A word on the last choice, in the header in place of the keys' hint
+    // and to the screen reader, until the reader chooses or moves again.
+    void showNote(const QString &text);
+    const QString &note() const { return m_note; }
+
 signals:
     // The reader asks to close the history.
     void closeRequested();
@@ -64,5 +69,6 @@ private:
     std::vector<int> m_tops; // each entry's top in the laid-out history, then its total height
     int m_laidOutRewinds { 0 }; // the history's rewinds when it was laid out
     size_t m_selected { 0 };
+    QString m_note;
     int m_scroll { 0 };
 };

@@ -1,6 +1,7 @@
 #include "screens/warpedreading.h"
 
 #include "screens/program.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 
@@ -16,5 +17,5 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
     window.show();
     // The opening timer would open the chapter a second time from its start.
     window.engine().openingTimer().setEnabled(false);
-    window.engine().fastForward(point.chapter, point.line);
+    window.engine().fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
 }

@@ -1,6 +1,7 @@
 #include "settings/durablefile.h"
 
 #include "platform/filelock.h"
+#include "platform/regularfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 constexpr int kLockTimeoutMs = 10000;
 
 // The name under which a new file, written in full, waits for the rename
-// over the store. Only the holder of the lock uses it, so one name is enough.
+// over the file. Only the holder of the lock uses it, so one name is enough.
 QString unfinishedName(const QString &fileName)
 {
     return fileName + QStringLiteral(".unfinished");
@@ -89,12 +90,14 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// Replaces the file by one holding bytes, so that a reader, a crash or
-// a power cut sees either the old file or the new one. The new file is
-// written without a name where the system allows it and given one only once
-// it is complete and on the disk, so a writer killed in the middle leaves
-// nothing behind; elsewhere it is written under unfinishedName, which the
-// next write clears. Returns why it failed, if it did.
+// Replaces the file by one holding bytes, so that a reader, a crash or a
+// power cut sees either the old file or the new one. The new file is written
+// without a name where the system allows it and given one, unfinishedName,
+// only once it is complete and on the disk, then renamed over the file;
+// elsewhere it is written under unfinishedName from the start. A writer
+// killed before the rename leaves that file behind (the system has no way to
+// put an unnamed file in the place of another), and the next start of the
+// program, or the next write, removes it. Returns why it failed, if it did.
 std::optional<DurableWriteError> replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -121,13 +124,13 @@ std::optional<DurableWriteError> replaceFile(const QString &folder, const QStrin
         named = false;
         return fail(systemError());
     }
-    // The store keeps the permissions it was given, as a reader may have
+    // The file keeps the permissions it was given, as a reader may have
     // made it private.
     struct stat old { };
     if (::fstatat(dirFd, finalName.constData(), &old, 0) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     // Without fsync before the rename, a power cut could leave an empty
-    // file under the store's name.
+    // file under the final name.
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
         return fail(systemError());
     if (!named) {
@@ -183,12 +186,28 @@ std::optional<DurableWriteError> rewriteDurably(
     removeLeftovers(folder, fileName);
 
     QByteArray oldBytes;
-    QFile oldFile(filePath);
-    if (oldFile.exists()) {
-        if (!oldFile.open(QIODevice::ReadOnly))
-            return DurableWriteError { Kind::CannotWrite, oldFile.errorString() };
-        oldBytes = oldFile.readAll();
-        oldFile.close();
+    switch (readRegularFile(filePath, kLargestTextFileBytes, oldBytes)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
+        if (const int error = errno; QFileInfo::exists(filePath))
+            return DurableWriteError { Kind::CannotWrite, QString::fromLocal8Bit(std::strerror(error)) };
+        break;
+    case FileOpening::Folder:
+    case FileOpening::NotRegular:
+    case FileOpening::TooLarge:
+        return DurableWriteError { Kind::NotAFile, QStringLiteral("%1 is no file of the program's").arg(filePath) };
     }
     return replaceFile(folder, fileName, rewrite(oldBytes));
+}
+
+void clearDurableLeftovers(const QString &filePath, const QString &lockPath)
+{
+    const QFileInfo file(filePath);
+    const QString folder = file.absolutePath();
+    if (!QFileInfo::exists(QDir(folder).filePath(unfinishedName(file.fileName()))))
+        return;
+    FileLock lock(lockPath);
+    if (lock.lock(0) == FileLock::Result::Locked)
+        removeLeftovers(folder, file.fileName());
 }

@@ -7,7 +7,9 @@
 
 // Why a durable write did not reach the disk.
 struct DurableWriteError {
-    enum class Kind { NoFolder, Locked, NoSpace, CannotWrite };
+    // NotAFile: the name holds a folder, a named pipe, a device or a file
+    // far too large, which is neither read nor replaced.
+    enum class Kind { NoFolder, Locked, NoSpace, CannotWrite, NotAFile };
     Kind kind { Kind::CannotWrite };
     QString reason;
 };
@@ -22,3 +24,9 @@ struct DurableWriteError {
 // throw away what it holds.
 std::optional<DurableWriteError> rewriteDurably(
     const QString &filePath, const QString &lockPath, const std::function<QByteArray(const QByteArray &)> &rewrite);
+
+// Removes what a writer killed in the middle of a rewrite left beside the
+// file, unless another writer holds the lock at this moment (its file in
+// progress is no leftover, and it clears any older one itself). Creates
+// nothing.
+void clearDurableLeftovers(const QString &filePath, const QString &lockPath);

@@ -1,5 +1,6 @@
 #include "settings/readmarks.h"
 
+#include "platform/regularfile.h"
 #include "settings/durablefile.h"
 
 #include <algorithm>
@@ -120,15 +121,22 @@ std::optional<ReadMarks::Content> ReadMarks::fromBytes(const QByteArray &bytes)
 
 void ReadMarks::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    clearDurableLeftovers(m_filePath, m_lockFilePath);
+    QByteArray bytes;
+    switch (readRegularFile(m_filePath, kLargestTextFileBytes, bytes)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
+        // Missing, as before the first message read, or unreadable: the
+        // first write says which.
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reportToStandardError(QStringLiteral("could not read %1: %2").arg(m_filePath, file.errorString()));
+    case FileOpening::Folder:
+    case FileOpening::NotRegular:
+    case FileOpening::TooLarge:
+        // Neither read nor replaced; every write says why.
+        reportToStandardError(QStringLiteral("the read marks %1 are no file of the program's").arg(m_filePath));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     if (bytes.isEmpty())
         return;
     if (std::optional<Content> content = fromBytes(bytes)) {

@@ -1,11 +1,11 @@
 #include "settings/settingsstore.h"
 
+#include "platform/regularfile.h"
 #include "platform/scenariofile.h"
 #include "settings/durablefile.h"
 
 #include <cstdio>
 #include <optional>
-#include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
@@ -320,6 +320,8 @@ SettingsStore::Failure failureOf(DurableWriteError::Kind kind)
         return SettingsStore::Failure::Locked;
     case DurableWriteError::Kind::NoSpace:
         return SettingsStore::Failure::NoSpace;
+    case DurableWriteError::Kind::NotAFile:
+        return SettingsStore::Failure::NotAFile;
     case DurableWriteError::Kind::CannotWrite:
         break;
     }
@@ -343,12 +345,49 @@ QString SettingsStore::defaultFilePath()
 // a reader sees either the old file or the new one, never a mix.
 QString SettingsStore::read(const QString &key, const QString &defaultValue) const
 {
-    QFile file(m_filePath);
-    if (!isValidKey(key) || !file.open(QIODevice::ReadOnly))
+    if (!isValidKey(key))
         return defaultValue;
-    const IniLines ini = IniLines::fromBytes(file.readAll());
+    const std::optional<QByteArray> bytes = readFile();
+    if (!bytes)
+        return defaultValue;
+    const IniLines ini = IniLines::fromBytes(*bytes);
     const auto index = ini.findKey(key);
     return index ? ini.valueAt(*index) : defaultValue;
+}
+
+std::optional<QByteArray> SettingsStore::readFile() const
+{
+    QByteArray bytes;
+    switch (readRegularFile(m_filePath, kLargestTextFileBytes, bytes)) {
+    case FileOpening::Opened:
+    case FileOpening::CannotOpen:
+        // A store that is missing or unreadable gives the defaults; a write
+        // finds out which it was.
+        return bytes;
+    case FileOpening::Folder:
+    case FileOpening::NotRegular:
+    case FileOpening::TooLarge:
+        break;
+    }
+    const QByteArray text
+        = QStringLiteral("veldrana: the settings store %1 is no settings file: a folder, a named pipe, a device or a "
+                         "file far too large")
+              .arg(m_filePath)
+              .toUtf8();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+    tell(Failure::NotAFile,
+        QStringLiteral("The settings could not be read from %1: it is no settings file (a folder, a named pipe, a "
+                       "device or a file far too large).\n\n"
+                       "Reading goes on with the default settings, and nothing is saved while this lasts. Remove "
+                       "it, and the next save makes a new store.")
+            .arg(m_filePath));
+    return std::nullopt;
+}
+
+void SettingsStore::clearLeftovers()
+{
+    clearDurableLeftovers(m_filePath, lockFilePath());
 }
 
 bool SettingsStore::write(const QString &key, const QString &value)
@@ -363,7 +402,8 @@ bool SettingsStore::write(const QString &key, const QString &value)
         return ini.toBytes();
     });
     if (error) {
-        failed(failureOf(error->kind), key, error->reason);
+        const Failure kind = failureOf(error->kind);
+        failed(kind, key, kind == Failure::NotAFile ? QStringLiteral("it is no settings file") : error->reason);
         return false;
     }
     return true;
@@ -382,13 +422,19 @@ void SettingsStore::failed(Failure kind, const QString &key, const QString &reas
     // read for want of a few bytes of settings, and the file still holds the
     // last good values. A failing disk fails every write of a save, and a
     // save comes with every chapter: one notice of each kind says enough.
+    tell(kind,
+        QStringLiteral("%1 could not be saved in %2: %3.\n\n"
+                       "Nothing else is saved while this lasts. The file keeps what it held before and "
+                       "reading goes on; every later save tries again, and what has not been saved when "
+                       "the program ends is lost.")
+            .arg(savedThing(key), m_filePath, reason));
+}
+
+void SettingsStore::tell(Failure kind, const QString &text) const
+{
     const unsigned bit = 1u << static_cast<unsigned>(kind);
     if (!m_notice || (m_noticedKinds & bit) != 0)
         return;
     m_noticedKinds |= bit;
-    m_notice(QStringLiteral("%1 could not be saved in %2: %3.\n\n"
-                            "Nothing else is saved while this lasts. The file keeps what it held before and "
-                            "reading goes on; every later save tries again, and what has not been saved when "
-                            "the program ends is lost.")
-                 .arg(savedThing(key), m_filePath, reason));
+    m_notice(text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <QByteArray>
 #include <QString>
 
 // The per-user settings store: application "mirvane", section "setting",
@@ -10,9 +12,12 @@
 // the program running at once can lose or corrupt a key.
 class SettingsStore {
 public:
-    // Why a write did not reach the disk. The reader hears of each kind
-    // once; standard error hears of every failed write.
-    enum class Failure { InvalidKey, NoFolder, Locked, NoSpace, CannotWrite };
+    // Why a write did not reach the disk, or the store could not be read.
+    // The reader hears of each kind once; standard error hears of every
+    // failed write. NotAFile: the store's name holds a folder, a named pipe,
+    // a device or a file far too large to be a store, which is neither read
+    // (a pipe would block the program, a device never ends) nor replaced.
+    enum class Failure { InvalidKey, NoFolder, Locked, NoSpace, CannotWrite, NotAFile };
     // Shows the reader a text and returns at once, so that reading goes on.
     using Notice = std::function<void(const QString &text)>;
 
@@ -27,10 +32,16 @@ public:
     // the files kept beside it, holds while it writes.
     QString lockFilePath() const;
 
+    // A store that is not a file gives the default, after the notice.
     QString read(const QString &key, const QString &defaultValue) const;
     // Returns false, after saying why on standard error, when the write could
     // not reach the disk (a full disk, a read-only folder).
     bool write(const QString &key, const QString &value);
+
+    // Removes what a copy of the program killed in the middle of a write
+    // left beside the store, unless another copy is writing at this moment;
+    // the program calls it at its start. Creates nothing.
+    void clearLeftovers();
 
     // Tells the reader, once for each kind of failure over the store's life,
     // what could not be saved and why. A failed write leaves the file as it
@@ -39,10 +50,15 @@ public:
 
 private:
     void failed(Failure kind, const QString &key, const QString &reason);
+    // Tells the reader of a kind of failure, once over the store's life.
+    void tell(Failure kind, const QString &text) const;
+    // The store's bytes, empty when there is no file yet; nothing, after the
+    // notice, when the name holds no file that can be a store.
+    std::optional<QByteArray> readFile() const;
 
     QString m_filePath;
     Notice m_notice;
-    unsigned m_noticedKinds { 0 }; // one bit for each Failure told
+    mutable unsigned m_noticedKinds { 0 }; // one bit for each Failure told, by a read too
 };
 
 // The keys of the store.

@@ -14,3 +14,8 @@ QString storeFilePathFor(const QString &storyFolder, const QString &programFolde
 
 // The canonical path of a folder that exists, else its absolute path.
 QString canonicalFolder(const QString &folder);
+
+// The name of the local socket on which a live reading of a story listens
+// for the author's tools ("show this line"): one name per story folder,
+// from the same hash of its canonical path as its store.
+QString liveChannelNameFor(const QString &storyFolder);

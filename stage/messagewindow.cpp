@@ -95,6 +95,7 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
     m_textSurface->move(8, 432);
     m_textSurface->surface().setFont(fonts::named(fonts::kGothic, 12));
     m_textSurface->surface().setTextColor(QColor(64, 64, 64));
+    QObject::connect(m_textSurface, &SurfaceView::resolutionChanged, m_textSurface, [this] { redrawText(); });
 
     m_nextMark = new ClickableLabel(QStringLiteral("▼"), &form);
     m_nextMark->setObjectName(QStringLiteral("nextMark"));
@@ -171,6 +172,7 @@ void MessageWindow::setTypingDeferred(bool deferred)
 void MessageWindow::clearText()
 {
     m_deferredCharacters.clear();
+    m_drawnCharacters.clear();
     m_speakerLabel->setText(QString());
     m_textSurface->surface().clear();
     // Shown with the emptied name the next time window messages run, which
@@ -200,9 +202,20 @@ void MessageWindow::typeCharacter(QChar character, QPoint cell)
     // only the cell is repainted: a whole-surface repaint per character
     // costs several times as much on a real display, and the text still
     // reaches the screen one character at a time.
+    m_drawnCharacters.emplace_back(character, cell);
     const QRect drawn = drawCharacter(drawable(character), cell.x(), cell.y());
     if (!drawn.isEmpty())
         m_textSurface->refresh(drawn);
+}
+
+void MessageWindow::redrawText()
+{
+    // Scaled, the glyphs drawn at the old resolution would stay blurred
+    // until the next message; drawn again, they are as sharp as if typed now.
+    m_textSurface->surface().clear();
+    for (const auto &[character, cell] : m_drawnCharacters)
+        drawCharacter(drawable(character), cell.x(), cell.y());
+    m_textSurface->update();
 }
 
 QRect MessageWindow::drawCharacter(const QString &character, int x, int y)

@@ -50,8 +50,15 @@ private:
     // surface that the drawing may have changed.
     QRect drawCharacter(const QString &character, int x, int y);
 
+    // Draws what the text surface holds again, at the resolution it has now.
+    void redrawText();
+
     bool m_typingDeferred { false };
     std::vector<std::pair<QChar, QPoint>> m_deferredCharacters;
+    // The characters drawn on the text surface since it was last cleared,
+    // in the order drawn; only those inside the clip, so a message of any
+    // length adds at most a screenful.
+    std::vector<std::pair<QChar, QPoint>> m_drawnCharacters;
     QPoint m_stageOrigin; // where the frame starts inside the stage's border
     QLabel *m_panel { nullptr };
     QLabel *m_speakerLabel { nullptr };

@@ -1,14 +1,18 @@
 #include "engine/storydriver.h"
+#include "platform/regularfile.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/readerfixture.h"
+#include "support/watchdog.h"
+#include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
 
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The story checker: each fault the reader would end on is found at its
 // line, the warnings come where the story would not look as meant, and
@@ -30,6 +34,8 @@ private slots:
     void chapterThatIsAFolder();
     void profileText_data();
     void profileText();
+    void profileFileThatIsNoFile_data();
+    void profileFileThatIsNoFile();
     void readsOnAfterAnError();
     void firstErrorIsWhereTheReaderEnds_data();
     void firstErrorIsWhereTheReaderEnds();
@@ -38,6 +44,8 @@ private slots:
     void hugeLineIsQuotedInPart();
     void commandLine_data();
     void commandLine();
+    void findingDetails_data();
+    void findingDetails();
 
 private:
     // Writes the chapters given, the rest of dat/r00 to dat/r05 empty.
@@ -376,6 +384,48 @@ void TestChecker::profileText()
         QVERIFY2(headerOf(found[size_t(i)]).startsWith(expected[i]), qPrintable(describe(found)));
 }
 
+void TestChecker::profileFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("named pipe") << "pipe"
+                                << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("/dev/zero") << "zero"
+                               << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("folder") << "folder"
+                            << "profile.txt: warning: profile.txt is no regular file";
+    QTest::newRow("past the bound of a text file") << "huge"
+                                                   << "profile.txt: warning: profile.txt is larger than 64 MB";
+}
+
+// A pipe would hang the check and /dev/zero would fill the memory; each is
+// a warning, as the reader passes over it.
+void TestChecker::profileFileThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    writeStory({});
+    const QString path = m_test->storyDir.filePath(QStringLiteral("profile.txt"));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QStringLiteral("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QStringLiteral("huge")) {
+        QFile huge(path);
+        // Sparse: it takes no room on the disk.
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(kLargestTextFileBytes + 1));
+    } else
+        QVERIFY(QDir().mkpath(path));
+    std::vector<Finding> found;
+    {
+        const Watchdog watchdog(std::chrono::seconds(10), "checking the profile");
+        found = check();
+    }
+    QVERIFY2(found.size() == 1, qPrintable(describe(found)));
+    QVERIFY2(headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
+}
+
 // After an error the check reads on, so one run finds every fault; a list
 // that broke off past the table does not make every later character line
 // an error of its own.
@@ -472,6 +522,19 @@ void TestChecker::commandLine_data()
     QTest::newRow("sound off") << QStringList { "--sound-off", "STORY" } << 1
                                << (soundOff + QStringList { "1 error, 1 warning" });
     QTest::newRow("clean") << QStringList { "CLEAN" } << 0 << QStringList { "0 errors, 0 warnings" };
+    QTest::newRow("json") << QStringList { "--format", "json", "STORY" } << 1
+                          << QStringList {
+                                 R"({"code":"invalid-call","column":1,"endColumn":2,"file":"dat/r00","hint":"",)"
+                                 R"("line":1,"message":"Invalid procedure call or argument: the line is too short )"
+                                 R"(for its command","severity":"error"})",
+                                 R"({"code":"type-mismatch","column":3,"endColumn":6,"file":"dat/r00","hint":"",)"
+                                 R"("line":2,"message":"Type mismatch: \"abc\" is not a number","severity":"error"})",
+                                 R"({"code":"empty-pause","column":3,"endColumn":4,"file":"dat/r00","hint":"",)"
+                                 R"("line":3,"message":"a pause of 0 seconds does nothing: reading goes straight on",)"
+                                 R"("severity":"warning"})",
+                             };
+    QTest::newRow("clean json") << QStringList { "--format", "json", "CLEAN" } << 0 << QStringList {};
+    QTest::newRow("unknown format") << QStringList { "--format", "xml", "STORY" } << 2 << QStringList {};
     QTest::newRow("help") << QStringList { "--help" } << 0 << QStringList {};
     QTest::newRow("unknown option") << QStringList { "--loud", "STORY" } << 2 << QStringList {};
     QTest::newRow("two folders") << QStringList { "STORY", "CLEAN" } << 2 << QStringList {};
@@ -508,6 +571,76 @@ void TestChecker::commandLine()
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("veldrana-check: ")));
     else
         QCOMPARE(lines, output);
+}
+
+void TestChecker::findingDetails_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("marked"); // the characters the finding is about
+    QTest::addColumn<QString>("hint");
+
+    const QString long40 = QStringLiteral("一二三四五六七八九十").repeated(4);
+    QTest::newRow("fault's piece") << "3,1x"
+                                   << "type-mismatch"
+                                   << "1x"
+                                   << "";
+    QTest::newRow("pause overflow") << "0,40"
+                                    << "overflow"
+                                    << "40"
+                                    << "a pause lasts 1 to 32 seconds";
+    QTest::newRow("missing picture") << "3,9"
+                                     << "file-not-found"
+                                     << "9"
+                                     << "";
+    QTest::newRow("blank before key") << "\t 3,1"
+                                      << "blank-before-key"
+                                      << "\t "
+                                      << "remove the blank if \"3,1\" is meant as a command";
+    QTest::newRow("cut-off line") << "8,1,A,短い," + long40 << "line-cut-off" << long40.mid(35) << "";
+    QTest::newRow("cut-off line with the name") << "8,1,A,＠" + long40 << "line-cut-off"
+                                                << "＠" + long40 << "";
+    QTest::newRow("split line") << "8,1,A,Yes, I will"
+                                << "split-message"
+                                << ","
+                                << "write \"、\" or \"，\" for a comma inside a line";
+    QTest::newRow("five lines") << "8,1,A,1,2,3,4,5"
+                                << "too-many-lines"
+                                << "5"
+                                << "";
+    QTest::newRow("balloon slot") << "8,7,A,x"
+                                  << "balloon-off-stage"
+                                  << "7"
+                                  << "";
+    QTest::newRow("character") << "6,2"
+                               << "character-not-in-table"
+                               << "2"
+                               << "";
+    QTest::newRow("picture size") << "3,4"
+                                  << "picture-size"
+                                  << "4"
+                                  << "export it at 600 × 400";
+    QTest::newRow("letter case") << "3,3"
+                                 << "letter-case"
+                                 << "3"
+                                 << "rename the file or the line so that both match";
+}
+
+// What the JSON lines and the language server mark and call each finding.
+void TestChecker::findingDetails()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, code);
+    QFETCH(QString, marked);
+    QFETCH(QString, hint);
+
+    writeStory({ { line } });
+    const std::vector<Finding> found = check();
+    QVERIFY2(found.size() == 1, qPrintable(describe(found)));
+    QCOMPARE(findingdetails::code(found.front()), code);
+    const findingdetails::Span span = findingdetails::span(found.front());
+    QCOMPARE(line.mid(span.start, span.end - span.start), marked);
+    QCOMPARE(findingdetails::hint(found.front()), hint);
 }
 
 void TestChecker::hugeLineIsQuotedInPart()

@@ -1,7 +1,14 @@
+#include "settings/storystore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The reader's and the tools' --help and --version in the GNU form, and the
 // reader's refusal of options and arguments it does not read, run as a user
@@ -13,6 +20,10 @@ class TestCommandLine : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void storyFolderWhoseNameIsNoText_data();
+    void storyFolderWhoseNameIsNoText();
+    void storeThatIsNoFileLetsTheReaderStart_data();
+    void storeThatIsNoFileLetsTheReaderStart();
 };
 
 namespace {
@@ -125,6 +136,138 @@ void TestCommandLine::answers()
         QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), firstLine);
     if (!errorPart.isEmpty())
         QVERIFY2(err.contains(errorPart), qPrintable(err));
+}
+
+void TestCommandLine::storyFolderWhoseNameIsNoText_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("twin");
+
+    // Beside the folder, another whose name is the same with U+FFFD, the
+    // spelling Qt makes of the byte; it must not be read instead.
+    const QString reader = QStringLiteral(VELDRANA_READER);
+    const QString check = QStringLiteral(VELDRANA_CHECK_TOOL);
+    const QString storyboard = QStringLiteral(VELDRANA_STORYBOARD_TOOL);
+    const QStringList boardOptions { "--out", "board" };
+    QTest::newRow("reader, a lone folder") << reader << QStringList {} << false;
+    QTest::newRow("reader, with a twin") << reader << QStringList {} << true;
+    QTest::newRow("checker, a lone folder") << check << QStringList {} << false;
+    QTest::newRow("checker, with a twin") << check << QStringList {} << true;
+    QTest::newRow("storyboard, a lone folder") << storyboard << boardOptions << false;
+    QTest::newRow("storyboard, with a twin") << storyboard << boardOptions << true;
+}
+
+// A story folder whose name is not valid UTF-8 is refused with what is
+// wrong with it, as the program's own folder is: neither "not a folder" nor
+// a reading of another folder.
+void TestCommandLine::storyFolderWhoseNameIsNoText()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, options);
+    QFETCH(bool, twin);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QByteArray folder = QFile::encodeName(work.path()) + "/story\xff";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    // Qt cannot name the folder to remove it with the rest.
+    struct Remover {
+        QByteArray path;
+        ~Remover() { ::rmdir(path.constData()); }
+    } remover { folder };
+    if (twin) {
+        // A story the reader can read, so that reading it would show.
+        const QDir other(work.path() + QStringLiteral("/story\uFFFD"));
+        QVERIFY(other.mkpath(QStringLiteral("dat")));
+        QFile chapter(other.filePath(QStringLiteral("dat/r00")));
+        QVERIFY(chapter.open(QIODevice::WriteOnly));
+        chapter.write("9,0,,a\r\n");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path());
+
+    // QProcess passes text; the shell passes the byte as it is.
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work.path());
+    process.start(QStringLiteral("/bin/sh"),
+        QStringList { "-c", "exec \"$0\" \"$(printf 'story\\377')\" \"$@\"", program } + options);
+    // The reader that took another folder would read it and wait for ever.
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("the program did not end: it read another folder");
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("is not valid UTF-8 text")), qPrintable(err));
+}
+
+void TestCommandLine::storeThatIsNoFileLetsTheReaderStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("/dev/zero") << "zero";
+}
+
+// The story's settings store as a named pipe blocked the reader before its
+// first window, and as /dev/zero ended it; the reader now says so and
+// starts with the defaults.
+void TestCommandLine::storeThatIsNoFileLetsTheReaderStart()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QDir dir(work.path());
+    QVERIFY(dir.mkpath(QStringLiteral("story/dat")));
+    const QString story = dir.filePath(QStringLiteral("story"));
+    QFile chapter(QDir(story).filePath(QStringLiteral("dat/r00")));
+    QVERIFY(chapter.open(QIODevice::WriteOnly));
+    chapter.write("9,0,,a\r\n");
+    chapter.close();
+    // Where the reader will look for the story's store, worked out under the
+    // configuration folder it is given.
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    const QString store = storeFilePathFor(story, QFileInfo(QStringLiteral(VELDRANA_READER)).path());
+    if (hadConfigHome)
+        qputenv("XDG_CONFIG_HOME", configHome);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir().mkpath(QFileInfo(store).path()));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), store));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.path());
+    QProcess reader;
+    reader.setProcessEnvironment(environment);
+    reader.start(QStringLiteral(VELDRANA_READER), { story });
+    QVERIFY(reader.waitForStarted());
+    // The reader waits on its title menu once it has started; it is ended
+    // here once it has said what it makes of the store.
+    QString err;
+    QElapsedTimer timer;
+    timer.start();
+    while (!err.contains(QStringLiteral("is no settings file")) && reader.state() == QProcess::Running
+        && timer.elapsed() < 30000) {
+        reader.waitForReadyRead(1000);
+        err += QString::fromUtf8(reader.readAllStandardError());
+    }
+    const bool running = reader.state() == QProcess::Running;
+    reader.kill();
+    reader.waitForFinished();
+    err += QString::fromUtf8(reader.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("veldrana: the settings store ") + store), qPrintable(err));
+    QVERIFY2(running, qPrintable(err));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -45,8 +45,9 @@ QImage solid(QSize size, QColor colour, QImage::Format format = QImage::Format_A
 
 // A GIF of same-sized frames over a four-colour table, encoded by hand as
 // Qt has no GIF writer. The LZW stream starts afresh after every two codes,
-// so that its codes stay three bits wide.
-QByteArray gifOf(int width, int height, const QList<QList<int>> &frames)
+// so that its codes stay three bits wide. A transparent index of 0 to 3 sets
+// each frame's transparency flag on that colour, as drawing programs do.
+QByteArray gifOf(int width, int height, const QList<QList<int>> &frames, int transparentIndex = -1)
 {
     QByteArray gif("GIF89a");
     auto word = [&gif](int value) {
@@ -63,7 +64,13 @@ QByteArray gifOf(int width, int height, const QList<QList<int>> &frames)
                                    "0000ff"
                                    "ff0080"));
     for (const QList<int> &frame : frames) {
-        gif.append(QByteArray::fromHex("21f9040000000000")); // no transparency
+        if (transparentIndex < 0) {
+            gif.append(QByteArray::fromHex("21f9040000000000")); // no transparency
+        } else {
+            gif.append(QByteArray::fromHex("21f904010000"));
+            gif.append(char(transparentIndex));
+            gif.append('\0');
+        }
         gif.append(',');
         word(0);
         word(0);
@@ -209,6 +216,8 @@ private slots:
     void loadsByContent();
     void bitmapKeepsPixelsExactly();
     void gifGivesItsFirstFrame();
+    void gifKeepsItsColoursWhateverItsTransparencyFlag_data();
+    void gifKeepsItsColoursWhateverItsTransparencyFlag();
     void pngTransparencyLaidOverBlack();
     void bitmapAlphaIsIgnored_data();
     void bitmapAlphaIsIgnored();
@@ -290,6 +299,27 @@ void TestPicture::gifGivesItsFirstFrame()
     QCOMPARE(picture.image().pixel(0, 0), qRgb(255, 0, 128));
     QCOMPARE(picture.image().pixel(1, 0), qRgb(0, 255, 0));
     QCOMPARE(picture.image().pixel(2, 0), qRgb(0, 0, 255));
+}
+
+void TestPicture::gifKeepsItsColoursWhateverItsTransparencyFlag_data()
+{
+    QTest::addColumn<int>("transparentIndex");
+    QTest::newRow("no flag") << -1;
+    QTest::newRow("flag on the key colour") << 3;
+    QTest::newRow("flag on another colour") << 1;
+}
+
+// A drawing program saves a character's key-colour background as the
+// GIF's transparent colour. The stage makes the key colour transparent, so
+// the pixels must keep it; with the flag honoured they came back black.
+void TestPicture::gifKeepsItsColoursWhateverItsTransparencyFlag()
+{
+    QFETCH(int, transparentIndex);
+    const Picture picture = loadPictureData(gifOf(4, 1, { { 3, 1, 2, 0 } }, transparentIndex));
+    QCOMPARE(picture.image().pixel(0, 0), qRgb(255, 0, 128));
+    QCOMPARE(picture.image().pixel(1, 0), qRgb(0, 255, 0));
+    QCOMPARE(picture.image().pixel(2, 0), qRgb(0, 0, 255));
+    QCOMPARE(picture.image().pixel(3, 0), qRgb(255, 0, 0));
 }
 
 void TestPicture::pngTransparencyLaidOverBlack()

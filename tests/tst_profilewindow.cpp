@@ -3,12 +3,14 @@
 #include "screens/profiletext.h"
 #include "screens/profilewindow.h"
 #include "support/testprogram.h"
+#include "support/watchdog.h"
 
 #include <memory>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +28,8 @@ private slots:
     void labelsEndOnTheirRightEdges();
     void linesComeFromReplacedContentFile();
     void builtInContentWithoutReplacement();
+    void profileFileThatIsNoFileGivesTheBuiltInContent_data();
+    void profileFileThatIsNoFileGivesTheBuiltInContent();
     void parse_data();
     void parse();
     void closeUnloads();
@@ -105,6 +109,32 @@ void TestProfileWindow::builtInContentWithoutReplacement()
     QCOMPARE(form.profileLabel(0)->text(), expected.line(0));
     QCOMPARE(form.profileLabel(4)->text(), expected.line(4));
     QCOMPARE(form.profileLabel(11)->text(), QString());
+}
+
+void TestProfileWindow::profileFileThatIsNoFileGivesTheBuiltInContent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("/dev/zero") << "zero";
+}
+
+// A named pipe would hold the window's opening until something wrote to it,
+// and /dev/zero never ends; either is passed over like a missing file.
+void TestProfileWindow::profileFileThatIsNoFileGivesTheBuiltInContent()
+{
+    QFETCH(QString, kind);
+    const QString path = m_test->storyDir.filePath(QStringLiteral("profile.txt"));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    QFile builtIn(QStringLiteral(":/assets/profile.txt"));
+    QVERIFY(builtIn.open(QIODevice::ReadOnly));
+    const ProfileText expected = ProfileText::parse(builtIn.readAll());
+
+    const Watchdog watchdog(std::chrono::seconds(10), "opening the profile");
+    ProfileWindow &form = openProfile();
+    QCOMPARE(form.profileLabel(0)->text(), expected.line(0));
 }
 
 void TestProfileWindow::parse_data()

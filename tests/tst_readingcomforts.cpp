@@ -95,6 +95,8 @@ private slots:
     void goingBackLooksLikeTheFirstReading_data();
     void goingBackLooksLikeTheFirstReading();
     void goingBackWithTheKeys();
+    void goingBackToAStopTheFileNoLongerHasMovesNothing_data();
+    void goingBackToAStopTheFileNoLongerHasMovesNothing();
 
     void skipReadsToTheEndAndStopsAtDialogs();
     void lettingGoOfControlReadsNormally();
@@ -405,6 +407,60 @@ void TestReadingComforts::goingBackWithTheKeys()
     QCOMPARE(window.comforts().historyView().maximumScroll(), fresh.maximumScroll());
     QCOMPARE(window.comforts().historyView().selected(), fresh.selected());
     QCOMPARE(window.comforts().historyView().selected(), window.comforts().history().entries().size() - 1);
+}
+
+void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing_data()
+{
+    QTest::addColumn<int>("keptLines"); // of chapter 1, as the file is cut
+    QTest::addColumn<QString>("replacement"); // for the stop's line, or nothing
+    QTest::newRow("the file cut shorter than the stop") << 10 << QString();
+    QTest::newRow("the stop's line no longer stops") << int(kChapterOne.size()) << "9,0,,もう止まらない。";
+}
+
+// The chapter is carried out again from its file as it is now. Edited since
+// it was read, the file may no longer stop where the history says: the
+// silent replay would then read on to the chapter's end, write the progress
+// and open the next chapter. Instead the history says so and nothing moves.
+void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
+{
+    QFETCH(int, keptLines);
+    QFETCH(QString, replacement);
+    constexpr int kStopLine = 12; // "8,0,＠,黒い舞台。"
+    ReadingWindow window(m_test->program);
+    readUntil(window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
+    const QByteArray storeBefore = storeContent(*m_test);
+    const QImage shown = grabOf(window);
+
+    QStringList edited = kChapterOne.mid(0, keptLines);
+    if (!replacement.isEmpty())
+        edited[kStopLine - 1] = replacement;
+    writeChapter(*m_test, 1, edited);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QVERIFY(window.comforts().isHistoryOpen());
+    const TextHistory &history = window.comforts().history();
+    const size_t entries = history.entries().size();
+    size_t index = entries;
+    for (size_t i = 0; i < entries; ++i) {
+        if (history.canGoBackTo(i) && history.entries()[i].stopLine == kStopLine)
+            index = i;
+    }
+    QVERIFY(index < entries);
+    window.comforts().historyView().select(index);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+
+    QVERIFY(window.comforts().isHistoryOpen());
+    QVERIFY2(window.comforts().historyView().note().contains(QStringLiteral("読み直せません")),
+        qPrintable(window.comforts().historyView().note()));
+    QCOMPARE(window.engine().lastStop().line, 17);
+    QCOMPARE(window.engine().lastStop().chapter, 1);
+    QCOMPARE(history.entries().size(), entries);
+    QCOMPARE(m_test->settings().currentChapter, int16_t(1));
+    QCOMPARE(storeContent(*m_test), storeBefore);
+    QVERIFY(m_test->errors.errors.empty());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QVERIFY(!window.comforts().isHistoryOpen());
+    QCOMPARE(grabOf(window), shown);
 }
 
 void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()

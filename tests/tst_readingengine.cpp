@@ -138,7 +138,7 @@ void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
         window.load();
         window.show();
         window.engine().openingTimer().setEnabled(false);
-        window.engine().fastForward(1, reached.stop.line);
+        window.engine().fastForward(1, reached.stop.line, ReadingEngine::FastForward::ReturnToStop);
         QVERIFY(m_test->errors.errors.empty());
         QCOMPARE(window.engine().lastStop().line, reached.stop.line);
         QCOMPARE(window.engine().lastStop().lines, reached.stop.lines);
@@ -159,7 +159,7 @@ void TestReadingEngine::fastForwardPastALineReadsOnFromTheNext()
     window.load();
     window.engine().openingTimer().setEnabled(false);
     // Line 5 is the caption; reading goes on normally from the pause after it.
-    window.engine().fastForward(1, 5);
+    window.engine().fastForward(1, 5, ReadingEngine::FastForward::ReturnToStop);
     QCOMPARE(recorder.lines, QList<int> { 6 });
     QCOMPARE(int(recorder.stops.size()), 1);
     QCOMPARE(recorder.stops[0].kind, ReadingStop::Kind::Pause);

@@ -1,6 +1,6 @@
 // The reader's own voice: V turns it on and off, each message is spoken as
 // it appears and silenced when the reader goes on, and without a speech
-// engine the key says so once, on the message area.
+// engine the key says so at every press, on the message area.
 
 #include "screens/readingwindow.h"
 #include "screens/selfvoicing.h"
@@ -26,8 +26,8 @@ private slots:
     void voiceStaysOnForTheNextWindow();
     void captionIsNotCutOffByTheMessage_data();
     void captionIsNotCutOffByTheMessage();
-    void withoutEngineTheKeySaysSoOnce_data();
-    void withoutEngineTheKeySaysSoOnce();
+    void withoutEngineTheKeySaysSoEveryTime_data();
+    void withoutEngineTheKeySaysSoEveryTime();
     void closingTheWindowSilencesIt();
 
 private:
@@ -135,14 +135,14 @@ void TestSelfVoicing::captionIsNotCutOffByTheMessage()
     QCOMPARE(m_speech.said.back(), spoken);
 }
 
-void TestSelfVoicing::withoutEngineTheKeySaysSoOnce_data()
+void TestSelfVoicing::withoutEngineTheKeySaysSoEveryTime_data()
 {
     QTest::addColumn<bool>("service"); // whether there is a speech service at all
     QTest::newRow("no engine installed") << true;
     QTest::newRow("no speech service") << false;
 }
 
-void TestSelfVoicing::withoutEngineTheKeySaysSoOnce()
+void TestSelfVoicing::withoutEngineTheKeySaysSoEveryTime()
 {
     QFETCH(bool, service);
     m_speech.hasEngine = false;
@@ -160,13 +160,14 @@ void TestSelfVoicing::withoutEngineTheKeySaysSoOnce()
     QCOMPARE(form.announcer().lastAnnouncement(), note.text());
     QVERIFY(m_speech.said.isEmpty());
 
-    // Said once: the key does nothing more.
+    // The note goes with the message; the next press says it again, so
+    // that the key is never silent.
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QVERIFY(note.isHidden());
     QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
     QTest::keyClick(form.windowHandle(), Qt::Key_V);
-    QVERIFY(note.isHidden());
-    QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
+    QVERIFY(!note.isHidden());
+    QCOMPARE(form.announcer().lastAnnouncement(), note.text());
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/filelock.h"
 #include "settings/settingsstore.h"
 #include "support/stderrcapture.h"
+#include "support/watchdog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +84,9 @@ private slots:
     void leftoversOfEarlierVersionsNeitherDelayNorFail();
     void leftoverUnfinishedFilesAreRemoved_data();
     void leftoverUnfinishedFilesAreRemoved();
+    void leftoverOfAKilledWriteIsClearedAtStart();
+    void storeThatIsNoFileGivesTheDefaultsWithANotice_data();
+    void storeThatIsNoFileGivesTheDefaultsWithANotice();
 
 private:
     QString startWriter(QProcess &process, int rounds, const QStringList &keyValues);
@@ -674,6 +679,83 @@ void TestSettingsStore::leftoverUnfinishedFilesAreRemoved()
     QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("2")));
     QCOMPARE(QFileInfo::exists(leftover), !removed);
     QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("2"));
+}
+
+// What a writer killed between finishing its file and the rename leaves is
+// gone at the next start, not only at the next save, unless another copy is
+// writing at that moment: its file is no leftover.
+void TestSettingsStore::leftoverOfAKilledWriteIsClearedAtStart()
+{
+    SettingsStore nothingYet(m_path);
+    nothingYet.clearLeftovers();
+    QVERIFY2(!QFileInfo::exists(QFileInfo(m_path).path()), "clearing leftovers created the folder");
+
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("1")));
+    const QString leftover = m_path + QStringLiteral(".unfinished");
+    writeBytes(leftover, "[setting]\nChapter_no=2\n");
+
+    QProcess holder;
+    holder.setProgram(QStringLiteral(VELDRANA_SETTINGS_WRITER));
+    holder.setArguments({ QStringLiteral("--hold"), m_path + QStringLiteral(".lock") });
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start();
+    QVERIFY(holder.waitForReadyRead(10000));
+    SettingsStore(m_path).clearLeftovers();
+    QVERIFY2(QFileInfo::exists(leftover), "the file of a write in progress was removed");
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+
+    SettingsStore(m_path).clearLeftovers();
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("1"));
+}
+
+void TestSettingsStore::storeThatIsNoFileGivesTheDefaultsWithANotice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("/dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+// A named pipe in the store's place would block the program before its
+// first window, and /dev/zero would fill the memory. Either is neither read
+// nor replaced: the reader is told once and reads on with the defaults.
+void TestSettingsStore::storeThatIsNoFileGivesTheDefaultsWithANotice()
+{
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    else if (kind == QStringLiteral("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_path));
+    else
+        QVERIFY(QDir().mkpath(m_path));
+    QStringList notices;
+    SettingsStore store(m_path);
+    store.setFailureNotice([&notices](const QString &text) { notices << text; });
+
+    StderrCapture capture;
+    QString first;
+    QString second;
+    bool written = true;
+    {
+        const Watchdog watchdog(std::chrono::seconds(10), "using a store that is no file");
+        first = store.read(settingskeys::kChapterNo, QStringLiteral("default"));
+        second = store.read(settingskeys::kCharaName, QStringLiteral("name"));
+        written = store.write(settingskeys::kChapterNo, QStringLiteral("2"));
+    }
+    const QString report = capture.finish();
+    QCOMPARE(first, QStringLiteral("default"));
+    QCOMPARE(second, QStringLiteral("name"));
+    QVERIFY(!written);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(
+        notices[0].startsWith(QStringLiteral("The settings could not be read from ") + m_path), qPrintable(notices[0]));
+    QVERIFY2(report.contains(QStringLiteral("could not save setting Chapter_no")), qPrintable(report));
+    const QFileInfo after(m_path);
+    QVERIFY(!after.isFile() || after.isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,10 +1,12 @@
 #include "support/readerfixture.h"
 #include "support/testprogram.h"
+#include "support/watchdog.h"
 #include "tools/storyboard/storyboardcompare.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 // Storyboards compared: two versions of a story, one with a message
 // inserted, one changed and one removed, give exactly those three changes,
@@ -17,6 +19,9 @@ private slots:
     void oneEditOfEachKind();
     void sameStoryHasNoChanges();
     void missingTranscriptIsAFailure();
+    void oldFolderThatCannotBeComparedIsRefusedFirst_data();
+    void oldFolderThatCannotBeComparedIsRefusedFirst();
+    void oldPicturesAreTakenOnlyFromInsideTheOldFolder();
     void matchStops_data();
     void matchStops();
 
@@ -25,7 +30,9 @@ private:
         int exitCode { -1 };
         QString lastLine;
     };
-    Outcome runTool(const QString &story, const QString &out, const QString &old = {});
+    // A run that has not ended within the time limit (a hang on a named
+    // pipe) is killed and gives exit code -2.
+    Outcome runTool(const QString &story, const QString &out, const QString &old = {}, int limitMs = 120000);
 };
 
 namespace {
@@ -51,15 +58,18 @@ const QStringList kSecondVersion {
 } // namespace
 
 TestStoryboardCompare::Outcome TestStoryboardCompare::runTool(
-    const QString &story, const QString &out, const QString &old)
+    const QString &story, const QString &out, const QString &old, int limitMs)
 {
     QStringList arguments { story, QStringLiteral("--out"), out, QStringLiteral("--chapter"), QStringLiteral("0") };
     if (!old.isEmpty())
         arguments << QStringLiteral("--compare") << old;
     QProcess tool;
     tool.start(QStringLiteral(VELDRANA_STORYBOARD_TOOL), arguments);
-    if (!tool.waitForFinished(120000))
-        return {};
+    if (!tool.waitForFinished(limitMs)) {
+        tool.kill();
+        tool.waitForFinished();
+        return { -2, QStringLiteral("did not finish") };
+    }
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(u'\n');
     return { tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, lines.last() };
 }
@@ -141,6 +151,132 @@ void TestStoryboardCompare::missingTranscriptIsAFailure()
     QTemporaryDir empty;
     QTemporaryDir after;
     QCOMPARE(runTool(story.storyPath(), after.path(), empty.path()).exitCode, 1);
+}
+
+void TestStoryboardCompare::oldFolderThatCannotBeComparedIsRefusedFirst_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<int>("exitCode");
+
+    // A missing folder is a mistake on the command line; a link to the
+    // folder written into would have the old storyboard overwritten and
+    // then compared with itself.
+    QTest::newRow("missing folder") << "missing" << 2;
+    QTest::newRow("link to the output folder") << "link to out" << 2;
+    // Neither a pipe nor a device is a transcript: the one would hang the
+    // tool, the other reads as no stops at all.
+    QTest::newRow("transcript is a named pipe") << "pipe" << 1;
+    QTest::newRow("transcript is /dev/zero") << "zero" << 1;
+}
+
+// Whatever is wrong with the old folder is told before the new storyboard
+// is written.
+void TestStoryboardCompare::oldFolderThatCannotBeComparedIsRefusedFirst()
+{
+    QFETCH(QString, old);
+    QFETCH(int, exitCode);
+    TestProgram story;
+    writeChapter(story, 0, { "9,0,,ひとこと" });
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString oldFolder = dir.filePath(QStringLiteral("old"));
+    QByteArray transcriptBefore;
+    if (old == QStringLiteral("link to out")) {
+        QCOMPARE(runTool(story.storyPath(), out).exitCode, 0);
+        QFile transcript(QDir(out).filePath(QStringLiteral("transcript.jsonl")));
+        QVERIFY(transcript.open(QIODevice::ReadOnly));
+        transcriptBefore = transcript.readAll();
+        QVERIFY(QFile::link(out, oldFolder));
+    } else if (old != QStringLiteral("missing")) {
+        QVERIFY(dir.mkdir(QStringLiteral("old")));
+        const QString transcript = QDir(oldFolder).filePath(QStringLiteral("transcript.jsonl"));
+        if (old == QStringLiteral("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(transcript).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), transcript));
+    }
+
+    const Outcome outcome = runTool(story.storyPath(), out, oldFolder, 30000);
+    QCOMPARE(outcome.exitCode, exitCode);
+    if (old == QStringLiteral("link to out")) {
+        QFile transcript(QDir(out).filePath(QStringLiteral("transcript.jsonl")));
+        QVERIFY(transcript.open(QIODevice::ReadOnly));
+        QCOMPARE(transcript.readAll(), transcriptBefore);
+        QVERIFY(!QFileInfo::exists(QDir(out).filePath(QStringLiteral("changes.html"))));
+    } else {
+        QVERIFY2(!QFileInfo::exists(out), "the new storyboard was written before the old one was refused");
+    }
+}
+
+// A transcript names its stops' pictures; the old storyboard's are copied
+// beside changes.html. A name that leaves the old folder, or a file that is
+// no picture file, is shown as a missing picture and copied nowhere.
+void TestStoryboardCompare::oldPicturesAreTakenOnlyFromInsideTheOldFolder()
+{
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    QVERIFY(dir.mkdir(QStringLiteral("old")) && dir.mkdir(QStringLiteral("new")));
+    const QDir oldDir(dir.filePath(QStringLiteral("old")));
+    const QDir newDir(dir.filePath(QStringLiteral("new")));
+    QImage secret(4, 4, QImage::Format_RGB32);
+    secret.fill(Qt::red);
+    QVERIFY(secret.save(dir.filePath(QStringLiteral("secret.png")), "PNG"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(oldDir.filePath(QStringLiteral("inside.png")), "PNG"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret.png")), oldDir.filePath(QStringLiteral("link.png"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(oldDir.filePath(QStringLiteral("pipe.png"))).constData(), 0600), 0);
+
+    // The same stops in both, so that each old picture is compared with
+    // the new one; only the names of the old pictures differ.
+    const QStringList oldNames { "../secret.png", dir.filePath(QStringLiteral("secret.png")), "link.png", "pipe.png",
+        "inside.png" };
+    QByteArray oldTranscript;
+    QByteArray newTranscript;
+    for (qsizetype i = 0; i < oldNames.size(); ++i) {
+        const QString text = QStringLiteral("台詞%1").arg(i);
+        const QString newName = QStringLiteral("stop-%1.png").arg(i);
+        QImage shown(4, 4, QImage::Format_RGB32);
+        shown.fill(Qt::green);
+        QVERIFY(shown.save(newDir.filePath(newName), "PNG"));
+        const auto record = [&](const QString &image) {
+            return QJsonDocument(QJsonObject { { "stop", int(i) + 1 }, { "chapter", 0 }, { "file", "dat/r00" },
+                                     { "line", int(i) + 1 }, { "kind", "message" }, { "speaker", "" },
+                                     { "lines", QJsonArray { text } }, { "image", image } })
+                       .toJson(QJsonDocument::Compact)
+                + '\n';
+        };
+        oldTranscript += record(oldNames[i]);
+        newTranscript += record(newName);
+    }
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(oldDir.filePath(QStringLiteral("transcript.jsonl")), oldTranscript));
+    QVERIFY(write(newDir.filePath(QStringLiteral("transcript.jsonl")), newTranscript));
+
+    StoryboardComparison comparison;
+    {
+        const Watchdog watchdog(std::chrono::seconds(10), "comparing with a picture that is a named pipe");
+        comparison = compareStoryboards(oldDir.path(), newDir.path());
+    }
+    QVERIFY2(comparison.failure.isEmpty(), qPrintable(comparison.failure));
+    QCOMPARE(int(comparison.changes.size()), int(oldNames.size()));
+    for (qsizetype i = 0; i < oldNames.size(); ++i) {
+        const StopChange &change = comparison.changes[size_t(i)];
+        QCOMPARE(change.kind, StopChange::Kind::Changed);
+        QCOMPARE(change.oldImage.isEmpty(), oldNames[i] != QStringLiteral("inside.png"));
+    }
+    QCOMPARE(QDir(newDir.filePath(QStringLiteral("changes"))).entryList({ "old-*" }, QDir::Files),
+        QStringList { "old-0005.png" });
+    QCOMPARE(QImage(newDir.filePath(comparison.changes.back().oldImage)).pixel(0, 0), QColor(Qt::blue).rgb());
+    QFile page(newDir.filePath(QStringLiteral("changes.html")));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QVERIFY(!html.contains(QStringLiteral("secret")));
+    QCOMPARE(html.count(QStringLiteral("<div class=\"missing\">")), 4);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 // story folder keeps its progress in.
 
 #include "engine/storydriver.h"
+#include "engine/texthistory.h"
 #include "engine/warppoint.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
 #include "settings/settingsroutines.h"
@@ -12,6 +14,7 @@
 #include "settings/storystore.h"
 #include "support/readerfixture.h"
 
+#include <QClipboard>
 #include <QtTest>
 
 namespace {
@@ -43,6 +46,9 @@ private slots:
     void parse_data();
     void parse();
     void warpLooksLikeReadingThere();
+    void warpedReadingGoesBackAsAnyOther_data();
+    void warpedReadingGoesBackAsAnyOther();
+    void clipboardGetsTheMessageTheWarpLandsOn();
     void storeOfEachStory();
 
 private:
@@ -136,6 +142,58 @@ void TestWarp::warpLooksLikeReadingThere()
         QCOMPARE(m_test->sound.played.size(), heard);
         QVERIFY(m_test->messageBoxes.isEmpty());
     }
+}
+
+void TestWarp::warpedReadingGoesBackAsAnyOther_data()
+{
+    QTest::addColumn<int>("stop"); // of the reading from the chapter's start: lines 5, 7, 10, 12
+    QTest::newRow("the message the warp landed on") << 0;
+    QTest::newRow("a message read since") << 2;
+}
+
+// The chapter of a warp was opened out of sight, in the fast-forward; its
+// start is kept all the same, and the history holds the message the warp
+// landed on, so that going back works as in any reading.
+void TestWarp::warpedReadingGoesBackAsAnyOther()
+{
+    QFETCH(int, stop);
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    m_test->useStageMaskColor();
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    QCOMPARE(int(stops.size()), 4);
+
+    m_test->program.transparentDrawing.maskColor = 0;
+    ReadingWindow window(m_test->program);
+    startWarpedReading(window, m_test->program, WarpPoint { 1, 5 });
+    StoryDriver driver(window.engine(), StoryDriver::Scope::OneChapter);
+    while (window.engine().lastStop().line < 12 && driver.goOn()) { }
+    QCOMPARE(window.engine().lastStop().line, 12);
+
+    const TextHistory &history = window.comforts().history();
+    const int line = stops[size_t(stop)].stop.line;
+    size_t index = history.entries().size();
+    for (size_t i = 0; i < history.entries().size(); ++i) {
+        if (history.canGoBackTo(i) && history.entries()[i].stopLine == line)
+            index = i;
+    }
+    QVERIFY2(index < history.entries().size(), "the history holds no message to go back to");
+    QVERIFY(window.comforts().goBackTo(index));
+    QVERIFY(m_test->errors.errors.empty());
+    QCOMPARE(window.engine().lastStop().line, line);
+    QVERIFY(grabOf(window) == stops[size_t(stop)].grab);
+}
+
+// With --clipboard every message shown goes to the clipboard, the one a
+// warp lands on first of all.
+void TestWarp::clipboardGetsTheMessageTheWarpLandsOn()
+{
+    m_test->program.messagesToClipboard = true;
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    ReadingWindow window(m_test->program);
+    startWarpedReading(window, m_test->program, WarpPoint { 1, 10 });
+    QCOMPARE(window.engine().lastStop().line, 10);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("カイル\n短い行。\n二行目"));
 }
 
 void TestWarp::storeOfEachStory()

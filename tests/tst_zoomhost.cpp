@@ -268,14 +268,18 @@ void TestZoomHost::factorOneLeavesEveryPixelAsItWas()
     QVERIFY(!m_form->zoomHost().view());
     m_form->zoomHost().setWindowedZoom(3);
     QVERIFY(m_form->zoomHost().view());
+    // The message on screen is drawn again at the new resolution, as sharp
+    // as one typed there, not enlarged from the old one.
+    const Surface &text = m_form->messageWindow().textSurface().surface();
+    QCOMPARE(text.devicePixelRatio(), 3.0);
+    const QImage redrawnAtThree = text.image();
+    retypeMessage();
+    QCOMPARE(text.image(), redrawnAtThree);
     m_form->zoomHost().setWindowedZoom(1);
     QVERIFY(!m_form->zoomHost().view());
     QCOMPARE(m_form->size(), kContent);
-    // The text surface went to 3 and back; what it holds is what it held.
-    QCOMPARE(m_form->messageWindow().textSurface().surface().devicePixelRatio(), 1.0);
-    // What was typed at 3 is reduced, not as it was drawn at 1; typed again,
-    // every pixel is the same.
-    retypeMessage();
+    // Back at 1, every pixel is what it was, the message's text included.
+    QCOMPARE(text.devicePixelRatio(), 1.0);
     QCOMPARE(grab(), before);
 }
 

@@ -22,12 +22,13 @@ for set in "$@"; do
   case "$set" in
     --test)
       # The tests make sounds with sox and check the source format; the
-      # package test builds the Debian package and checks it.
-      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils)
-      # The acceptance suite: the reader on a private Xvfb, keys and clicks
+      # package test builds the Debian package and checks it; Neovim is the
+      # editor that the language server's test speaks to.
+      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils neovim)
+      # The acceptance suites: the reader on a private Xvfb, keys and clicks
       # through XTEST, the screen and the clipboard read back, sounds to a
       # null sink, and Qt's accessibility bridge on a private bus.
-      packages+=(xvfb python3-xlib python3-pil pulseaudio dbus at-spi2-core)
+      packages+=(xvfb xdotool python3-xlib python3-pil pulseaudio dbus at-spi2-core)
       ;;
     --a11y)
       # tools/a11y-check.sh: the reader under Xvfb, read by keys, its

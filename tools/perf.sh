@@ -57,7 +57,7 @@ fi
 echo "== Building (Release) in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDRANA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-for program in bare_window startup_probe longread_probe bench_reader bench_message bench_check bench_storyboard; do
+for program in bare_window startup_probe longread_probe bench_reader bench_message bench_check bench_storyboard bench_live; do
   if [ ! -x "$build/bench/$program" ]; then
     echo "perf.sh: $build/bench/$program was not built (is libbenchmark-dev installed?)" >&2
     exit 1
@@ -230,6 +230,16 @@ print(f"storyboard stops per second ({int(b['stops'])} stops)\toffscreen\t{b['st
 EOF
 }
 
+measure_live() {
+  local json="$scratch/live.json"
+  benchmark_json bench_live 'BM_SaveToScreen' "$json"
+  python3 - "$json" >>"$results" <<'EOF'
+import json, sys
+b = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration'][0]
+print(f"live reading, save to screen on the demo story\toffscreen\t{b['save_ms']:.1f} ms\t300 ms (the reload {b['ratio']:.2f} x a plain warp of {b['warp_ms']:.1f} ms)\t{b['save_ms'] / 300.0:.2f}\t<= 1.0")
+EOF
+}
+
 for platform in "${platforms[@]}"; do
   if [ "$platform" = xcb ]; then
     if ! start_xvfb; then
@@ -249,6 +259,7 @@ for platform in "${platforms[@]}"; do
   if [ "$platform" = offscreen ]; then
     measure_check
     measure_storyboard
+    measure_live
   fi
 done
 

@@ -5,7 +5,12 @@
 
 #include "harness/headlessprogram.h"
 #include "platform/commandline.h"
+#include "platform/livechannel.h"
+#include "settings/storystore.h"
+#include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
+#include "tools/lsp/jsonrpcstream.h"
+#include "tools/lsp/languageserver.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -29,6 +34,23 @@ QString counted(qsizetype n, const char *one, const char *many)
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
+// The language server, until the editor says "exit" or closes its end.
+int serveLanguage()
+{
+    JsonRpcStream stream(stdin, stdout);
+    LanguageServer server([&stream](const QJsonObject &message) { stream.write(message); },
+        [](const QString &storyFolder, const QString &place) {
+            return livechannel::send(liveChannelNameFor(storyFolder), livechannel::warpRequest(place));
+        });
+    while (!server.hasExited()) {
+        const std::optional<QJsonObject> message = stream.read();
+        if (!message)
+            return 1;
+        server.handle(*message);
+    }
+    return server.exitStatus();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -48,9 +70,19 @@ int main(int argc, char **argv)
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
     const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
         QStringLiteral("Check as if sound effects were switched off in the reader settings."));
+    const QCommandLineOption formatOption(QStringLiteral("format"),
+        QStringLiteral("text (the default): as a compiler reports; json: one JSON object a line per finding, with "
+                       "file, line, column, endColumn, severity, code, message and hint, and no count."),
+        QStringLiteral("FORMAT"), QStringLiteral("text"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(soundOffOption);
+    const QCommandLineOption lspOption(QStringLiteral("lsp"),
+        QStringLiteral("Serve an editor as a Language Server Protocol server over standard input and output: the "
+                       "same findings as the editor's text changes, hover, completion, go to definition, the "
+                       "chapter's messages as symbols, and \"Show in reader\" for a reading started with --live."));
+    parser.addOption(formatOption);
+    parser.addOption(lspOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
         QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
         QStringLiteral("[STORY_DIR]"));
@@ -69,6 +101,20 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitClean;
     }
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        print(stderr, QStringLiteral("veldrana-check: %1\n").arg(problem));
+        return kExitUsage;
+    }
+    if (parser.isSet(lspOption))
+        return serveLanguage();
+    const QString format = parser.value(formatOption);
+    if (format != QLatin1String("text") && format != QLatin1String("json")) {
+        print(stderr,
+            QStringLiteral("veldrana-check: the format is text or json, not %1\n").arg(format)
+                + helpText(parser, QCoreApplication::applicationName()));
+        return kExitUsage;
+    }
+    const bool json = format == QLatin1String("json");
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         print(stderr,
@@ -87,14 +133,18 @@ int main(int argc, char **argv)
     qsizetype errors = 0;
     qsizetype warnings = 0;
     for (const Finding &finding : checker.run()) {
-        print(stdout, formatFinding(finding));
+        if (json)
+            print(stdout, QString::fromUtf8(findingdetails::jsonLine(finding)) + QLatin1Char('\n'));
+        else
+            print(stdout, formatFinding(finding));
         if (finding.severity == Finding::Severity::Error)
             ++errors;
         else
             ++warnings;
     }
-    print(stdout,
-        counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings")
-            + QLatin1Char('\n'));
+    if (!json)
+        print(stdout,
+            counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings")
+                + QLatin1Char('\n'));
     return errors > 0 ? kExitErrors : kExitClean;
 }

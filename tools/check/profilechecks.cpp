@@ -5,7 +5,6 @@
 #include "screens/program.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 
 namespace {
@@ -17,14 +16,28 @@ const QString kFileName = QStringLiteral("profile.txt");
 std::vector<Finding> checkProfileText(Program &program)
 {
     std::vector<Finding> findings;
-    QFile file(QDir(program.services.storyFolder).filePath(kFileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return findings;
-    const QByteArray content = file.readAll();
-    const QString text = decodeProfileText(content);
     const auto warn = [&findings](int line, const QString &lineText, const QString &message) {
         findings.push_back({ Finding::Severity::Warning, kFileName, line, lineText, message });
     };
+    QByteArray content;
+    switch (readProfileFile(program.services.storyFolder, content)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
+        return findings;
+    case FileOpening::Folder:
+    case FileOpening::NotRegular:
+        warn(0, {},
+            QStringLiteral("profile.txt is no regular file (a folder, a named pipe or a device): the reader "
+                           "ignores it and shows its built-in profile"));
+        return findings;
+    case FileOpening::TooLarge:
+        warn(0, {},
+            QStringLiteral("profile.txt is larger than %1 MB: the reader ignores it and shows its built-in profile")
+                .arg(kLargestTextFileBytes / (1024 * 1024)));
+        return findings;
+    }
+    const QString text = decodeProfileText(content);
     if (profileEncodingOf(content) == ProfileEncoding::Cp932 && text.contains(QChar(0xFFFD)))
         warn(0, {},
             QStringLiteral("the file is neither valid UTF-8 nor valid CP932: the bytes that fit neither show as "

@@ -5,10 +5,13 @@
 #include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
 #include "engine/scenariocommand.h"
+#include "harness/chapterdryrun.h"
 #include "harness/headlessprogram.h"
+#include "harness/unseenfrontend.h"
 #include "platform/int16.h"
 #include "platform/picture.h"
 #include "platform/picturecache.h"
+#include "platform/regularfile.h"
 #include "platform/runtimeerror.h"
 #include "platform/scenariofile.h"
 #include "platform/soundcache.h"
@@ -20,7 +23,6 @@
 #include "tools/check/profilechecks.h"
 #include "tools/check/textchecks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -28,57 +30,6 @@
 namespace {
 
 const QChar kReplacement(0xFFFD); // what the line reader makes of a bad byte
-
-bool startsWithUtf8Mark(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(3) == "\xEF\xBB\xBF";
-}
-
-// The front end of a check: the stage's buffers with no window to show
-// them, so that every picture is loaded and every character table lookup is
-// made as the reader makes them; the name question answered with the
-// default name, the settings dialog closed unchanged; nothing else shown.
-// Nobody sees the frames, so the stage only loads: no frame is composed. A
-// picture whose file has not changed since it loaded is taken from the
-// cache; a file that fails is read again every time.
-class CheckingFrontEnd : public ReaderFrontEnd {
-public:
-    explicit CheckingFrontEnd(Program &program)
-        : m_program(program)
-        , m_frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black)
-        , m_stage(program.programState, program.transparentDrawing, program.services.storyFolder, m_frame,
-              Stage::Drawing::LoadOnly, [this](const QString &path) { return m_pictures.load(path); })
-    {
-    }
-
-    Stage &stage() { return m_stage; }
-
-    void drawOnStage(const ScenarioCommand &command) override { m_stage.carryOut(command); }
-    void clearMessageText() override { }
-    void showBalloon(int) override { }
-    void hideBalloon() override { }
-    void showSpeaker(const QString &) override { }
-    void typeCharacter(QChar, QPoint) override { }
-    void showNextMark(bool) override { }
-    void showChapterCaption(const QString &) override { }
-    void hideChapterCaption() override { }
-    void showClosingPanel() override { }
-    void playSound(const QString &path, SoundMode mode) override { m_program.services.sound->play(path, mode); }
-    void askHeroName() override
-    {
-        acceptHeroName(m_program.programState.settings, m_program.services.store, kDefaultHeroName);
-    }
-    void openReaderSettings() override { }
-    void yieldToEvents() override { }
-    void endReading() override { }
-
-private:
-    Program &m_program;
-    PictureCache m_pictures;
-    UnshownSurface m_frame;
-    Stage m_stage;
-};
 
 // Checks one story: one reading engine for the whole run, as in a new game,
 // so that the character table and the hero's name carry from one chapter
@@ -129,7 +80,7 @@ private:
     void checkMessage(const Place &place, const ScenarioCommand &command);
 
     HeadlessProgram m_tool;
-    CheckingFrontEnd m_frontEnd;
+    UnseenFrontEnd m_frontEnd;
     ReadingEngine m_engine;
     bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
     QSet<QString> m_picturesLookedAt;
@@ -157,10 +108,10 @@ void Run::checkChapter(int16_t chapter)
     if (storyPathNeedsCaseFolding(folder, name))
         warn({ shownName, 0, QString() }, textchecks::letterCaseWarning(name, shownName));
 
-    const bool utf8 = startsWithUtf8Mark(path);
-    QFile bytes(path);
-    const QString utf8Unmarked
-        = bytes.open(QIODevice::ReadOnly) ? textchecks::utf8WithoutMarkWarning(bytes.readAll()) : QString();
+    QByteArray bytes;
+    const bool read = readRegularFile(path, kLargestTextFileBytes, bytes) == FileOpening::Opened;
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const QString utf8Unmarked = read ? textchecks::utf8WithoutMarkWarning(bytes) : QString();
     if (!utf8Unmarked.isEmpty())
         warn({ shownName, 0, QString() }, utf8Unmarked);
     // The file-wide warning says it all; one per garbled line would bury it.
@@ -203,18 +154,8 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
 
 void Run::reportError(const Place &place, const RuntimeError &error)
 {
-    QString detail = error.detail();
-    detail.replace(m_tool.program.services.storyFolder + QLatin1Char('/'), QString());
-    QString message = errorKindText(error.kind());
-    if (!detail.isEmpty())
-        message += QStringLiteral(": ") + detail;
-
-    const QChar key = place.text.front();
-    if (key == u'0' && error.kind() == ErrorKind::Overflow)
-        message += QStringLiteral(" (a pause lasts 1 to 32 seconds)");
-    else if ((key == u'8' || key == u'9') && place.text.size() >= 2)
-        message += QStringLiteral(" (a message is a balloon digit, a comma, the speaker and its lines)");
-    add(Finding::Severity::Error, place, message);
+    add(Finding::Severity::Error, place,
+        faultMessage(error.kind(), error.detail(), place.text, m_tool.program.services.storyFolder));
 }
 
 // The line has run without fault; what remains are things the reader does

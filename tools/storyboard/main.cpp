@@ -88,6 +88,10 @@ int main(int argc, char **argv)
         print(stdout, versionText(QCoreApplication::applicationName()));
         return kExitDone;
     }
+    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
+        print(stderr, QStringLiteral("veldrana-storyboard: %1\n").arg(problem));
+        return kExitUsage;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return usageError(parser, QStringLiteral("one story folder at most"));
@@ -104,8 +108,13 @@ int main(int argc, char **argv)
     QString compareFolder;
     if (parser.isSet(compareOption)) {
         compareFolder = QDir(parser.value(compareOption)).absolutePath();
-        // The run clears the pictures of the folder it writes into.
-        if (QDir::cleanPath(compareFolder) == QDir::cleanPath(options.outFolder))
+        if (!QFileInfo(compareFolder).isDir())
+            return usageError(parser, QStringLiteral("--compare: %1 is not a folder").arg(compareFolder));
+        // The run clears the pictures of the folder it writes into; a link
+        // to it, or a path through one, is the same folder.
+        const QString outCanonical = QFileInfo(options.outFolder).canonicalFilePath();
+        if (QDir::cleanPath(compareFolder) == QDir::cleanPath(options.outFolder)
+            || (!outCanonical.isEmpty() && QFileInfo(compareFolder).canonicalFilePath() == outCanonical))
             return usageError(parser, QStringLiteral("--compare needs a folder other than --out"));
     }
     if (parser.isSet(chapterOption)) {
@@ -114,6 +123,19 @@ int main(int argc, char **argv)
         if (!ok || chapter < 0 || chapter > 5)
             return usageError(parser, QStringLiteral("--chapter takes a number from 0 to 5"));
         options.chapter = chapter;
+    }
+
+    // The old storyboard is read before the new one is written, so that one
+    // that cannot be compared with is told at once.
+    std::vector<RecordedStop> oldStops;
+    if (!compareFolder.isEmpty()) {
+        QString problem;
+        std::optional<std::vector<RecordedStop>> stops = readTranscript(compareFolder, &problem);
+        if (!stops) {
+            print(stderr, QStringLiteral("veldrana-storyboard: ") + problem + QLatin1Char('\n'));
+            return kExitFailed;
+        }
+        oldStops = std::move(*stops);
     }
 
     const StoryboardResult result = Storyboard(options).run();
@@ -128,7 +150,7 @@ int main(int argc, char **argv)
         return kExitFailed;
     }
     if (!compareFolder.isEmpty()) {
-        const StoryboardComparison comparison = compareStoryboards(compareFolder, options.outFolder);
+        const StoryboardComparison comparison = compareStoryboards(compareFolder, oldStops, options.outFolder);
         if (!comparison.failure.isEmpty()) {
             print(stderr, QStringLiteral("veldrana-storyboard: ") + comparison.failure + QLatin1Char('\n'));
             return kExitFailed;

@@ -1,7 +1,12 @@
 #include "tools/storyboard/storyboardcompare.h"
 
+#include "platform/picture.h"
+#include "platform/regularfile.h"
+#include "platform/runtimeerror.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,10 +85,39 @@ QString stopText(const RecordedStop &stop)
     return text;
 }
 
+// A figure with no picture stands for a stop whose picture is missing.
 QString figure(const QString &title, const QString &image, const QString &text)
 {
+    if (image.isEmpty())
+        return QStringLiteral("<figure><div class=\"label\">%1</div><div class=\"missing\">picture missing</div>%2"
+                              "</figure>")
+            .arg(escaped(title), text);
     return QStringLiteral("<figure><div class=\"label\">%1</div><img src=\"%2\" alt=\"%1\">%3</figure>")
         .arg(escaped(title), escaped(image), text);
+}
+
+// The bytes of a stop's picture, or nothing when the transcript's name for
+// it leaves the storyboard's folder (an absolute name, "..", or a link that
+// points elsewhere) or names no regular file of a picture's size. A
+// transcript is the author's file, but one that names /etc/passwd must not
+// have it copied beside changes.html.
+std::optional<QByteArray> stopPicture(const QDir &folder, const QString &name)
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QChar(u'\0')))
+        return std::nullopt;
+    const QString cleaned = QDir::cleanPath(name);
+    if (cleaned == QStringLiteral("..") || cleaned.startsWith(QStringLiteral("../")))
+        return std::nullopt;
+    const QString root = folder.canonicalPath();
+    const QString target = QFileInfo(folder.filePath(cleaned)).canonicalFilePath();
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (root.isEmpty() || !target.startsWith(inside))
+        return std::nullopt;
+    try {
+        return readPictureFileBytes(target);
+    } catch (const RuntimeError &) {
+        return std::nullopt;
+    }
 }
 
 const char kStyle[] = R"(
@@ -102,6 +136,7 @@ figure img { display: block; width: 100%; height: auto; image-rendering: pixelat
 .where { color: #555; font-size: 12px; margin-top: 4px; }
 .speaker { font-weight: bold; font-size: 13px; }
 .lines { white-space: pre-wrap; font-size: 13px; }
+.missing { padding: 24px; text-align: center; color: #a00; background: #fee; border: 1px solid #ddd; }
 )";
 
 QByteArray changesPage(const StoryboardComparison &comparison, const QString &oldFolder)
@@ -126,7 +161,9 @@ QByteArray changesPage(const StoryboardComparison &comparison, const QString &ol
             QStringList what;
             if (change.textChanged)
                 what << QStringLiteral("text");
-            if (change.changedPixels != 0)
+            if (change.oldImage.isEmpty())
+                what << QStringLiteral("old picture missing");
+            else if (change.changedPixels != 0)
                 what << (change.changedPixels < 0 ? QStringLiteral("picture size")
                                                   : QStringLiteral("%1 pixels").arg(change.changedPixels));
             html += QStringLiteral("<h2>Changed: stop %1 (old stop %2): %3</h2><div class=\"row\">")
@@ -143,74 +180,16 @@ QByteArray changesPage(const StoryboardComparison &comparison, const QString &ol
     return html.toUtf8();
 }
 
-// How alike two stops' texts are, 0 to 1: the length of their longest
-// common run of characters, not necessarily adjacent, over the longer text.
-double likeness(const RecordedStop &a, const RecordedStop &b)
-{
-    if (a.kind != b.kind)
-        return 0;
-    const QString x = a.speaker + QLatin1Char('\n') + a.lines.join(QLatin1Char('\n'));
-    const QString y = b.speaker + QLatin1Char('\n') + b.lines.join(QLatin1Char('\n'));
-    std::vector<int> row(size_t(y.size()) + 1, 0);
-    for (qsizetype i = 0; i < x.size(); ++i) {
-        int diagonal = 0;
-        for (qsizetype j = 0; j < y.size(); ++j) {
-            const int above = row[size_t(j) + 1];
-            row[size_t(j) + 1] = x[i] == y[j] ? diagonal + 1 : std::max(above, row[size_t(j)]);
-            diagonal = above;
-        }
-    }
-    return double(row.back()) / double(std::max(x.size(), y.size()));
-}
-
-// Pairs, in order, the old and new stops of one gap between matches that
-// are at least half alike, the pairing that is most alike in all. A gap
-// too large for that (a chapter rewritten) is paired in plain order.
-std::vector<std::pair<size_t, size_t>> pairAlike(const std::vector<RecordedStop> &before,
-    const std::vector<size_t> &removed, const std::vector<RecordedStop> &after, const std::vector<size_t> &added)
-{
-    constexpr size_t kLargestGap = 4096;
-    constexpr double kAlike = 0.5;
-    const size_t a = removed.size();
-    const size_t b = added.size();
-    std::vector<std::pair<size_t, size_t>> pairs;
-    if (a * b > kLargestGap) {
-        for (size_t k = 0; k < std::min(a, b); ++k)
-            pairs.emplace_back(removed[k], added[k]);
-        return pairs;
-    }
-    std::vector<double> alike(a * b);
-    for (size_t i = 0; i < a; ++i)
-        for (size_t j = 0; j < b; ++j)
-            alike[i * b + j] = likeness(before[removed[i]], after[added[j]]);
-    // best[i][j]: the most likeness the stops from i and j on can pair up.
-    std::vector<double> best((a + 1) * (b + 1), 0);
-    const auto at = [&best, b](size_t i, size_t j) -> double & { return best[i * (b + 1) + j]; };
-    for (size_t i = a; i-- > 0;)
-        for (size_t j = b; j-- > 0;) {
-            const double paired = alike[i * b + j] >= kAlike ? alike[i * b + j] + at(i + 1, j + 1) : 0;
-            at(i, j) = std::max({ paired, at(i + 1, j), at(i, j + 1) });
-        }
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a && j < b) {
-        if (alike[i * b + j] >= kAlike && at(i, j) == alike[i * b + j] + at(i + 1, j + 1)) {
-            pairs.emplace_back(removed[i++], added[j++]);
-        } else if (at(i, j) == at(i + 1, j)) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return pairs;
-}
-
 } // namespace
+
+StopText RecordedStop::text() const
+{
+    return { chapter, kind, speaker, lines };
+}
 
 QString RecordedStop::identity() const
 {
-    return QString::number(chapter) + QLatin1Char('\x1f') + kind + QLatin1Char('\x1f') + speaker + QLatin1Char('\x1f')
-        + lines.join(QLatin1Char('\x1e'));
+    return text().identity();
 }
 
 QString StoryboardComparison::summary() const
@@ -220,22 +199,33 @@ QString StoryboardComparison::summary() const
 
 std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, QString *problem)
 {
-    QFile file(QDir(folder).filePath(QStringLiteral("transcript.jsonl")));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QString path = QDir(folder).filePath(QStringLiteral("transcript.jsonl"));
+    QByteArray bytes;
+    switch (readRegularFile(path, kLargestTextFileBytes, bytes)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::CannotOpen:
+    case FileOpening::Folder:
         *problem = QStringLiteral("%1 holds no storyboard (no transcript.jsonl)").arg(folder);
+        return std::nullopt;
+    case FileOpening::NotRegular:
+        *problem = QStringLiteral("%1 holds no storyboard (transcript.jsonl is not a regular file)").arg(folder);
+        return std::nullopt;
+    case FileOpening::TooLarge:
+        *problem = QStringLiteral("%1 holds no storyboard (transcript.jsonl is too large for one)").arg(folder);
         return std::nullopt;
     }
     std::vector<RecordedStop> stops;
     int lineNumber = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
         ++lineNumber;
         if (line.isEmpty())
             continue;
         QJsonParseError error;
         const QJsonObject record = QJsonDocument::fromJson(line, &error).object();
         if (error.error != QJsonParseError::NoError) {
-            *problem = QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(lineNumber).arg(error.errorString());
+            *problem = QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(error.errorString());
             return std::nullopt;
         }
         // The record of a run-time error ends a transcript; it is no stop.
@@ -258,74 +248,36 @@ std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, Q
 
 std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, const std::vector<RecordedStop> &after)
 {
-    // The table of common subsequence lengths from each pair of positions to
-    // the ends; a story of a few thousand stops keeps it to a few megabytes.
-    const size_t n = before.size();
-    const size_t m = after.size();
-    // Each stop's identity once, not once for every cell of the table.
-    std::vector<QString> oldIds;
-    std::vector<QString> newIds;
+    std::vector<StopText> oldTexts;
+    std::vector<StopText> newTexts;
     for (const RecordedStop &stop : before)
-        oldIds.push_back(stop.identity());
+        oldTexts.push_back(stop.text());
     for (const RecordedStop &stop : after)
-        newIds.push_back(stop.identity());
-    std::vector<int> table((n + 1) * (m + 1), 0);
-    const auto at = [&table, m](size_t i, size_t j) -> int & { return table[i * (m + 1) + j]; };
-    for (size_t i = n; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            at(i, j) = oldIds[i] == newIds[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
-
+        newTexts.push_back(stop.text());
     std::vector<StopChange> changes;
-    const auto note = [&changes](StopChange::Kind kind, std::optional<RecordedStop> was, std::optional<RecordedStop> is,
-                          bool textChanged) {
+    for (const StopPair &pair : pairStops(oldTexts, newTexts)) {
         StopChange change;
-        change.kind = kind;
-        change.before = std::move(was);
-        change.after = std::move(is);
-        change.textChanged = textChanged;
-        changes.push_back(std::move(change));
-    };
-    std::vector<size_t> removed;
-    std::vector<size_t> added;
-    // The stops left between two matches: those most alike, in order, are
-    // the same stops with their text changed; the rest came or went.
-    const auto flush = [&] {
-        const std::vector<std::pair<size_t, size_t>> pairs = pairAlike(before, removed, after, added);
-        size_t r = 0;
-        size_t a = 0;
-        for (const auto &[oldIndex, newIndex] : pairs) {
-            for (; removed[r] != oldIndex; ++r)
-                note(StopChange::Kind::Removed, before[removed[r]], std::nullopt, false);
-            for (; added[a] != newIndex; ++a)
-                note(StopChange::Kind::Added, std::nullopt, after[added[a]], false);
-            note(StopChange::Kind::Changed, before[oldIndex], after[newIndex], true);
-            ++r;
-            ++a;
-        }
-        for (; r < removed.size(); ++r)
-            note(StopChange::Kind::Removed, before[removed[r]], std::nullopt, false);
-        for (; a < added.size(); ++a)
-            note(StopChange::Kind::Added, std::nullopt, after[added[a]], false);
-        removed.clear();
-        added.clear();
-    };
-    size_t i = 0;
-    size_t j = 0;
-    while (i < n || j < m) {
-        if (i < n && j < m && oldIds[i] == newIds[j]) {
-            flush();
+        switch (pair.kind) {
+        case StopPair::Kind::Same:
+        case StopPair::Kind::Changed:
             // A matched pair is listed for its pictures to be compared; it
             // stays out of the result when they are the same.
-            note(StopChange::Kind::Changed, before[i], after[j], false);
-            ++i;
-            ++j;
-        } else if (j == m || (i < n && at(i + 1, j) >= at(i, j + 1))) {
-            removed.push_back(i++);
-        } else {
-            added.push_back(j++);
+            change.kind = StopChange::Kind::Changed;
+            change.before = before[pair.before];
+            change.after = after[pair.after];
+            change.textChanged = pair.kind == StopPair::Kind::Changed;
+            break;
+        case StopPair::Kind::Added:
+            change.kind = StopChange::Kind::Added;
+            change.after = after[pair.after];
+            break;
+        case StopPair::Kind::Removed:
+            change.kind = StopChange::Kind::Removed;
+            change.before = before[pair.before];
+            break;
         }
+        changes.push_back(std::move(change));
     }
-    flush();
     return changes;
 }
 
@@ -335,6 +287,13 @@ StoryboardComparison compareStoryboards(const QString &oldFolder, const QString 
     const std::optional<std::vector<RecordedStop>> before = readTranscript(oldFolder, &comparison.failure);
     if (!before)
         return comparison;
+    return compareStoryboards(oldFolder, *before, newFolder);
+}
+
+StoryboardComparison compareStoryboards(
+    const QString &oldFolder, const std::vector<RecordedStop> &before, const QString &newFolder)
+{
+    StoryboardComparison comparison;
     const std::optional<std::vector<RecordedStop>> after = readTranscript(newFolder, &comparison.failure);
     if (!after)
         return comparison;
@@ -348,27 +307,35 @@ StoryboardComparison compareStoryboards(const QString &oldFolder, const QString 
         comparison.failure = QStringLiteral("cannot make the folder %1").arg(changesDir.path());
         return comparison;
     }
-    const auto copyOld = [&](const RecordedStop &stop) {
+    const auto picture
+        = [](const std::optional<QByteArray> &bytes) { return bytes ? QImage::fromData(*bytes) : QImage(); };
+    // The old picture as read once, copied beside changes.html; no name when
+    // it is missing.
+    const auto copyOld = [&](const RecordedStop &stop, const std::optional<QByteArray> &bytes) {
+        if (!bytes)
+            return QString();
         const QString name = kChangesFolder + QStringLiteral("/old-%1.png").arg(stop.number, 4, 10, QLatin1Char('0'));
-        QFile::copy(oldDir.filePath(stop.image), newDir.filePath(name));
+        if (!writeFile(newDir.filePath(name), *bytes))
+            comparison.failure = QStringLiteral("cannot write %1").arg(newDir.filePath(name));
         return name;
     };
 
-    for (StopChange change : matchStops(*before, *after)) {
+    for (StopChange change : matchStops(before, *after)) {
         if (change.kind == StopChange::Kind::Changed) {
+            const std::optional<QByteArray> oldBytes = stopPicture(oldDir, change.before->image);
             QImage marked;
-            change.changedPixels = markChanges(
-                QImage(oldDir.filePath(change.before->image)), QImage(newDir.filePath(change.after->image)), &marked);
+            change.changedPixels
+                = markChanges(picture(oldBytes), picture(stopPicture(newDir, change.after->image)), &marked);
             if (!change.textChanged && change.changedPixels == 0)
                 continue;
             change.markedImage
                 = kChangesFolder + QStringLiteral("/marked-%1.png").arg(change.after->number, 4, 10, QLatin1Char('0'));
             if (!marked.save(newDir.filePath(change.markedImage), "PNG"))
                 comparison.failure = QStringLiteral("cannot write %1").arg(newDir.filePath(change.markedImage));
-            change.oldImage = copyOld(*change.before);
+            change.oldImage = copyOld(*change.before, oldBytes);
             ++comparison.changed;
         } else if (change.kind == StopChange::Kind::Removed) {
-            change.oldImage = copyOld(*change.before);
+            change.oldImage = copyOld(*change.before, stopPicture(oldDir, change.before->image));
             ++comparison.removed;
         } else {
             ++comparison.added;

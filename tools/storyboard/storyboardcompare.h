@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stopmatching.h"
+
 #include <optional>
 #include <QString>
 #include <QStringList>
@@ -16,9 +18,7 @@ struct RecordedStop {
     QStringList lines;
     QString image; // the picture's file name in its storyboard's folder
 
-    // What a stop is recognised by from one version of a story to the next:
-    // where in the story it stands and what it says, not its line number,
-    // which an inserted line shifts.
+    StopText text() const;
     QString identity() const;
 };
 
@@ -45,18 +45,20 @@ struct StoryboardComparison {
     QString summary() const;
 };
 
-// The stops of a storyboard folder, from its transcript.
+// The stops of a storyboard folder, from its transcript: a regular file of
+// a text file's size at most.
 std::optional<std::vector<RecordedStop>> readTranscript(const QString &folder, QString *problem);
 
-// Matches the stops of two storyboards by their identity in reading order
-// (a longest common subsequence, so that one inserted stop does not make
-// every later one look changed), then pairs the stops left over between
-// two matches, when at least half alike, as changed text, the rest as added
-// or removed. Every matched pair is listed as changed without a change of
-// text; compareStoryboards keeps those whose pictures differ.
+// Matches the stops of two storyboards as pairStops does. Every matched pair
+// is listed as changed without a change of text; compareStoryboards keeps
+// those whose pictures differ.
 std::vector<StopChange> matchStops(const std::vector<RecordedStop> &before, const std::vector<RecordedStop> &after);
 
 // Compares the storyboard in newFolder with the earlier one in oldFolder and
 // writes changes.html into newFolder, with the pictures it shows in
-// newFolder/changes/.
+// newFolder/changes/. A stop's picture is taken only from inside its
+// storyboard's folder; one that is not there is shown as missing.
 StoryboardComparison compareStoryboards(const QString &oldFolder, const QString &newFolder);
+// The same with the old storyboard's stops already read from oldFolder.
+StoryboardComparison compareStoryboards(
+    const QString &oldFolder, const std::vector<RecordedStop> &before, const QString &newFolder);

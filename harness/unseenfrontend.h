@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/readerfrontend.h"
+#include "platform/picturecache.h"
+#include "platform/surface.h"
+#include "stage/stage.h"
+
+struct Program;
+
+// A front end for a reading that nobody sees: the stage's buffers with no
+// window to show them, so that every picture is loaded and every character
+// table lookup is made as the reader makes them; the name question answered
+// with the default name, the settings dialog closed unchanged; nothing else
+// shown. Nobody sees the frames, so the stage only loads: no frame is
+// composed. A picture whose file has not changed since it loaded is taken
+// from the cache; a file that fails is read again every time.
+class UnseenFrontEnd : public ReaderFrontEnd {
+public:
+    explicit UnseenFrontEnd(Program &program);
+
+    Stage &stage() { return m_stage; }
+
+    void drawOnStage(const ScenarioCommand &command) override { m_stage.carryOut(command); }
+    void clearMessageText() override { }
+    void showBalloon(int) override { }
+    void hideBalloon() override { }
+    void showSpeaker(const QString &) override { }
+    void typeCharacter(QChar, QPoint) override { }
+    void showNextMark(bool) override { }
+    void showChapterCaption(const QString &) override { }
+    void hideChapterCaption() override { }
+    void showClosingPanel() override { }
+    void playSound(const QString &path, SoundMode mode) override;
+    void askHeroName() override;
+    void openReaderSettings() override { }
+    void yieldToEvents() override { }
+    void endReading() override { }
+
+private:
+    Program &m_program;
+    PictureCache m_pictures;
+    UnshownSurface m_frame;
+    Stage m_stage;
+};

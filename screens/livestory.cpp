@@ -1,0 +1,259 @@
+#include "screens/livestory.h"
+
+#include "engine/readingengine.h"
+#include "engine/stopmatching.h"
+#include "engine/warppoint.h"
+#include "platform/livechannel.h"
+#include "screens/program.h"
+#include "screens/readingcomforts.h"
+#include "screens/readingwindow.h"
+#include "screens/storyfaultwindow.h"
+#include "settings/storystore.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+
+StopText textOf(const ReadingStop &stop)
+{
+    return { stop.chapter, QString::fromLatin1(stopKindName(stop.kind)), stop.speaker, stop.lines };
+}
+
+bool isInChapter(const ReadingStop &stop)
+{
+    return stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause;
+}
+
+} // namespace
+
+LiveStory::LiveStory(Program &program, DryRun dryRun)
+    : m_program(program)
+    , m_dryRun(std::move(dryRun))
+    , m_faultWindow(std::make_unique<StoryFaultWindow>())
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { reload(); });
+    const auto changed = [this] {
+        // A file renamed over another is a new file: it is watched anew.
+        watchFiles();
+        m_settle.start();
+    };
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    watchFiles();
+}
+
+LiveStory::~LiveStory()
+{
+    if (m_window)
+        detach(*m_window);
+}
+
+void LiveStory::attach(ReadingWindow &window)
+{
+    if (m_window)
+        detach(*m_window);
+    m_window = &window;
+    window.engine().addObserver(*this);
+}
+
+void LiveStory::detach(ReadingWindow &window)
+{
+    if (m_window != &window)
+        return;
+    window.engine().removeObserver(*this);
+    m_window = nullptr;
+    m_stop.reset();
+}
+
+bool LiveStory::keyDown(int &keyCode)
+{
+    if (keyCode != kReloadKey)
+        return false;
+    keyCode = 0;
+    reload();
+    return true;
+}
+
+bool LiveStory::listen()
+{
+    const QString name = liveChannelNameFor(m_program.services.storyFolder);
+    m_channel = std::make_unique<QLocalServer>();
+    // Only the same user may ask the reading to move.
+    m_channel->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left behind by a reading that crashed would refuse the name.
+    if (!m_channel->listen(name)) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(200))
+            return false; // another live reading of the story has it
+        QLocalServer::removeServer(name);
+        if (!m_channel->listen(name))
+            return false;
+    }
+    connect(m_channel.get(), &QLocalServer::newConnection, this, &LiveStory::readRequests);
+    return true;
+}
+
+void LiveStory::readRequests()
+{
+    while (QLocalSocket *socket = m_channel->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                if (const std::optional<QString> place = livechannel::warpPlaceOf(socket->readLine()))
+                    warpTo(*place);
+            }
+        });
+    }
+}
+
+void LiveStory::watchFiles()
+{
+    const QDir story(m_program.services.storyFolder);
+    QStringList paths { story.path() };
+    if (QFileInfo(story.filePath(QStringLiteral("profile.txt"))).isFile())
+        paths << story.filePath(QStringLiteral("profile.txt"));
+    // The folders in any letter case, as the reader finds them.
+    for (const QFileInfo &folder : story.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString name = folder.fileName().toLower();
+        if (name != QLatin1String("dat") && name != QLatin1String("img") && name != QLatin1String("snd"))
+            continue;
+        paths << folder.filePath();
+        for (const QFileInfo &file : QDir(folder.filePath()).entryInfoList(QDir::Files))
+            paths << file.filePath();
+    }
+    const QStringList watched = m_watcher.files() + m_watcher.directories();
+    QStringList added;
+    for (const QString &path : paths) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    if (!added.isEmpty())
+        m_watcher.addPaths(added);
+}
+
+void LiveStory::chapterOpened(int chapter, const QString &)
+{
+    learnChapter(chapter);
+}
+
+void LiveStory::stopped(const ReadingStop &stop)
+{
+    m_stop = stop;
+    // A chapter reached by a warp opened silently, unseen by chapterOpened.
+    if (isInChapter(stop) && stop.chapter != m_chapter)
+        learnChapter(stop.chapter);
+}
+
+void LiveStory::learnChapter(int chapter)
+{
+    m_chapter = chapter;
+    ChapterDryRun run = m_dryRun(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
+    m_stops = std::move(run.stops);
+}
+
+int LiveStory::targetLine(const std::vector<ReadingStop> &newStops) const
+{
+    // Where the reading waits among the stops of the text it was read from;
+    // a stop the last reading did not know is placed by its line.
+    if (!m_stop)
+        return newStops.front().line;
+    size_t current = 0;
+    bool known = false;
+    for (size_t i = 0; i < m_stops.size(); ++i) {
+        if (m_stops[i].line <= m_stop->line) {
+            current = i;
+            known = true;
+        }
+    }
+    if (!known)
+        return newStops.front().line;
+    std::vector<StopText> before;
+    std::vector<StopText> after;
+    for (const ReadingStop &stop : m_stops)
+        before.push_back(textOf(stop));
+    for (const ReadingStop &stop : newStops)
+        after.push_back(textOf(stop));
+    std::vector<std::optional<size_t>> pairedWith(m_stops.size());
+    for (const StopPair &pair : pairStops(before, after)) {
+        if (pair.kind == StopPair::Kind::Same || pair.kind == StopPair::Kind::Changed)
+            pairedWith[pair.before] = pair.after;
+    }
+    // The stop itself, else the nearest earlier one that is still there.
+    for (size_t i = current + 1; i-- > 0;) {
+        if (pairedWith[i])
+            return newStops[*pairedWith[i]].line;
+    }
+    return newStops.front().line;
+}
+
+void LiveStory::FaultReporter::report(const RuntimeError &error)
+{
+    m_live.m_faulted = true;
+    m_live.m_faultWindow->showFault(StoryFault::of(error, m_live.m_program.services.storyFolder).report());
+}
+
+bool LiveStory::reload()
+{
+    m_settle.stop();
+    m_faultWindow->hide();
+    bool moved = false;
+    const ReadingEngine::State state = m_window ? m_window->engine().state() : ReadingEngine::State::Closed;
+    const bool atStop = state == ReadingEngine::State::WaitingForReader || state == ReadingEngine::State::TimedWait;
+    // After a fault the reading is back at its stop, or, when the fault
+    // came before the chapter's first stop, at the first stop of the fixed text.
+    if (m_window && ((atStop && m_stop && isInChapter(*m_stop)) || (m_faulted && m_chapter >= 0))) {
+        const int chapter = m_faulted ? m_chapter : m_stop->chapter;
+        if (m_stop && m_stop->chapter != chapter)
+            m_stop.reset();
+        ChapterDryRun run = m_dryRun(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
+        if (run.fault) {
+            m_faultWindow->showFault(run.fault->report());
+        } else if (!run.stops.empty()) {
+            const int line = targetLine(run.stops);
+            m_chapter = chapter;
+            m_stops = std::move(run.stops);
+            moved = m_window->comforts().replayChapterTo(int16_t(chapter), line);
+            m_faulted = m_faulted && !moved;
+        }
+    }
+    emit reloadDone(moved);
+    return moved;
+}
+
+bool LiveStory::warpTo(const QString &place)
+{
+    if (!m_window)
+        return false;
+    QString problem;
+    const std::optional<WarpPoint> point = WarpPoint::parse(place, m_program.services.storyFolder, &problem);
+    if (!point)
+        return false;
+    m_faultWindow->hide();
+    const ChapterDryRun run
+        = m_dryRun(m_program.services.storyFolder, point->chapter, m_program.programState.settings.heroName);
+    if (run.fault && run.fault->line <= point->line) {
+        m_faultWindow->showFault(run.fault->report());
+        return false;
+    }
+    // A line past the chapter's last stop would read on into its end,
+    // which writes the progress.
+    if (std::none_of(
+            run.stops.begin(), run.stops.end(), [&point](const ReadingStop &stop) { return stop.line >= point->line; }))
+        return false;
+    ReadingComforts &comforts = m_window->comforts();
+    if (!m_stop || m_stop->chapter != point->chapter) {
+        // Another chapter starts from the window as it is now.
+        m_program.programState.settings.currentChapter = point->chapter;
+        comforts.chapterOpened(point->chapter, {});
+    }
+    m_chapter = point->chapter;
+    m_stops = run.stops;
+    const bool moved = comforts.replayChapterTo(point->chapter, point->line);
+    m_faulted = m_faulted && !moved;
+    return moved;
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""The live reading of the real program under a private Xvfb: a chapter
+saved by rename while the reader waits at a message, and the window must
+become, pixel for pixel, what a reader started with --warp at the stop's
+new line shows; a saved fault opens the fault window and leaves the
+reading's window as it was, the fix closes it; F5 pressed through XTEST
+reloads to the same picture. Nothing is written to the store.
+
+Usage: check_live.py READER. Without Xvfb, xdotool or python3-xlib it
+fails: the test command installs them."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    from Xlib import X, display as xdisplay
+except ImportError:
+    print("python3-xlib is not installed")
+    sys.exit(1)
+
+for tool in ("Xvfb", "xdotool"):
+    if shutil.which(tool) is None:
+        print(f"{tool} is not installed")
+        sys.exit(1)
+
+READER = sys.argv[1]
+WAIT_S = 30  # a watchdog for every wait; a wait ends as soon as its condition holds
+
+CHAPTER = ["3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "0,1", "8,1,ミレイユ,三つ目"]
+
+
+def bmp(width, height, rgb):
+    row = bytes(rgb[::-1]) * width + b"\0" * ((4 - width * 3 % 4) % 4)
+    pixels = row * height
+    header = b"BM" + (54 + len(pixels)).to_bytes(4, "little") + b"\0\0\0\0" + (54).to_bytes(4, "little")
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little")
+    info += (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + b"\0" * 24
+    return header + info + pixels
+
+
+def chapter_bytes(lines):
+    return "\r\n".join(lines).encode("cp932")
+
+
+def save_by_rename(path, data):
+    temporary = path + ".new"
+    with open(temporary, "wb") as file:
+        file.write(data)
+    os.replace(temporary, path)
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + WAIT_S
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise SystemExit(f"FAIL: {what} within {WAIT_S} s")
+
+
+class Session:
+    def __init__(self, work):
+        self.work = work
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            piece = os.read(read, 16)
+            if not piece:
+                raise SystemExit("FAIL: Xvfb did not start")
+            number += piece
+        os.close(read)
+        self.display_name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display_name, QT_QPA_PLATFORM="xcb",
+                        XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.x = xdisplay.Display(self.display_name)
+        self.readers = []
+
+    def start(self, *arguments):
+        reader = subprocess.Popen([READER, *arguments], env=self.env, stderr=subprocess.PIPE)
+        self.readers.append(reader)
+        return reader
+
+    def window(self, name):
+        def found():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env,
+                                    capture_output=True, text=True)
+            ids = result.stdout.split()
+            return int(ids[-1]) if ids else None
+        return found
+
+    def grab(self, window_id):
+        window = self.x.create_resource_object("window", window_id)
+        geometry = window.get_geometry()
+        return window.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF).data
+
+    def settled(self, window_id):
+        """The window once two grabs a moment apart agree: its first paint is done."""
+        last = [None]
+
+        def same():
+            now = self.grab(window_id)
+            agreed = now == last[0]
+            last[0] = now
+            return agreed
+        wait_for(same, "the window did not settle")
+        return last[0]
+
+    def stop(self, reader):
+        reader.terminate()
+        reader.wait(WAIT_S)
+
+    def close(self):
+        for reader in self.readers:
+            if reader.poll() is None:
+                reader.kill()
+                reader.wait()
+        self.x.close()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="veldrana-live-")
+    story = os.path.join(work, "story")
+    for folder in ("dat", "img", "snd"):
+        os.makedirs(os.path.join(story, folder))
+    for chapter in range(6):
+        with open(os.path.join(story, "dat", f"r0{chapter}"), "wb") as file:
+            file.write(chapter_bytes(CHAPTER if chapter == 1 else []))
+    with open(os.path.join(story, "img", "back01"), "wb") as file:
+        file.write(bmp(600, 400, (20, 40, 160)))
+    chapter_path = os.path.join(story, "dat", "r01")
+    session = Session(work)
+    try:
+        # What a reader warped to line 5 of the edited chapter sees.
+        # Lines inserted before the waiting message, and its words edited.
+        edited = ["3,1", "8,3,ソラ,新しい", "", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目です", "0,1", "8,1,ミレイユ,三つ目"]
+        save_by_rename(chapter_path, chapter_bytes(edited))
+        plain = session.start(story, "--warp", "dat/r01:5")
+        window = wait_for(session.window("^Veldrana$"), "the warped reading showed no window")
+        expected = session.settled(window)
+        session.stop(plain)
+
+        save_by_rename(chapter_path, chapter_bytes(CHAPTER))
+        live = session.start(story, "--live", "--warp", "dat/r01:3")
+        window = wait_for(session.window("^Veldrana$"), "the live reading showed no window")
+        if session.settled(window) == expected:
+            raise SystemExit("FAIL: the reading showed the edited text before the save")
+        save_by_rename(chapter_path, chapter_bytes(edited))
+        wait_for(lambda: session.grab(window) == expected, "the window was not the warped reading's after the save")
+        print("ok: a save by rename shows the stop at its new line as a warp there does")
+
+        save_by_rename(chapter_path, chapter_bytes(edited + ["3,abc"]))
+        wait_for(session.window("cannot be read on"), "no fault window after a saved fault")
+        if session.grab(window) != expected:
+            raise SystemExit("FAIL: a saved fault changed the reading's window")
+        save_by_rename(chapter_path, chapter_bytes(edited))
+        wait_for(lambda: session.window("cannot be read on")() is None, "the fault window stayed after the fix")
+        print("ok: a fault is shown until it is fixed, the reading left as it was")
+
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=session.env, check=True)
+        subprocess.run(["xdotool", "key", "F5"], env=session.env, check=True)
+        # F5 with nothing changed reads the chapter again to the same stop.
+        if session.settled(window) != expected or live.poll() is not None:
+            raise SystemExit("FAIL: F5 did not reload to the same stop")
+        print("ok: F5 reloads to the same stop")
+
+        config = os.path.join(work, "config")
+        written = [os.path.join(root, name) for root, _, names in os.walk(config) for name in names
+                   if not name.endswith(".lock")]
+        if written:
+            raise SystemExit(f"FAIL: the live reading wrote {written}")
+        print("ok: nothing written to the store")
+    finally:
+        session.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+main()

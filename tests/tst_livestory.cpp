@@ -1,0 +1,246 @@
+#include "engine/storydriver.h"
+#include "harness/chapterdryrun.h"
+#include "platform/livechannel.h"
+#include "screens/livestory.h"
+#include "screens/readingwindow.h"
+#include "screens/storyfaultwindow.h"
+#include "screens/warpedreading.h"
+#include "settings/settingsroutines.h"
+#include "settings/storystore.h"
+#include "support/readerfixture.h"
+
+#include <QDirIterator>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The author's live reading: after a save the window is at the stop that
+// the storyboard's comparison pairs with the one it was at, and looks
+// exactly as a reading warped there from the chapter's start, pixel for
+// pixel; a fault keeps the reading where it was until it is fixed; and
+// nothing is written to the store on the way.
+class TestLiveStory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reload_data();
+    void reload();
+    void faultSavedThenFixed();
+    void saveByRename();
+    void faultInTheNextChapter();
+    void reloadKeyAndEditorRequests();
+
+private:
+    // Opens the reading window on chapter 1 and reads to the stop at line.
+    void readTo(int line);
+    // The window of a reading warped to line from the chapter's start, in
+    // a program of its own over the same story.
+    QImage warpedGrab(int line, int16_t chapter = 1);
+    QByteArray storeContent() const;
+
+    TestProgram *m_test { nullptr };
+    LiveStory *m_live { nullptr };
+    ReadingWindow *m_window { nullptr };
+};
+
+namespace {
+
+const QStringList kChapter { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "0,1", "8,1,ミレイユ,三つ目" };
+
+} // namespace
+
+void TestLiveStory::initTestCase()
+{
+    FormWindow::installKeyPreview();
+}
+
+void TestLiveStory::init()
+{
+    m_test = new TestProgram;
+    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), Qt::darkBlue);
+    for (int chapter = 0; chapter <= 5; ++chapter)
+        writeChapter(*m_test, chapter, {});
+    writeChapter(*m_test, 1, kChapter);
+    m_live = new LiveStory(m_test->program, &dryRunChapter);
+    m_test->program.live = m_live;
+}
+
+void TestLiveStory::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_live;
+    m_live = nullptr;
+    delete m_test;
+    m_test = nullptr;
+}
+
+void TestLiveStory::readTo(int line)
+{
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    m_test->useStageMaskColor();
+    m_window = new ReadingWindow(m_test->program);
+    m_window->load();
+    m_window->show();
+    StoryDriver(m_window->engine(), StoryDriver::Scope::OneChapter).run([line](const ReadingStop &stop) {
+        return stop.line < line;
+    });
+    QCOMPARE(m_window->engine().lastStop().line, line);
+}
+
+QImage TestLiveStory::warpedGrab(int line, int16_t chapter)
+{
+    HeadlessProgram fresh(m_test->storyPath());
+    ReadingWindow window(fresh.program);
+    startWarpedReading(window, fresh.program, WarpPoint { chapter, line });
+    if (window.engine().lastStop().line != line)
+        return {};
+    return grabOf(window);
+}
+
+QByteArray TestLiveStory::storeContent() const
+{
+    QFile store(m_test->store->filePath());
+    return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray("(none)");
+}
+
+void TestLiveStory::reload_data()
+{
+    QTest::addColumn<int>("from"); // the stop read to before the save
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<int>("to"); // the stop the reading is at after it
+
+    QTest::newRow("message edited") << 3
+                                    << QStringList { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目です", "0,1",
+                                           "8,1,ミレイユ,三つ目" }
+                                    << 3;
+    QTest::newRow("lines inserted before it")
+        << 3 << QStringList { "3,1", "8,3,ソラ,新しい", "", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "0,1" } << 5;
+    QTest::newRow("moved and edited") << 5
+                                      << QStringList { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目",
+                                             "8,2,ソラ,挟んだ", "8,1,ミレイユ,三つ目だ" }
+                                      << 5;
+    QTest::newRow("its stop removed") << 3 << QStringList { "3,1", "8,1,ミレイユ,一つ目", "0,1", "8,1,ミレイユ,三つ目" }
+                                      << 2;
+    QTest::newRow("at a pause") << 4 << QStringList { "3,1", "8,1,ミレイユ,一つ目", "0,1", "8,2,ソラ,二つ目" } << 3;
+}
+
+void TestLiveStory::reload()
+{
+    QFETCH(int, from);
+    QFETCH(QStringList, saved);
+    QFETCH(int, to);
+
+    readTo(from);
+    const QByteArray store = storeContent();
+    writeChapter(*m_test, 1, saved);
+    QVERIFY(m_live->reload());
+    QCOMPARE(m_window->engine().lastStop().line, to);
+    QCOMPARE(storeContent(), store);
+    const QImage expected = warpedGrab(to);
+    QVERIFY(!expected.isNull());
+    QVERIFY(grabOf(*m_window) == expected);
+    QVERIFY(m_test->errors.errors.empty());
+}
+
+// A fault leaves the reading as it was, says where it is in the checker's
+// words, and once fixed the reading goes on from the same stop. A picture
+// changed meanwhile shows at once.
+void TestLiveStory::faultSavedThenFixed()
+{
+    readTo(3);
+    const QImage before = grabOf(*m_window);
+    writeChapter(*m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "3,abc" });
+    QVERIFY(!m_live->reload());
+    QVERIFY(m_live->faultWindow().isVisible());
+    QVERIFY2(m_live->faultWindow().text().startsWith(
+                 "dat/r01:4: error: Type mismatch: \"abc\" is not a number\n    3,abc\n"),
+        qPrintable(m_live->faultWindow().text()));
+    QVERIFY(grabOf(*m_window) == before);
+    QCOMPARE(m_window->engine().lastStop().line, 3);
+    QVERIFY(m_test->errors.errors.empty());
+
+    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), Qt::darkRed);
+    writeChapter(*m_test, 1, kChapter);
+    QVERIFY(m_live->reload());
+    QVERIFY(!m_live->faultWindow().isVisible());
+    QCOMPARE(m_window->engine().lastStop().line, 3);
+    const QImage after = grabOf(*m_window);
+    QVERIFY(after != before);
+    QVERIFY(after == warpedGrab(3));
+}
+
+// A fault saved into a chapter not yet read ends nothing when the reading
+// gets there: the reading waits for the fix, then starts that chapter.
+void TestLiveStory::faultInTheNextChapter()
+{
+    m_test->program.services.errors = &m_live->faultReporter();
+    readTo(5);
+    writeChapter(*m_test, 2, { "3,1", "3,abc", "8,1,ミレイユ,二章" });
+    m_window->engine().continueReading();
+    m_window->engine().nextChapterTimer().fire();
+    QVERIFY(m_live->faultWindow().isVisible());
+    QVERIFY2(m_live->faultWindow().text().startsWith("dat/r02:2: error: Type mismatch"),
+        qPrintable(m_live->faultWindow().text()));
+    QVERIFY(!m_test->programEnded);
+
+    writeChapter(*m_test, 2, { "3,1", "8,1,ミレイユ,二章" });
+    QVERIFY(m_live->reload());
+    QVERIFY(!m_live->faultWindow().isVisible());
+    QCOMPARE(m_window->engine().lastStop().chapter, 2);
+    QCOMPARE(m_window->engine().lastStop().line, 2);
+    QVERIFY(grabOf(*m_window) == warpedGrab(2, 2));
+}
+
+// An editor that writes a new file and renames it over the chapter.
+void TestLiveStory::saveByRename()
+{
+    readTo(3);
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    QSaveFile file(m_test->storyPath() + QStringLiteral("/dat/r01"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(scenarioBytes({ "3,1", "", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "0,1" }));
+    QVERIFY(file.commit());
+    QTRY_VERIFY(!reloads.isEmpty());
+    QCOMPARE(reloads.front().front().toBool(), true);
+    QCOMPARE(m_window->engine().lastStop().line, 4);
+    QVERIFY(grabOf(*m_window) == warpedGrab(4));
+
+    // The new file is watched in its turn.
+    reloads.clear();
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(scenarioBytes({ "3,1", "8,2,ソラ,二つ目", "0,1" }));
+    QVERIFY(file.commit());
+    QTRY_VERIFY(!reloads.isEmpty());
+    QCOMPARE(m_window->engine().lastStop().line, 2);
+}
+
+// F5 reloads by hand; the editor's "show in reader" moves the reading.
+void TestLiveStory::reloadKeyAndEditorRequests()
+{
+    readTo(2);
+    writeChapter(*m_test, 1, { "", "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目", "0,1", "8,1,ミレイユ,三つ目" });
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    m_window->activateWindow();
+    QTest::keyClick(m_window->windowHandle(), Qt::Key_F5);
+    QCOMPARE(reloads.size(), 1);
+    QCOMPARE(m_window->engine().lastStop().line, 3);
+
+    const QByteArray store = storeContent();
+    QVERIFY(m_live->listen());
+    QVERIFY(livechannel::send(
+        liveChannelNameFor(m_test->storyPath()), livechannel::warpRequest(QStringLiteral("dat/r01:6"))));
+    QTRY_COMPARE(m_window->engine().lastStop().line, 6);
+    QVERIFY(grabOf(*m_window) == warpedGrab(6));
+    // A line past the last stop would read into the chapter's end.
+    QVERIFY(!m_live->warpTo(QStringLiteral("dat/r01:7")));
+    QCOMPARE(storeContent(), store);
+}
+
+QTEST_MAIN(TestLiveStory)
+#include "tst_livestory.moc"
