@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readBytes(const QString &path)
@@ -53,6 +55,8 @@ private slots:
     void damagedFileIsSetAsideAndReadingGoesOn();
     void twoCopiesKeepEachOthersMarks();
     void failedWriteIsToldOnceAndLeavesTheFile();
+    void noFileAtTheNameIsNeitherReadNorReplaced_data();
+    void noFileAtTheNameIsNeitherReadNorReplaced();
     void killedWriterLeavesTheOldMarksOrTheNew();
 
 private:
@@ -206,6 +210,34 @@ void TestReadMarks::failedWriteIsToldOnceAndLeavesTheFile()
     QVERIFY(m_notices.front().contains(QStringLiteral("could not be saved")));
     // What was kept is still there, and in memory the reading goes on.
     QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("kept/mirvane.readmarks"))), before);
+    QVERIFY(marks.isRead(2));
+}
+
+void TestReadMarks::noFileAtTheNameIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a folder") << false;
+    // Opened for reading, a named pipe would block the program.
+    QTest::newRow("a named pipe") << true;
+}
+
+void TestReadMarks::noFileAtTheNameIsNeitherReadNorReplaced()
+{
+    QFETCH(bool, pipe);
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(m_path));
+    ReadMarks marks = makeMarks();
+    marks.setFailureNotice([this](const QString &text) { m_notices << text; });
+    marks.load();
+    QCOMPARE(marks.count(), size_t(0));
+    marks.markRead(1);
+    marks.markRead(2);
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY(m_notices.front().contains(QStringLiteral("no file")));
+    QCOMPARE(QFileInfo(m_path).isDir(), !pipe);
     QVERIFY(marks.isRead(2));
 }
 
