@@ -8,6 +8,7 @@
 #include "platform/qtsoundplayer.h"
 #include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
+#include "platform/zoomplacement.h"
 #include "screens/livestory.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
@@ -21,8 +22,34 @@
 #include <cstdio>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
+
+namespace {
+
+// The zoom lowered, for this start only, to the largest factor at which the
+// reading window fits the free space of the screen the windows open on, as
+// full screen fits its factor to the screen; the factor remembered stays.
+int fittedToScreen(int factor)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return factor;
+    const QSize area = screen->availableGeometry().size();
+    const int fitting = fittingZoom(factor, area, ReadingWindow::kClientSize);
+    if (fitting < factor) {
+        const QSize window = ReadingWindow::kClientSize * factor;
+        std::fprintf(stderr,
+            "veldrana: at a zoom of %d the reading window (%d × %d) does not fit the screen (%d × %d): "
+            "it is shown at a zoom of %d\n",
+            factor, window.width(), window.height(), area.width(), area.height(), fitting);
+    }
+    return fitting;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -79,7 +106,7 @@ int main(int argc, char **argv)
     readMarks.setFailureNotice(program.services.notice);
     readMarks.load();
     program.services.readMarks = &readMarks;
-    program.windowedZoom = windowZoomFor(commandLine.zoom(), store);
+    program.windowedZoom = fittedToScreen(windowZoomFor(commandLine.zoom(), store));
     program.messagesToClipboard = commandLine.messagesToClipboard();
     QtSpeech speech;
     program.services.speech = &speech;

@@ -18,4 +18,12 @@ QString fileName(int16_t chapter);
 // "Epilogue" for the epilogue.
 QString caption(int16_t chapter);
 
+// What the program calls a chapter elsewhere, the prologue and the
+// epilogue by those names and not by number: in Japanese, as the text
+// history labels it ("序章", "第一章" to "第四章", "終章"), and in English,
+// as the author's tools do ("prologue", "chapter 1" to "chapter 4",
+// "epilogue"). A number outside the story is named by its number.
+enum class Language { Japanese, English };
+QString name(int16_t chapter, Language language);
+
 } // namespace chapters

@@ -15,6 +15,14 @@
 #include <algorithm>
 #include <QDir>
 
+namespace {
+
+// A message's lines kept as written for the tools: far more than any screen
+// holds, and few enough that a line of a million commas costs nothing.
+constexpr qsizetype kWrittenLinesKept = 100;
+
+} // namespace
+
 ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd)
     : m_programState(state)
     , m_services(services)
@@ -155,6 +163,7 @@ void ReadingEngine::clearMessageText()
     m_frontEnd->clearMessageText();
     m_speaker.clear();
     m_shownLines.clear();
+    m_writtenLines.clear();
 }
 
 void ReadingEngine::advance()
@@ -326,6 +335,7 @@ ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
     stop.balloonSlot = m_balloonSlot;
     stop.speaker = m_speaker;
     stop.lines = m_shownLines;
+    stop.writtenLines = m_writtenLines;
     return stop;
 }
 
@@ -464,6 +474,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     // The speaker first, as message::typeOver expects, then the visible part
     // of each line.
     QStringList visible { m_speaker };
+    m_writtenLines.clear();
     qsizetype i = 0;
     for (++piece; piece != pieces.end(); ++piece) {
         ++i;
@@ -488,7 +499,11 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             yieldToEvents();
         if (i <= message::kVisibleLines)
             visible << line.left(message::kVisibleCells);
+        if (i <= kWrittenLinesKept)
+            m_writtenLines << quotedPiece(line);
     }
+    if (i > kWrittenLinesKept)
+        m_writtenLines << QStringLiteral("… [cut: %1 of %2 lines shown]").arg(kWrittenLinesKept).arg(i);
     message::typeOver(m_shownLines, visible);
     // A reading that starts here has shown the message it lands on.
     const bool landed = m_fastForwardKind == FastForward::StartReading && m_lineNumber >= m_fastForwardLastLine;

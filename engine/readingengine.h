@@ -190,6 +190,7 @@ private:
     std::optional<int> m_balloonSlot;
     QString m_speaker;
     QStringList m_shownLines;
+    QStringList m_writtenLines;
     ReadingStop m_lastStop;
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
     FastForward m_fastForwardKind { FastForward::ReturnToStop };

@@ -20,6 +20,11 @@ struct ReadingStop {
     std::optional<int> balloonSlot; // the balloon's slot, while it is shown
     QString speaker; // as shown, the hero's name put in
     QStringList lines; // the lines on the text surface, the name put in
+    // The last message's own lines as written, the name put in, each quoted
+    // in part past the bound of every report (quotedPiece), so that an
+    // author can read what the surface cuts off; empty once the message
+    // area is cleared.
+    QStringList writtenLines;
 };
 
 // A line that the engine has carried out without fault.

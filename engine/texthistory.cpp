@@ -9,8 +9,8 @@ void TextHistory::chapterOpened(int chapter, const QString &)
     caption.kind = Entry::Kind::ChapterCaption;
     caption.chapter = chapter;
     caption.chapterOpening = m_chapterOpenings;
-    // The prologue has no caption of its own in the story.
-    caption.speaker = chapter == chapters::kPrologue ? QStringLiteral("Prologue") : chapters::caption(int16_t(chapter));
+    // Named as the history's other labels are, in Japanese.
+    caption.speaker = chapters::name(int16_t(chapter), chapters::Language::Japanese);
     m_entries.push_back(std::move(caption));
     m_firstWithoutStop = m_entries.size();
 }

@@ -64,11 +64,13 @@ ReaderCommandLine::ReaderCommandLine()
     : m_helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help and end."))
     , m_versionOption(QStringLiteral("version"), QStringLiteral("Show the version and end."))
     , m_warpOption(QStringLiteral("warp"),
-          QStringLiteral("Start reading at a line of a chapter, FILE:LINE as the checker reports it (dat/r02:120),\n"
-                         "with the chapter carried out silently up to there and a temporary store."),
+          QStringLiteral("Start reading at a line of a chapter, FILE:LINE as the checker reports it "
+                         "(dat/r02:120), with the chapter carried out silently up to there and a "
+                         "temporary store."),
           QStringLiteral("FILE:LINE"))
     , m_zoomOption(QStringLiteral("zoom"),
-          QStringLiteral("Show the reading window N times as large, N from 1 to %1; remembered for the next runs.")
+          QStringLiteral("Show every window N times as large, N from 1 to %1 (lowered to the largest "
+                         "factor that fits the screen); remembered for the next runs.")
               .arg(ZoomHost::kMaxZoom),
           QStringLiteral("N"))
     , m_clipboardOption(QStringLiteral("clipboard"),
@@ -78,10 +80,10 @@ ReaderCommandLine::ReaderCommandLine()
                          "in the new text (F5 reloads by hand), and take lines from veldrana-check --lsp."))
 {
     m_parser.setApplicationDescription(
-        QStringLiteral("Reads the visual novel in STORY_DIR (dat/, img/ and snd/), by default the one in the folder\n"
-                       "that holds this program. Progress and settings of that story are kept in\n"
-                       "$XDG_CONFIG_HOME/mirvane/mirvane.ini; every other story folder has a store of its own\n"
-                       "in $XDG_CONFIG_HOME/mirvane/stories/."));
+        QStringLiteral("Reads the visual novel in STORY_DIR (dat/, img/ and snd/), by default the one\n"
+                       "in the folder that holds this program. Progress and settings of that story\n"
+                       "are kept in $XDG_CONFIG_HOME/mirvane/mirvane.ini; every other story folder\n"
+                       "has a store of its own in $XDG_CONFIG_HOME/mirvane/stories/."));
     m_parser.addOption(m_helpOption);
     m_parser.addOption(m_versionOption);
     m_parser.addOption(m_warpOption);

@@ -1,7 +1,9 @@
 #include "platform/qtservices.h"
 
+#include "platform/errorbox.h"
 #include "platform/formwindow.h"
 #include "platform/runtimeerror.h"
+#include "platform/zoomhost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +20,18 @@ void QtModalRunner::showModal(FormWindow &window)
 
 void ExitingErrorReporter::report(const RuntimeError &error)
 {
-    const QByteArray text = error.report().toUtf8();
-    std::fprintf(stderr, "veldrana: %s\n", text.constData());
+    // A fault at a line of the story is named first as compilers name one;
+    // the others (the store, the settings dialog) have no line to jump to.
+    if (error.location().isSet())
+        std::fprintf(stderr, "%s\n", error.compilerLine(m_storyFolder).toUtf8().constData());
+    std::fprintf(stderr, "veldrana: %s\n", error.report().toUtf8().constData());
     std::fflush(stderr);
     static bool reporting = false;
     if (!reporting && qApp && !QGuiApplication::platformName().isEmpty()) {
         reporting = true;
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Veldrana"), error.report(), QMessageBox::Ok);
+        ErrorBox box(error.report());
+        if (const QWidget *active = QApplication::activeWindow())
+            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*active));
         box.exec();
     }
     // Nothing may run on after a run-time error; every store write has
@@ -45,6 +52,8 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
         // Only the word OK on the button: the style would add an icon.
         box.button(QMessageBox::Ok)->setIcon(QIcon());
+        if (parent)
+            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*parent->window()));
         box.exec();
     };
     services.notice = [](const QString &text) {
@@ -55,6 +64,9 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veldrana"), text, QMessageBox::Ok);
         box->button(QMessageBox::Ok)->setIcon(QIcon());
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // As large as the window it is shown over.
+        if (const QWidget *active = QApplication::activeWindow())
+            ZoomHost::enlargeBox(*box, ZoomHost::factorOf(*active));
         box->setWindowModality(Qt::ApplicationModal);
         box->show();
     };
@@ -68,6 +80,7 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
     static QtModalRunner modal;
     static ExitingErrorReporter errors;
     services.modal = &modal;
+    errors.setStoryFolder(storyFolder);
     services.errors = &errors;
     return services;
 }

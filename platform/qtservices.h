@@ -12,9 +12,15 @@ public:
 
 // Shows the error report on standard error and in a message box, then ends
 // the program with exit status 1. What was stored stays as it was written.
+// Standard error gets the compiler's one-line form of a fault at a line of
+// the story first, paths relative to the story folder, then the whole report.
 class ExitingErrorReporter : public ErrorReporter {
 public:
+    void setStoryFolder(const QString &folder) { m_storyFolder = folder; }
     void report(const RuntimeError &error) override;
+
+private:
+    QString m_storyFolder;
 };
 
 // Fills in the services that the running program uses, given the folder of

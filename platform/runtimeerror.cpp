@@ -59,6 +59,19 @@ QString RuntimeError::report() const
     return text;
 }
 
+QString RuntimeError::compilerLine(const QString &storyFolder) const
+{
+    const QString prefix = storyFolder.endsWith(QLatin1Char('/')) ? storyFolder : storyFolder + QLatin1Char('/');
+    const auto relative = [&prefix](QString path) { return path.replace(prefix, QString()); };
+    QString text;
+    if (m_location.isSet())
+        text = QStringLiteral("%1:%2: ").arg(relative(m_location.file)).arg(m_location.lineNumber);
+    text += QStringLiteral("error: ") + errorKindText(m_kind);
+    if (!m_detail.isEmpty())
+        text += QStringLiteral(" (%1)").arg(relative(m_detail));
+    return text;
+}
+
 const char *RuntimeError::what() const noexcept
 {
     return m_what.c_str();

@@ -48,6 +48,11 @@ public:
 
     // The full report: kind, detail and, when known, file, line and text.
     QString report() const;
+    // The one line that compilers and the story checker give, with the
+    // paths of the story folder's files relative to it, so that an editor's
+    // error list can jump to the line: "dat/r01:13: error: File not found
+    // (img/back07)". Without a location: "error: KIND (DETAIL)".
+    QString compilerLine(const QString &storyFolder) const;
     const char *what() const noexcept override;
 
 private:

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 
@@ -11,6 +14,10 @@ WindowContent::WindowContent(QWidget &window)
 {
     setObjectName(window.objectName() + QStringLiteral("Content"));
     setFixedSize(window.size());
+    setMouseTracking(window.hasMouseTracking());
+    // Set, not inherited: an embedded content has no parent to inherit from,
+    // and controls that set no font of their own take the window's.
+    setFont(window.font());
     const QObjectList children = window.children();
     // The list is in stacking order, bottom first; each control moved goes on
     // top of those moved before it, so the order is kept.
@@ -24,6 +31,15 @@ WindowContent::WindowContent(QWidget &window)
         control->setGeometry(geometry);
         control->setVisible(shown);
     }
+}
+
+void WindowContent::mouseMoveEvent(QMouseEvent *event)
+{
+    // The content lies at the window's logical coordinates, so the event's
+    // positions are the window's too.
+    const std::unique_ptr<QMouseEvent> forwarded(event->clone());
+    QCoreApplication::sendEvent(&m_window, forwarded.get());
+    event->setAccepted(forwarded->isAccepted());
 }
 
 void WindowContent::paintEvent(QPaintEvent *event)

@@ -14,6 +14,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A move over the bare content is a move over the bare window, for a
+    // window that follows the pointer.
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     QWidget &m_window;

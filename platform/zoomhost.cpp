@@ -95,6 +95,13 @@ bool ZoomHost::isFullScreenKey(const QKeyEvent &key)
     return key.key() == Qt::Key_F11 || (enter && key.modifiers().testFlag(Qt::AltModifier));
 }
 
+bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show && m_focusFirstControlOnShow && m_proxy)
+        focusFirstControl();
+    return false;
+}
+
 void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
 {
     // The dialog's place was chosen relative to the window's frame with the
@@ -104,11 +111,55 @@ void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
     const QPoint frameMargin = clientOrigin - m_window.frameGeometry().topLeft();
     const QPoint inContent = dialog.pos() - m_window.frameGeometry().topLeft() - frameMargin;
     if (m_placement.factor > 1) {
-        auto *content = new WindowContent(dialog);
-        auto *host = new ZoomHost(dialog, *content);
-        host->setWindowedZoom(m_placement.factor);
+        enlargeWindow(dialog, m_placement.factor);
     }
     dialog.move(clientOrigin + toWindow(inContent));
+}
+
+void ZoomHost::enlargeWindow(FormWindow &window, int factor)
+{
+    if (factor <= 1)
+        return;
+    auto *content = new WindowContent(window);
+    auto *host = new ZoomHost(window, *content);
+    host->setWindowedZoom(factor);
+    // The window would give the focus to its first control as it opens;
+    // embedded, its content chooses none of its own, and the keys that act
+    // on the focused control would reach nothing.
+    host->m_focusFirstControlOnShow = true;
+    window.installEventFilter(host);
+}
+
+void ZoomHost::focusFirstControl()
+{
+    if (m_content.focusWidget())
+        return;
+    // In the tab order, the first control that is shown once the window
+    // has loaded, as the window itself would choose.
+    for (QWidget *next = m_content.nextInFocusChain(); next != &m_content; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->isHidden() && m_content.isAncestorOf(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+int ZoomHost::factorOf(const QWidget &window)
+{
+    const ZoomHost *host = window.findChild<ZoomHost *>(QString(), Qt::FindDirectChildrenOnly);
+    return host ? host->placement().factor : 1;
+}
+
+void ZoomHost::enlargeBox(QWidget &box, int factor)
+{
+    if (factor <= 1)
+        return;
+    QFont font = box.font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(font.pixelSize() * factor);
+    box.setFont(font);
 }
 
 QPoint ZoomHost::toWindow(QPoint contentPoint) const
@@ -156,8 +207,11 @@ void ZoomHost::embed()
         return;
     const bool focused = m_content.isAncestorOf(QApplication::focusWidget());
     QWidget *focus = focused ? QApplication::focusWidget() : nullptr;
-    // Only a widget without a parent can be embedded.
+    // Only a widget without a parent can be embedded. It becomes a window
+    // of its own that is never shown, but that a window list may still see:
+    // it bears the window's title rather than the program's class name.
     m_content.setParent(nullptr);
+    m_content.setWindowTitle(m_window.windowTitle());
     m_content.move(0, 0);
     m_proxy = m_scene->addWidget(&m_content);
     m_view->show();

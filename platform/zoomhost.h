@@ -57,13 +57,30 @@ public:
     // when the content is not at the window's corner (full screen).
     void enlargeLikeWindow(FormWindow &dialog) const;
 
+    // Shows a window of the program at the zoom factor on the desktop, as
+    // the reading window is: its controls move onto a content of their own
+    // with a host at that factor. Nothing changes at a factor of 1. Called
+    // once the window's controls are all made.
+    static void enlargeWindow(FormWindow &window, int factor);
+    // The factor at which the window shows its content, 1 for a window
+    // without a host.
+    static int factorOf(const QWidget &window);
+    // Enlarges a box that lays itself out by its text, a message box: its
+    // font, and with it its text, buttons and margins, at the factor.
+    static void enlargeBox(QWidget &box, int factor);
+
     // The view that paints the enlarged content; null at a factor of 1.
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }
+
+protected:
+    // Gives an enlarged window's first control the focus as the window is shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void arrange();
     void embed();
     void release();
+    void focusFirstControl();
 
     FormWindow &m_window;
     QWidget &m_content;
@@ -72,6 +89,7 @@ private:
     QGraphicsProxyWidget *m_proxy { nullptr };
     int m_windowedZoom { 1 };
     Mode m_mode { Mode::Windowed };
+    bool m_focusFirstControlOnShow { false }; // a window enlarged by enlargeWindow
     ZoomPlacement m_placement;
 };
 

@@ -12,6 +12,11 @@ ZoomPlacement fittedPlacement(QSize area, QSize content)
     return { factor, QPoint((area.width() - enlarged.width()) / 2, (area.height() - enlarged.height()) / 2) };
 }
 
+int fittingZoom(int wanted, QSize area, QSize content)
+{
+    return std::max(1, std::min(wanted, fittedPlacement(area, content).factor));
+}
+
 ZoomPlacement windowedPlacement(int factor)
 {
     return { std::max(1, factor), QPoint(0, 0) };

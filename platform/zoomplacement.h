@@ -21,3 +21,7 @@ ZoomPlacement fittedPlacement(QSize area, QSize content);
 
 // The content at a chosen factor in a window of just its enlarged size.
 ZoomPlacement windowedPlacement(int factor);
+
+// The factor asked for, or the largest below it at which the content still
+// fits the area (a screen's free space); never below 1.
+int fittingZoom(int wanted, QSize area, QSize content);

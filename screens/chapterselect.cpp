@@ -2,6 +2,8 @@
 
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/windowname.h"
+#include "platform/zoomhost.h"
 #include "screens/picturebutton.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -39,8 +41,7 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
     setObjectName(QStringLiteral("ChapterSelect"));
-    // The window has no title bar to show a caption; a screen reader names it.
-    setAccessibleName(QStringLiteral("Chapter select"));
+    nameWindow(*this, QStringLiteral("Chapter select"));
     // A dialog owned by the title menu: no title bar, no task-bar button.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
@@ -67,6 +68,8 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     }
     m_backButton = makeButton(kBackButton, QStringLiteral("backButton"));
     connect(m_backButton, &PictureButton::clicked, this, &ChapterSelect::backClicked);
+    // At the zoom of the reading window, like every window of the program.
+    ZoomHost::enlargeWindow(*this, m_program.windowedZoom);
 }
 
 void ChapterSelect::formLoad()

@@ -3,6 +3,7 @@
 #include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
+#include "platform/windowname.h"
 #include "settings/settingsroutines.h"
 
 #include <QLabel>
@@ -36,12 +37,10 @@ HeroNameDialog::HeroNameDialog(Program &program, QWidget *parent)
 void HeroNameDialog::buildLayout()
 {
     setObjectName(QStringLiteral("HeroNameDialog"));
-    // The window has no title bar to show a caption; a screen reader names it.
-    setAccessibleName(QStringLiteral("Hero's name"));
+    nameWindow(*this, QStringLiteral("Hero's name"));
     // No border, no title bar and no place in the task bar: a tool window
     // without a frame.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
     setFixedClientSize(6285 / kTwipsPerPixel, 735 / kTwipsPerPixel);
     whiteAndBlack(*this, QPalette::Window, QPalette::WindowText);
     setAutoFillBackground(true);

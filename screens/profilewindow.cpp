@@ -2,6 +2,8 @@
 
 #include "platform/accessibility.h"
 #include "platform/fonts.h"
+#include "platform/windowname.h"
+#include "platform/zoomhost.h"
 #include "screens/profilepage.h"
 #include "screens/profiletext.h"
 
@@ -16,8 +18,7 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/profile.gif"))
 {
     setObjectName(QStringLiteral("ProfileWindow"));
-    // The window has no title bar to show a caption; a screen reader names it.
-    setAccessibleName(QStringLiteral("Profile"));
+    nameWindow(*this, QStringLiteral("Profile"));
     // A dialog owned by its opener: no title bar, and no task-bar button of
     // its own.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -47,6 +48,8 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     m_closeButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     connect(m_closeButton, &QPushButton::clicked, this, &FormWindow::unload);
     accessibility::pressOnEnter(*m_closeButton);
+    // At the zoom of the reading window, like every window of the program.
+    ZoomHost::enlargeWindow(*this, m_program.windowedZoom);
 }
 
 QLabel *ProfileWindow::profileLabel(int element) const

@@ -6,6 +6,7 @@
 #include "platform/guard.h"
 #include "platform/int16.h"
 #include "platform/runtimeerror.h"
+#include "platform/windowname.h"
 #include "screens/arrowscrollbar.h"
 #include "screens/picturebutton.h"
 #include "settings/settingsroutines.h"
@@ -85,12 +86,10 @@ ReaderSettingsDialog::ReaderSettingsDialog(Program &program, QWidget *parent)
 void ReaderSettingsDialog::buildLayout()
 {
     setObjectName(QStringLiteral("ReaderSettingsDialog"));
-    // The window has no title bar to show a caption; a screen reader names it.
-    setAccessibleName(QStringLiteral("Reader settings"));
+    nameWindow(*this, QStringLiteral("Reader settings"));
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QString());
     setFixedClientSize(300, 300);
     // A missing picture leaves the plain blue-grey of paintEvent.
     m_ground.load(QStringLiteral(":/assets/settings_ground.gif"));

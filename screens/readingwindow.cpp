@@ -3,6 +3,7 @@
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "platform/surfaceview.h"
+#include "platform/windowname.h"
 #include "platform/zoomhost.h"
 #include "screens/heronamedialog.h"
 #include "screens/livestory.h"
@@ -53,11 +54,11 @@ ReadingWindow::~ReadingWindow()
 void ReadingWindow::buildLayout()
 {
     setObjectName(QStringLiteral("ReadingWindow"));
-    setWindowTitle(QStringLiteral("Veldrana"));
+    nameWindow(*this, QStringLiteral("Veldrana"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
     // A fixed single frame with a close box and neither minimise nor maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedClientSize(605, 521);
+    setFixedClientSize(kClientSize.width(), kClientSize.height());
     setAutoFillBackground(true);
     // The reading window takes no input-method text, so that Enter and Space
     // still advance while a Japanese input method is active.
@@ -66,7 +67,7 @@ void ReadingWindow::buildLayout()
     // Every control lies on the content, which the zoom host shows enlarged.
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("readingContent"));
-    m_content->setFixedSize(605, 521);
+    m_content->setFixedSize(kClientSize);
     m_content->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     m_stageView

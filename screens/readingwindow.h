@@ -22,6 +22,9 @@ class ZoomHost;
 class ReadingWindow : public FormWindow, public ReaderFrontEnd {
     Q_OBJECT
 public:
+    // The client area at a factor of 1, the largest of the program's windows.
+    static constexpr QSize kClientSize { 605, 521 };
+
     explicit ReadingWindow(Program &program, QWidget *parent = nullptr);
     ~ReadingWindow() override;
 

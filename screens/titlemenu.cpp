@@ -2,6 +2,8 @@
 
 #include "platform/clickablelabel.h"
 #include "platform/guard.h"
+#include "platform/windowname.h"
+#include "platform/zoomhost.h"
 #include "screens/chapterselect.h"
 #include "screens/hoverbutton.h"
 #include "screens/profilewindow.h"
@@ -21,8 +23,7 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
     setObjectName(QStringLiteral("TitleMenu"));
-    // The window has no title bar to show a caption; a screen reader names it.
-    setAccessibleName(QStringLiteral("Veldrana"));
+    nameWindow(*this, QStringLiteral("Veldrana"));
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -51,6 +52,8 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     connect(m_endButton, &HoverButton::clicked, this, &TitleMenu::endClicked);
     connect(m_versionButton, &HoverButton::clicked, this, &TitleMenu::versionClicked);
     connect(m_profileButton, &HoverButton::clicked, this, &TitleMenu::profileClicked);
+    // At the zoom of the reading window, like every window of the program.
+    ZoomHost::enlargeWindow(*this, m_program.windowedZoom);
 }
 
 TitleMenu::~TitleMenu() = default;

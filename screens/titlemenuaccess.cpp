@@ -46,7 +46,9 @@ HoverButton *TitleMenuAccess::litButton() const
 
 HoverButton *TitleMenuAccess::focusedButton() const
 {
-    const QWidget *focus = m_menu.focusWidget();
+    // The buttons' own window: the menu, or at a zoom the content that the
+    // zoom host shows enlarged, whose focus the menu's own is not.
+    const QWidget *focus = m_entries.empty() ? nullptr : m_entries.front().button->element(0).window()->focusWidget();
     for (const Entry &entry : m_entries) {
         if (focus == &entry.button->element(0) && entry.button->isNormalShown())
             return entry.button;

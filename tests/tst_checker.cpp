@@ -259,6 +259,21 @@ void TestChecker::findings_data()
         << one({ " 3,1", "\t8,1,n,x", "　B,1" }) << false
         << QStringList { "dat/r00:1: warning: the line starts with a blank|\"3,1\"",
                "dat/r00:2: warning: the line starts with a blank", "dat/r00:3: warning: the line starts with a blank" };
+    // A key compared exactly: lower case and full width are no keys.
+    QTest::newRow("key that is no command")
+        << one({ "b,1", "３,1", "ｃ", "x,1", "Note, a comment", "x" }) << false
+        << QStringList { "dat/r00:1: warning: \"b\" is no command key|write \"B\"",
+               "dat/r00:2: warning: \"３\" is no command key|write \"3\"",
+               "dat/r00:3: warning: \"ｃ\" is no command key|write \"C\"",
+               "dat/r00:4: warning: \"x\" is no command key|the keys are 0 to 9 and A to E" };
+    // Every 4 line takes the characters off the stage, 4,0 as well.
+    QTest::newRow("balloon over a character an event picture removed")
+        << one({ "B,1,2", "5,1", "6,2", "4,1", "8,1,n,x", "6,2", "9,2,n,y", "5,1", "4,0", "3,1", "8,1,n,z" }) << false
+        << QStringList { "dat/r00:5: warning: the balloon stands over the left column|at dat/r00:4",
+               "dat/r00:11: warning: the balloon stands over the left column|at dat/r00:9" };
+    QTest::newRow("balloon over a column cleared on purpose")
+        << QList<QStringList> { { "B,1", "5,1", "5,0", "4,-1", "8,1,n,x", "8,3,n,y" }, { "7,1", "4,1" }, { "8,3,n,z" } }
+        << false << QStringList { "dat/r02:1: warning: the balloon stands over the right column|at dat/r01:2" };
     QTest::newRow("message split by an ASCII comma")
         << one({ "8,1,Kai,Yes, I will." }) << false
         << QStringList { "dat/r00:1: warning: message line 2 starts with a blank|\"、\"" };

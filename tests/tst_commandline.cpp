@@ -24,6 +24,8 @@ private slots:
     void storyFolderWhoseNameIsNoText();
     void storeThatIsNoFileLetsTheReaderStart_data();
     void storeThatIsNoFileLetsTheReaderStart();
+    void helpFitsATerminal_data();
+    void helpFitsATerminal();
 };
 
 namespace {
@@ -32,6 +34,30 @@ enum class Platform { NoDisplay, Offscreen };
 
 const QString kVersion
     = QStringLiteral("%1.%2.%3").arg(VELDRANA_VERSION_MAJOR).arg(VELDRANA_VERSION_MINOR).arg(VELDRANA_VERSION_PATCH);
+
+// The columns a terminal gives the text: two for each wide or full-width
+// character (kana, kanji, full-width forms), one for any other.
+int terminalColumns(const QString &line)
+{
+    int columns = 0;
+    for (const char32_t c : line.toUcs4()) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+            || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+            || (c >= 0xFFE0 && c <= 0xFFE6);
+        columns += wide ? 2 : 1;
+    }
+    return columns;
+}
+
+QProcessEnvironment withoutDisplay(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    return environment;
+}
 
 } // namespace
 
@@ -113,13 +139,9 @@ void TestCommandLine::answers()
     // that nothing the program might touch is the user's.
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        environment.remove(QString::fromLatin1(name));
+    QProcessEnvironment environment = withoutDisplay(home.path());
     if (platform == Platform::Offscreen)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -268,6 +290,33 @@ void TestCommandLine::storeThatIsNoFileLetsTheReaderStart()
     err += QString::fromUtf8(reader.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("veldrana: the settings store ") + store), qPrintable(err));
     QVERIFY2(running, qPrintable(err));
+}
+
+void TestCommandLine::helpFitsATerminal_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("reader") << QStringLiteral(VELDRANA_READER);
+    QTest::newRow("checker") << QStringLiteral(VELDRANA_CHECK_TOOL);
+    QTest::newRow("storyboard") << QStringLiteral(VELDRANA_STORYBOARD_TOOL);
+}
+
+// Every line of --help fits a terminal of 80 columns, so that none wraps in
+// the middle of a word, Japanese defaults counted at their width.
+void TestCommandLine::helpFitsATerminal()
+{
+    QFETCH(QString, program);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay(home.path()));
+    process.start(program, { QStringLiteral("--help") });
+    QVERIFY2(process.waitForFinished(60000), qPrintable(process.errorString()));
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() > 5);
+    for (const QString &line : lines)
+        QVERIFY2(terminalColumns(line) <= 80,
+            qPrintable(QStringLiteral("%1 columns: %2").arg(terminalColumns(line)).arg(line)));
 }
 
 QTEST_MAIN(TestCommandLine)

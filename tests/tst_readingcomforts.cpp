@@ -193,11 +193,11 @@ void TestReadingComforts::historyHoldsEveryMessageInOrder_data()
     QTest::addColumn<QStringList>("lines");
 
     using L = QStringList;
-    QTest::newRow("prologue caption") << 0 << true << 0 << false << "Prologue" << L {};
+    QTest::newRow("prologue caption") << 0 << true << 0 << false << "序章" << L {};
     QTest::newRow("non-waiting message") << 1 << false << 0 << false << "" << L { "はじまりの言葉。" };
     QTest::newRow("waiting message") << 2 << false << 0 << true << "" << L { "最初の言葉。" };
     QTest::newRow("hero's name put in") << 3 << false << 0 << true << kHero << L { "名前のあと。", kHero + "の二行目" };
-    QTest::newRow("chapter 1 caption") << 4 << true << 1 << false << "Chapter 1" << L {};
+    QTest::newRow("chapter 1 caption") << 4 << true << 1 << false << "第一章" << L {};
     QTest::newRow("first of chapter 1") << 5 << false << 1 << true << "カイル" << L { "一つ目。" };
     QTest::newRow("its own lines, not the typed-over ones")
         << 6 << false << 1 << false << "" << L { "重ねる前の長い行です。" };

@@ -31,6 +31,7 @@ private slots:
     void keepsNoHistoryOfTheStory();
     void errorEndsItAfterWhatCameBefore();
     void hugeLineIsQuotedInPart();
+    void transcriptKeepsLinesAsWritten();
     void commandLine_data();
     void commandLine();
 
@@ -376,6 +377,63 @@ void TestStoryboard::hugeLineIsQuotedInPart()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[1].value(QStringLiteral("text")).toString(),
         line.left(200) + QStringLiteral("… [cut: 200 of 5000002 characters shown]"));
+}
+
+// What an author proofreads and translates from: every line of a message
+// as written, however much of it the message area cuts off, with how much
+// of it shows; and the chapter captions shown and hidden in the notes.
+void TestStoryboard::transcriptKeepsLinesAsWritten()
+{
+    TestProgram story;
+    const QString wide = QString(34, QChar(0x3042)) + QStringLiteral("いうえお");
+    const QString huge(300, u'x');
+    writeChapter(story, 0, { "D", "0,1", "E", "8,1,n," + wide + ",b," + huge + ",d,e,f", "9,0,,y", "0,1" });
+    QTemporaryDir out;
+    StoryboardOptions options;
+    options.storyFolder = story.storyPath();
+    options.outFolder = out.path();
+    options.chapter = 0;
+    const StoryboardResult result = Storyboard(options).run();
+    QVERIFY2(!result.error, result.error ? qPrintable(result.error->report()) : "");
+
+    const QList<QJsonObject> records = readTranscript(out.path());
+    QVERIFY(records.size() >= 3);
+    const auto strings = [](const QJsonValue &value) {
+        QStringList list;
+        for (const QJsonValue &item : value.toArray())
+            list << (item.isNull() ? QStringLiteral("null") : item.toVariant().toString());
+        return list;
+    };
+    const auto captions = [](const QJsonObject &record) {
+        QStringList list;
+        for (const QJsonValue &caption : record.value("captions").toArray())
+            list << QString::number(caption["line"].toInt()) + ' '
+                    + (caption["caption"].isNull() ? QStringLiteral("hidden") : caption["caption"].toString());
+        return list;
+    };
+    const QJsonObject pause = records[0];
+    QCOMPARE(captions(pause), QStringList { "1 Chapter 0" });
+
+    const QJsonObject message = records[1];
+    QCOMPARE(captions(message), QStringList { "3 hidden" });
+    const QString cutHuge = huge.left(200) + QStringLiteral("… [cut: 200 of 300 characters shown]");
+    QCOMPARE(strings(message.value("written")), (QStringList { wide, "b", cutHuge, "d", "e", "f" }));
+    QCOMPARE(strings(message.value("shown_cells")), (QStringList { "36", "1", "36", "1", "1", "0" }));
+    // The surface itself: five lines, the first two 36 cells wide at most.
+    QCOMPARE(strings(message.value("lines")), (QStringList { wide.left(36), "b", huge.left(36), "d", "e" }));
+
+    // A pause after a message that does not wait: its lines as written.
+    const QJsonObject after = records[2];
+    QCOMPARE(after.value("kind").toString(), QStringLiteral("pause"));
+    QCOMPARE(strings(after.value("written")), QStringList { "y" });
+
+    QFile sheet(out.filePath(QStringLiteral("index.html")));
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(sheet.readAll());
+    QVERIFY(html.contains(wide.left(36) + QStringLiteral("<span class=\"unseen\">") + wide.mid(36) + "</span>"));
+    QVERIFY(html.contains(QStringLiteral("1: caption \u201CChapter 0\u201D")));
+    QVERIFY(html.contains(QStringLiteral("3: caption hidden")));
+    QVERIFY(html.contains(QStringLiteral("end of the prologue")));
 }
 
 QTEST_MAIN(TestStoryboard)

@@ -3,8 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-# Only the reader and its story: the tests, benchmarks and tools are left out.
+# The reader, its story and the author's tools (veldrana-check and
+# veldrana-storyboard beside the reader in build/app/); the tests and
+# benchmarks are left out.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELDRANA_BUILD_TESTS=OFF -DVELDRANA_BUILD_BENCH=OFF -DVELDRANA_BUILD_TOOLS=OFF
+  -DVELDRANA_BUILD_TESTS=OFF -DVELDRANA_BUILD_BENCH=OFF -DVELDRANA_BUILD_TOOLS=ON
 cmake --build build -j"$(nproc)"
 exec build/app/veldrana

@@ -15,7 +15,11 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 echo "== Building and testing the reader"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDRANA_WERROR=ON
 cmake --build build-test -j"$jobs"
-ctest --test-dir build-test --output-on-failure -j"$jobs"
+# The plain run's closing summary is printed again at the very end; the
+# suite is not run a second time for it.
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+ctest --test-dir build-test --output-on-failure -j"$jobs" | tee "$summary"
 
 echo "== Building and testing under the sanitizers"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDRANA_WERROR=ON -DVELDRANA_SANITIZE=ON -DVELDRANA_BUILD_BENCH=OFF
@@ -29,4 +33,4 @@ echo "== A short run of each fuzzer"
 bash tools/fuzz.sh "${VELDRANA_FUZZ_SECONDS:-20}"
 
 # The suite's closing summary, from the plain run.
-ctest --test-dir build-test -j"$jobs" 2>&1 | tail -n 3
+grep -E '^[0-9]+% tests passed|^Total Test time' "$summary"

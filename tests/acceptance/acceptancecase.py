@@ -53,14 +53,16 @@ class AcceptanceCase(unittest.TestCase):
         reader = Reader(self.server, PROGRAM, story_folder, arguments, settings, self.sound, accessibility, home)
         self.readers.append(reader)
         self.reader = reader
-        self.title_menu = self.server.window(view.TITLE_MENU, view.TITLE_MENU_SIZE)
+        self.title_menu = self.server.window(view.TITLE_MENU)
+        self.title_menu.base_width = 300
         return reader
 
     def new_game(self):
         """New, by Enter on the title menu (New has the focus at first)."""
-        self.title_menu.focus()
-        self.server.key("Return")
-        self.reading = ReadingView(self.server, self.server.window(view.READING_WINDOW))
+        def enter():
+            self.title_menu.focus()
+            self.server.key("Return")
+        self.reading = ReadingView(self.server, self.server.window_opened_by(enter, title=view.READING_WINDOW))
         return self.reading
 
     CHAPTER_BUTTON_TOPS = {1: 88, 2: 120, 3: 152, 4: 184, 5: 216}
@@ -69,14 +71,23 @@ class AcceptanceCase(unittest.TestCase):
         """Load on the title menu, then the chapter's button in the chapter
         select: the reading goes with the stored settings, which a new game
         would set back to their defaults."""
-        select = self.server.window_opened_by(lambda: self.title_menu.click(126 + 21, 141 + 14), size=(300, 300))
-        select.click(150, self.CHAPTER_BUTTON_TOPS[chapter] + 12)
-        self.reading = ReadingView(self.server, self.server.window(view.READING_WINDOW))
+        select = self.server.window_opened_by(lambda: self.title_menu.click_at(126 + 21, 141 + 14),
+                                              title=view.CHAPTER_SELECT)
+        select.base_width = 300
+        self.reading = ReadingView(self.server, self.server.window_opened_by(
+            lambda: select.click_at(150, self.CHAPTER_BUTTON_TOPS[chapter] + 12), title=view.READING_WINDOW))
         return self.reading
 
     def open_settings(self):
         """The reader settings, by a click on the stage."""
-        return self.server.window_opened_by(self.reading.click_stage, size=view.SETTINGS_SIZE)
+        return self.dialog(self.reading.click_stage, view.SETTINGS)
+
+    def dialog(self, action, title):
+        """The dialog the action opens over the reading window, which takes
+        the reading window's zoom."""
+        dialog = self.server.window_opened_by(action, title=title)
+        dialog.base_width = dialog.width // self.reading.factor
+        return dialog
 
     # Messages as the reader puts them on the clipboard (--clipboard).
     def wait_for_messages(self, count, timeout=20.0):

@@ -11,12 +11,13 @@ NEXT_MARK_BLUE = (33, 94, 218)
 TEXT_AREA = (8, 432, 560, 80)  # the message's text surface
 STAGE = (0, 0, 605, 405)
 
-# The window titles, in one place.
-TITLE_MENU = "mirvane"
+# The windows' titles, in one place. The title menu and the reading window
+# share the program's name; the suite tells them apart by which opened when.
+TITLE_MENU = "Veldrana"
 READING_WINDOW = "Veldrana"
-TITLE_MENU_SIZE = (300, 300)
-SETTINGS_SIZE = (300, 300)
-NAME_DIALOG_SIZE = (419, 49)
+CHAPTER_SELECT = "Chapter select"
+SETTINGS = "Reader settings"
+NAME_DIALOG = "Hero's name"
 
 
 def placement(width, height):
@@ -33,8 +34,8 @@ class ReadingView:
         self.window = window
 
     def refresh(self):
-        """The window as listed now (full screen changes its size)."""
-        self.window = self.server.window(READING_WINDOW)
+        """The window as it is now (full screen changes its size)."""
+        self.window = self.window.now()
         return self
 
     @property

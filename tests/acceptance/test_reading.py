@@ -25,7 +25,7 @@ class Dialogs(AcceptanceCase):
         self.start(story)
         self.new_game()
         self.wait_for_waiting_message("前。")
-        dialog = self.server.window_opened_by(lambda: self.reading.key("Return"), size=view.NAME_DIALOG_SIZE)
+        dialog = self.dialog(lambda: self.reading.key("Return"), view.NAME_DIALOG)
         close(dialog)
         hero = "ルシファー"
         self.wait_for_waiting_message(f"{hero}\n名の後一。")
@@ -42,14 +42,14 @@ class Dialogs(AcceptanceCase):
         self.name_question_then_messages(by_enter)
 
     def test_messages_wait_after_the_name_question_closed_by_a_click(self):
-        self.name_question_then_messages(lambda dialog: dialog.click(*NAME_DIALOG_OK))
+        self.name_question_then_messages(lambda dialog: dialog.click_at(*NAME_DIALOG_OK))
 
     def prologue_end_then_next_chapter(self, close):
         story = self.story({0: ["8,0,,序の終わり。"], 1: ["8,0,,一章の一。", "8,0,,一章の二。"]})
         self.start(story, {"Chapter_no": 3})
         self.new_game()
         self.wait_for_waiting_message("序の終わり。")
-        dialog = self.server.window_opened_by(lambda: self.reading.key("Return"), size=view.SETTINGS_SIZE)
+        dialog = self.dialog(lambda: self.reading.key("Return"), view.SETTINGS)
         # The progress is written after the dialog: a stored 3 is still there.
         self.assertEqual(self.reader.settings().get("Chapter_no"), "3")
         close(dialog)
@@ -66,7 +66,7 @@ class Dialogs(AcceptanceCase):
         self.prologue_end_then_next_chapter(by_enter)
 
     def test_settings_at_the_prologue_end_closed_by_a_click(self):
-        self.prologue_end_then_next_chapter(lambda dialog: dialog.click(*SETTINGS_OK))
+        self.prologue_end_then_next_chapter(lambda dialog: dialog.click_at(*SETTINGS_OK))
 
     def test_fastest_chosen_while_a_message_types_shows_the_rest_at_once(self):
         long_line = "遅" * 30  # 4.5 s at the slowest speed
@@ -77,9 +77,9 @@ class Dialogs(AcceptanceCase):
         self.reading.key("Return")
         time.sleep(0.6)
         dialog = self.open_settings()
-        dialog.click(*SETTINGS_FASTEST)
+        dialog.click_at(*SETTINGS_FASTEST)
         time.sleep(0.2)
-        dialog.click(*SETTINGS_OK)
+        dialog.click_at(*SETTINGS_OK)
         closed = time.monotonic()
         self.wait_for_waiting_message(long_line, timeout=10)
         self.assertLess(time.monotonic() - closed, 1.5, "the rest of the message shows at once")
@@ -170,7 +170,7 @@ class Timing(AcceptanceCase):
         dialog = self.open_settings()
         time.sleep(3.0)  # longer than the delay: the dialog holds it
         self.assertEqual(self.watch.all()[-1], "一。")
-        dialog.click(*SETTINGS_OK)
+        dialog.click_at(*SETTINGS_OK)
         closed = time.monotonic()
         wait_until(lambda: self.watch.all()[-1] == "二。", 15)
         waited = time.monotonic() - closed
@@ -186,14 +186,14 @@ class Closing(AcceptanceCase):
         stored = open(self.reader.store_path, "rb").read()
         shown = self.watch.count()
         self.reading.window.close_request()
-        self.server.no_window(view.READING_WINDOW)
+        self.reading.window.wait_gone()
         time.sleep(2.5)
         self.assertTrue(self.reader.running(), self.reader.errors())
         self.assertEqual(open(self.reader.store_path, "rb").read(), stored, "nothing more is written")
         self.assertEqual(self.watch.count(), shown, "nothing more is read")
         self.assertEqual(self.reader.errors().count("veldrana:"), 0, self.reader.errors())
         # The title menu is there, and takes keys.
-        self.server.window(view.TITLE_MENU, view.TITLE_MENU_SIZE)
+        self.server.window(view.TITLE_MENU)
 
     def test_closing_while_a_message_types(self):
         story = self.story({1: ["8,0,,一。", "8,0,," + "長" * 30, "8,0,,後。"]})
@@ -222,7 +222,7 @@ class Closing(AcceptanceCase):
         wait_until(lambda: self.reader.settings().get("Chapter_no") == "2", what="the progress")
         stored = open(self.reader.store_path, "rb").read()
         self.reading.window.close_request()
-        self.server.no_window(view.READING_WINDOW)
+        self.reading.window.wait_gone()
         time.sleep(2.0)
         self.assertEqual(open(self.reader.store_path, "rb").read(), stored)
         self.assertNotIn("二章。", self.watch.all())

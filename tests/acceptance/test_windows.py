@@ -23,8 +23,8 @@ class TitleMenuAndChapterSelect(AcceptanceCase):
     def test_new_by_a_click(self):
         story = self.story({0: ["8,0,,序。"]})
         self.start(story)
-        self.title_menu.click(*NEW)
-        self.reading = ReadingView(self.server, self.server.window(view.READING_WINDOW))
+        self.reading = ReadingView(self.server, self.server.window_opened_by(
+            lambda: self.title_menu.click(*NEW), title=view.READING_WINDOW))
         self.wait_for_waiting_message("序。")
 
     def test_end_by_a_click_ends_the_program(self):
@@ -41,12 +41,12 @@ class TitleMenuAndChapterSelect(AcceptanceCase):
         self.load_chapter(1)
         self.wait_for_waiting_message("一章。")
         self.reading.key("Return")
-        self.server.no_window(view.READING_WINDOW)
+        self.reading.window.wait_gone()
         time.sleep(1.5)
         self.assertEqual(open(self.reader.store_path, "rb").read(), stored)
         self.assertNotIn("二章。", self.watch.all())
         # Back at the chapter select, which still takes the mouse.
-        select = self.server.window(size=(300, 300))
+        select = self.server.window(view.CHAPTER_SELECT)
         self.reading = ReadingView(self.server, self.server.window_opened_by(
             lambda: select.click(150, self.CHAPTER_BUTTON_TOPS[2] + 12), title=view.READING_WINDOW))
         self.wait_for_waiting_message("二章。")
@@ -239,18 +239,15 @@ class TheDemo(AcceptanceCase):
         keys = 0
         deadline = time.monotonic() + 600
         while time.monotonic() < deadline:
-            windows = self.server.windows()
-            sizes = {(w.width, w.height): w for w in windows}
-            if view.NAME_DIALOG_SIZE in sizes:
-                sizes[view.NAME_DIALOG_SIZE].focus()
+            titles = {w.title: w for w in self.server.windows()}
+            if view.NAME_DIALOG in titles:
+                titles[view.NAME_DIALOG].focus()
                 self.server.key("Return")
-                self.server.no_window(size=view.NAME_DIALOG_SIZE)
+                self.server.no_window(view.NAME_DIALOG)
                 continue
-            if len([w for w in windows if (w.width, w.height) == view.SETTINGS_SIZE]) == 2:
-                settings = next(w for w in reversed(windows) if (w.width, w.height) == view.SETTINGS_SIZE)
-                settings.click(150, 276)
-                wait_until(lambda: len([w for w in self.server.windows()
-                                        if (w.width, w.height) == view.SETTINGS_SIZE]) == 1)
+            if view.SETTINGS in titles:
+                titles[view.SETTINGS].click(150, 276)
+                self.server.no_window(view.SETTINGS)
                 continue
             if self.reading.next_mark_shown():
                 count = self.watch.count()

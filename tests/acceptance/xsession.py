@@ -194,6 +194,28 @@ class Window:
     def click(self, x, y, button=1):
         self.server.click(self.x + x, self.y + y, button)
 
+    def now(self):
+        """The same window with its place and size as they are now."""
+        return next((w for w in self.server.windows() if w.handle.id == self.handle.id), self)
+
+    def wait_gone(self, timeout=PATIENCE):
+        wait_until(lambda: all(w.handle.id != self.handle.id for w in self.server.windows()), timeout,
+                   what=f"{self!r} to close")
+
+    @property
+    def factor(self):
+        """The zoom the window shows its content at, by its size against
+        the size it has at 1."""
+        return max(1, self.width // self.base_width) if self.base_width else 1
+
+    base_width = None
+
+    def click_at(self, x, y, button=1):
+        """A click at a point of the window's content at 1, wherever the
+        window's zoom puts it."""
+        factor = self.factor
+        self.click(x * factor, y * factor, button)
+
     def close_request(self):
         """Asks the window to close, as a window manager's close box or
         Alt+F4 does (WM_DELETE_WINDOW)."""

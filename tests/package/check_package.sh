@@ -59,6 +59,11 @@ expected=(
   "/usr/share/man/man1/veldrana-storyboard.1.gz"
   "/usr/share/doc/veldrana/copyright"
   "/usr/share/doc/veldrana/changelog.gz"
+  "/usr/share/doc/veldrana/authoring.md"
+  "/usr/share/doc/veldrana/profile-labels.png"
+  "/usr/share/doc/veldrana/tutorial/dat/r00"
+  "/usr/share/doc/veldrana/tutorial/img/back01"
+  "/usr/share/doc/veldrana/tutorial/snd/chime.wav"
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/veldrana.png")
@@ -90,7 +95,10 @@ desktop_file=$root/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop_file" || fail "desktop-file-validate rejects the desktop entry"
 echo "== appstreamcli validate"
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+# As a user or a software centre runs it, with the network: an address in
+# the entry that leads nowhere fails it.
+appstreamcli validate "$metainfo" || fail "appstreamcli rejects the metainfo"
+grep -q 'example\.org' "$metainfo" && fail "the metainfo names a placeholder address"
 grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
   || fail "the metainfo launches another desktop entry"
@@ -107,6 +115,9 @@ if ! report=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/veldrana-check" 2>&1); th
 fi
 echo "$report" | tail -n 1
 grep -qx "0 errors, 0 warnings" <<<"$report" || fail "veldrana-check did not read the demo story: $report"
+# Installed, the checker's help names the guide where the package put it.
+QT_QPA_PLATFORM=offscreen "$root/usr/bin/veldrana-check" --help | grep -qF "$root/usr/share/doc/veldrana/authoring.md" \
+  || fail "veldrana-check --help does not point at the installed author's guide"
 "$root/usr/bin/veldrana" --version | head -n 1 | grep -qx "veldrana (Veldrana) $(dpkg-deb -f "$package" Version)" \
   || fail "veldrana --version does not name the package's version"
 
@@ -114,7 +125,8 @@ echo "== the self-contained folder install"
 folder=$work/folder
 cmake --install "$suite_build" --prefix "$folder" >/dev/null
 for file in veldrana veldrana_audio.so veldrana-check veldrana-storyboard dat/r00 img snd \
-  "share/applications/$app_id.desktop" share/icons/hicolor/256x256/apps/veldrana.png; do
+  "share/applications/$app_id.desktop" share/icons/hicolor/256x256/apps/veldrana.png \
+  share/doc/veldrana/authoring.md share/doc/veldrana/tutorial/dat/r00; do
   [ -e "$folder/$file" ] || fail "the folder install lacks $file"
 done
 grep -qx "Exec=$folder/veldrana" "$folder/share/applications/$app_id.desktop" \

@@ -29,6 +29,20 @@ void print(std::FILE *stream, const QString &text)
     std::fputs(text.toUtf8().constData(), stream);
 }
 
+// Where the author's guide lies: beside the installed program (the Debian
+// package's /usr/lib/veldrana, or a folder install's root), else in the
+// source folder the program was built from.
+QString authorsGuide()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const char *relative : { "../../share/doc/veldrana/authoring.md", "share/doc/veldrana/authoring.md" }) {
+        const QString path = QDir::cleanPath(programFolder.filePath(QLatin1String(relative)));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QStringLiteral("docs/authoring.md of the source folder");
+}
+
 QString counted(qsizetype n, const char *one, const char *many)
 {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
@@ -60,11 +74,13 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("veldrana-check"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and reports every line\n"
-        "that would end the reader with a run-time error (error) and every line that would not look as meant\n"
-        "(warning), its pictures and its profile.txt among them. Exit status: 0 without errors, 1 with errors,\n"
-        "2 for a bad invocation. docs/authoring.md explains every finding."));
+    parser.setApplicationDescription(
+        QStringLiteral("Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and\n"
+                       "reports every line that would end the reader with a run-time error (error) and\n"
+                       "every line that would not look as meant (warning), its pictures and its\n"
+                       "profile.txt among them. Exit status: 0 without errors, 1 with errors, 2 for a\n"
+                       "bad invocation. The author's guide explains every finding:\n")
+        + authorsGuide());
     const QCommandLineOption helpOption(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));

@@ -21,6 +21,7 @@
 #include "stage/stage.h"
 #include "tools/check/picturechecks.h"
 #include "tools/check/profilechecks.h"
+#include "tools/check/stagechecks.h"
 #include "tools/check/textchecks.h"
 
 #include <QFileInfo>
@@ -84,6 +85,7 @@ private:
     ReadingEngine m_engine;
     bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
     QSet<QString> m_picturesLookedAt;
+    stagechecks::ColumnWatch m_columns;
     SoundCache m_sounds; // a sound file's decoded data, while the file is unchanged
 };
 
@@ -126,6 +128,8 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
 {
     if (const QString blank = textchecks::blankBeforeKeyWarning(place.text); !blank.isEmpty())
         warn(place, blank);
+    if (const QString key = textchecks::unknownKeyWarning(place.text); !key.isEmpty())
+        warn(place, key);
     if (place.text.contains(kReplacement) && !m_unmarkedUtf8) {
         warn(place,
             utf8 ? QStringLiteral("the line holds bytes that are not valid UTF-8; each shows as \"%1\"")
@@ -174,13 +178,18 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         if (m_tool.sound.played.size() > soundsBefore)
             checkSound(place, command, m_tool.sound.played.back().path);
         return;
+    case Kind::ClearScreen:
+        m_columns.stageRedrawn();
+        return;
     case Kind::Background: {
+        m_columns.stageRedrawn();
         const int16_t n = command.number();
         if (n != -1 && n != 0)
             checkPicture(place, QStringLiteral("img/back") + int16::twoDigits(n), picturechecks::Role::Stage, false);
         return;
     }
     case Kind::EventPicture: {
+        m_columns.eventPictureLine(place.file + QLatin1Char(':') + QString::number(place.line));
         const int16_t n = int16::absolute(command.number());
         if (n != 0)
             checkPicture(place, QStringLiteral("img/ribent") + int16::twoDigits(n), picturechecks::Role::Stage,
@@ -188,6 +197,7 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         return;
     }
     case Kind::Character:
+        m_columns.characterLine(command.column(), command.number() != 0);
         checkCharacterColumn(place, command);
         return;
     case Kind::WaitingMessage:
@@ -288,6 +298,8 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
         warn(place,
             QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)")
                 .arg(slot));
+    if (const QString balloon = m_columns.balloonWarning(slot); !balloon.isEmpty())
+        warn(place, balloon);
 
     const QStringList elements = message::parse(text, m_tool.settings().heroName).elements;
     if (const QString split = textchecks::splitMessageWarning(elements); !split.isEmpty())

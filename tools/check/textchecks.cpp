@@ -16,7 +16,40 @@ bool isCommandKey(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'E');
 }
 
+// A full-width letter, digit or comma as its half-width form; any other
+// character as it is.
+QChar halfWidth(QChar c)
+{
+    return c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E ? QChar(c.unicode() - 0xFEE0) : c;
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
 } // namespace
+
+QString unknownKeyWarning(const QString &line)
+{
+    if (line.isEmpty() || isCommandKey(line.front()))
+        return {};
+    const QChar key = halfWidth(line.front());
+    if (!isAsciiLetterOrDigit(key))
+        return {};
+    const QChar meant = key.toUpper();
+    // A word of a note starts with a letter too; a key followed by a comma,
+    // or standing alone as A and C to E do, is written as a command.
+    const bool commandLike = line.size() == 1 ? isCommandKey(meant) : halfWidth(line[1]) == u',';
+    if (!commandLike)
+        return {};
+    QString text = QStringLiteral("\"%1\" is no command key, so the reader takes the line for a comment and skips it; "
+                                  "the keys are 0 to 9 and A to E, half-width and in capitals")
+                       .arg(line.front());
+    if (isCommandKey(meant))
+        text += QStringLiteral(": write \"%1\" if the line is meant as a command").arg(meant);
+    return text;
+}
 
 QString blankBeforeKeyWarning(const QString &line)
 {

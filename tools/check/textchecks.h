@@ -13,6 +13,12 @@ namespace textchecks {
 // every line that does not start with a key for a comment.
 QString blankBeforeKeyWarning(const QString &line);
 
+// A line that looks like a command but whose key is none: a lower-case
+// letter or a full-width character where the reader compares the key
+// exactly ("b,1", "３,1"), or a letter past E. The reader skips it as a
+// comment.
+QString unknownKeyWarning(const QString &line);
+
 // A message line, after the first, that starts with a blank: an ASCII comma
 // in the text ("Yes, I will") ends one message line and starts the next.
 // elements are the message's as message::parse gives them (the speaker

@@ -1,5 +1,8 @@
 #include "tools/storyboard/contactsheet.h"
 
+#include "engine/chapters.h"
+#include "engine/messagetext.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -25,9 +28,13 @@ QString heading(const StoryStop &stop)
     case StoryStop::Kind::Pause:
         text += QStringLiteral("pause %1 s").arg(stop.pauseMilliseconds / 1000);
         break;
-    case StoryStop::Kind::ChapterEnd:
-        text += QStringLiteral("end of chapter %1").arg(stop.chapter);
+    case StoryStop::Kind::ChapterEnd: {
+        const auto chapter = int16_t(stop.chapter);
+        const bool named = chapter == chapters::kPrologue || chapter == chapters::kEpilogue;
+        text += QStringLiteral("end of ") + QLatin1String(named ? "the " : "")
+            + chapters::name(chapter, chapters::Language::English);
         break;
+    }
     case StoryStop::Kind::ClosingPanel:
         text += QStringLiteral("closing panel");
         break;
@@ -46,11 +53,39 @@ figcaption { font-size: 13px; margin-top: 6px; line-height: 1.45; }
 .where { color: #555; font-size: 12px; }
 .speaker { font-weight: bold; }
 .lines { white-space: pre-wrap; }
+.unseen { color: #a00; text-decoration: line-through; }
 .meta { color: #666; font-size: 11px; margin-top: 4px; }
 .error { margin-top: 16px; padding: 8px; border: 2px solid #b00; background: #fff0f0; white-space: pre-wrap; font-family: monospace; }
 )";
 
+QString captionNote(const StoryStop::Caption &caption)
+{
+    return caption.text.isEmpty() ? QStringLiteral("caption hidden")
+                                  : QStringLiteral("caption \u201C") + escaped(caption.text) + QStringLiteral("\u201D");
+}
+
+// The message's lines as written, what the message area does not show
+// marked as such.
+QString writtenLinesHtml(const QStringList &written)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const qsizetype shown = shownCells(written[i], i);
+        QString line = escaped(written[i].left(shown));
+        if (shown < written[i].size())
+            line += QStringLiteral("<span class=\"unseen\">") + escaped(written[i].mid(shown))
+                + QStringLiteral("</span>");
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
+
+qsizetype shownCells(const QString &writtenLine, qsizetype index)
+{
+    return index < message::kVisibleLines ? std::min<qsizetype>(writtenLine.size(), message::kVisibleCells) : 0;
+}
 
 QJsonObject transcriptRecord(const StoryStop &stop)
 {
@@ -63,6 +98,14 @@ QJsonObject transcriptRecord(const StoryStop &stop)
         pictures.append(
             QJsonObject { { QStringLiteral("line"), command.line }, { QStringLiteral("command"), command.command } });
 
+    QJsonArray captions;
+    for (const StoryStop::Caption &caption : stop.captions)
+        captions.append(QJsonObject { { QStringLiteral("line"), caption.line },
+            { QStringLiteral("caption"), caption.text.isEmpty() ? QJsonValue(QJsonValue::Null) : caption.text } });
+    QJsonArray shown;
+    for (qsizetype i = 0; i < stop.writtenLines.size(); ++i)
+        shown.append(qint64(shownCells(stop.writtenLines[i], i)));
+
     QJsonObject record {
         { QStringLiteral("stop"), stop.number },
         { QStringLiteral("image"), stop.image },
@@ -74,8 +117,11 @@ QJsonObject transcriptRecord(const StoryStop &stop)
         { QStringLiteral("balloon"), stop.balloonSlot ? QJsonValue(*stop.balloonSlot) : QJsonValue(QJsonValue::Null) },
         { QStringLiteral("speaker"), quotedPiece(stop.speaker) },
         { QStringLiteral("lines"), QJsonArray::fromStringList(stop.lines) },
+        { QStringLiteral("written"), QJsonArray::fromStringList(stop.writtenLines) },
+        { QStringLiteral("shown_cells"), shown },
         { QStringLiteral("sounds"), sounds },
         { QStringLiteral("pictures"), pictures },
+        { QStringLiteral("captions"), captions },
     };
     if (stop.kind == StoryStop::Kind::Pause)
         record.insert(QStringLiteral("pause_ms"), stop.pauseMilliseconds);
@@ -88,7 +134,9 @@ QByteArray contactSheetHead(int stopCount, const QString &storyFolder)
                                   "<title>Storyboard</title>\n<style>");
     html += QString::fromUtf8(kStyle);
     html += QStringLiteral("</style>\n</head>\n<body>\n<h1>Storyboard</h1>\n");
-    html += QStringLiteral("<p class=\"summary\">%1 stops of %2</p>\n<div class=\"sheet\">\n")
+    html += QStringLiteral("<p class=\"summary\">%1 stops of %2. Each message is given as written; "
+                           "<span class=\"unseen\">struck-through text</span> lies past the message area's "
+                           "edge and does not show.</p>\n<div class=\"sheet\">\n")
                 .arg(QString::number(stopCount), escaped(storyFolder));
     return html.toUtf8();
 }
@@ -102,7 +150,13 @@ QByteArray contactSheetFigure(const StoryStop &stop)
     if (!stop.speaker.isEmpty())
         html += QStringLiteral("<div class=\"speaker\">") + escaped(quotedPiece(stop.speaker))
             + QStringLiteral("</div>\n");
-    if (!stop.lines.isEmpty())
+    // The lines as written, for proofreading; the picture shows what the
+    // surface holds. A stop without a message of its own shows what the
+    // surface still holds.
+    if (!stop.writtenLines.isEmpty())
+        html += QStringLiteral("<div class=\"lines\">") + writtenLinesHtml(stop.writtenLines)
+            + QStringLiteral("</div>\n");
+    else if (!stop.lines.isEmpty())
         html += QStringLiteral("<div class=\"lines\">") + escaped(stop.lines.join(u'\n')) + QStringLiteral("</div>\n");
     QStringList meta;
     for (const StoryStop::Sound &sound : stop.sounds)
@@ -110,6 +164,8 @@ QByteArray contactSheetFigure(const StoryStop &stop)
                 + QLatin1Char(')');
     for (const StoryStop::PictureCommand &command : stop.pictures)
         meta << QString::number(command.line) + QStringLiteral(": ") + escaped(command.command);
+    for (const StoryStop::Caption &caption : stop.captions)
+        meta << QString::number(caption.line) + QStringLiteral(": ") + captionNote(caption);
     if (!meta.isEmpty())
         html += QStringLiteral("<div class=\"meta\">") + meta.join(QStringLiteral(" · ")) + QStringLiteral("</div>\n");
     html += QStringLiteral("</figcaption>\n</figure>\n");

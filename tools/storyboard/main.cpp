@@ -47,12 +47,13 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("veldrana-storyboard"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Plays the story with the reader's own engine in a window nobody sees, and writes into DIR a PNG of\n"
-        "the reading window at every stop (stop-0001.png, ...), transcript.jsonl with one JSON object per\n"
-        "stop, and index.html, a contact sheet of all stops. Pauses are skipped, sounds are recorded, the\n"
-        "name question is answered with NAME and the settings dialog is closed unchanged; the settings\n"
-        "live in a temporary store, never the user's."));
+    parser.setApplicationDescription(
+        QStringLiteral("Plays the story with the reader's own engine in a window nobody sees, and\n"
+                       "writes into DIR a PNG of the reading window at every stop (stop-0001.png, ...),\n"
+                       "transcript.jsonl with one JSON object per stop, and index.html, a contact sheet\n"
+                       "of all stops. Pauses are skipped, sounds are recorded, the name question is\n"
+                       "answered with NAME and the settings dialog is closed unchanged; the settings\n"
+                       "live in a temporary store, never the user's."));
     const QCommandLineOption helpOption(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
@@ -62,16 +63,16 @@ int main(int argc, char **argv)
         QStringLiteral("Play only chapter N, 0 (prologue) to 5 (epilogue); default: all, from the prologue on."),
         QStringLiteral("N"));
     const QCommandLineOption nameOption(QStringLiteral("name"),
-        QStringLiteral("The hero's name given to the name question (default: %1).").arg(kDefaultHeroName),
-        QStringLiteral("NAME"), kDefaultHeroName);
+        QStringLiteral("The answer to the name question (default: %1).").arg(kDefaultHeroName), QStringLiteral("NAME"),
+        kDefaultHeroName);
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(outOption);
     parser.addOption(chapterOption);
     parser.addOption(nameOption);
     const QCommandLineOption compareOption(QStringLiteral("compare"),
-        QStringLiteral("Also write changes.html: the stops changed, added and removed since the storyboard in OLD.\n"
-                       "Exit status 3 when there are any."),
+        QStringLiteral("Also write changes.html: the stops changed, added and removed since the "
+                       "storyboard in OLD. Exit status 3 when there are any."),
         QStringLiteral("OLD"));
     parser.addOption(compareOption);
     parser.addPositionalArgument(QStringLiteral("STORY_DIR"),

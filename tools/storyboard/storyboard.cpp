@@ -1,5 +1,7 @@
 #include "tools/storyboard/storyboard.h"
 
+#include "engine/chapters.h"
+#include "engine/scenariocommand.h"
 #include "engine/storydriver.h"
 #include "harness/headlessprogram.h"
 #include "screens/readingcomforts.h"
@@ -104,6 +106,10 @@ public:
     {
         if (line.command.drawsOnStage())
             m_pictures.push_back({ line.line, line.command.line() });
+        if (line.command.kind() == ScenarioCommand::Kind::ChapterCaption)
+            m_captions.push_back({ line.line, chapters::caption(m_tool.settings().currentChapter) });
+        else if (line.command.kind() == ScenarioCommand::Kind::HideChapterCaption)
+            m_captions.push_back({ line.line, QString() });
     }
     void soundPlayed(const QString &path, SoundMode mode) override
     {
@@ -126,6 +132,7 @@ private:
     PngWriter m_pngs;
     std::vector<StoryStop::Sound> m_sounds;
     std::vector<StoryStop::PictureCommand> m_pictures;
+    std::vector<StoryStop::Caption> m_captions;
     StoryboardResult m_result;
 };
 
@@ -191,6 +198,7 @@ bool Run::stop(const ReadingStop &place)
     entry.image = QStringLiteral("stop-%1.png").arg(entry.number, 4, 10, QLatin1Char('0'));
     entry.sounds = std::exchange(m_sounds, {});
     entry.pictures = std::exchange(m_pictures, {});
+    entry.captions = std::exchange(m_captions, {});
     // The sounds are told to the observer above; the recording player's own
     // list would otherwise grow by one entry per sound line.
     m_tool.sound.played.clear();
