@@ -39,7 +39,7 @@ class ReadMarksAcrossStarts(AcceptanceCase):
         for i in range(2, 5):
             self.advance_once(f"第{i}。")
         self.reading.window.close_request()
-        self.server.no_window(view.READING_WINDOW)
+        self.reading.window.wait_gone()
         self.end_program()
         marks = os.path.splitext(first.store_path)[0] + ".readmarks"
         self.assertTrue(os.path.exists(marks), "the marks are kept beside the store")
@@ -60,7 +60,7 @@ class ReadMarksAcrossStarts(AcceptanceCase):
         self.assertFalse(self.corner_mark_shown(), "the skip mark is out")
         at_first_unread = self.reading.window.grab()
         self.reading.window.close_request()
-        self.server.no_window(view.READING_WINDOW)
+        self.reading.window.wait_gone()
         self.end_program()
 
         # The third start: End, at the first message, lands on the message
@@ -80,10 +80,11 @@ class ReadMarksAcrossStarts(AcceptanceCase):
         self.reading.window.focus()
         self.server.press("Shift_L")
         self.server.press("Control_L")
-        self.server.no_window(view.READING_WINDOW)
+        self.reading.window.wait_gone()
         self.server.release("Control_L")
         self.server.release("Shift_L")
-        self.assertEqual(self.watch.since(third_start)[2:], ["第6。", "第7。", "第8。"])
+        wait_until(lambda: self.watch.since(third_start)[2:] == ["第6。", "第7。", "第8。"],
+                   what="the unread messages skipped")
         self.assertTrue(self.reader.running(), self.reader.errors())
         self.assertEqual(self.reader.errors().count("veldrana:"), 0, self.reader.errors())
 
