@@ -1,11 +1,13 @@
 #include "screens/readingcomforts.h"
 
+#include "engine/resumeplace.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "screens/livestory.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
+#include "settings/readmarks.h"
 #include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
@@ -21,6 +23,25 @@ constexpr int kUp = 38;
 constexpr int kCopyKey = 67; // C
 
 const QString kStopGoneNote = QStringLiteral("ファイルが変わったため、ここからは読み直せません");
+const QString kResumeHintText = QStringLiteral("End: 前回の続きへ");
+
+// A label in the blue of "▼" at the top right of the message panel, clear of
+// the name and the text.
+QLabel *makeCornerLabel(const QString &objectName, QWidget &parent)
+{
+    auto *label = new QLabel(&parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(476, 410, 120, 18);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(33, 94, 218));
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->hide();
+    return label;
+}
 
 } // namespace
 
@@ -32,24 +53,16 @@ ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
     engine.addObserver(m_history);
     engine.addObserver(*this);
 
-    // The skip mark stands at the top right of the message panel, clear of
-    // the name and the text, in the blue of "▼".
-    m_skipMark = new QLabel(QStringLiteral("スキップ ▶▶"), &window.content());
-    m_skipMark->setObjectName(QStringLiteral("skipMark"));
-    m_skipMark->setTextFormat(Qt::PlainText);
-    m_skipMark->setGeometry(476, 410, 120, 18);
-    m_skipMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_skipMark->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
-    QPalette palette = m_skipMark->palette();
-    palette.setColor(QPalette::WindowText, QColor(33, 94, 218));
-    m_skipMark->setPalette(palette);
-    m_skipMark->setAttribute(Qt::WA_TranslucentBackground);
-    m_skipMark->hide();
-    connect(&engine, &ReadingEngine::skippingChanged, m_skipMark, [this](bool skipping) {
-        m_skipMark->setVisible(skipping);
-        if (skipping)
-            m_skipMark->raise();
-    });
+    m_skipMark = makeCornerLabel(QStringLiteral("skipMark"), window.content());
+    showSkipMark(false);
+    connect(&engine, &ReadingEngine::skippingChanged, this, &ReadingComforts::showSkipMark);
+    // Shift may have gone down since Ctrl did.
+    connect(&engine, &ReadingEngine::unreadMessageReached, this, &ReadingComforts::takeSkipKindFromShift);
+    m_resumeHint = makeCornerLabel(QStringLiteral("resumeHint"), window.content());
+    m_resumeHint->setText(kResumeHintText);
+    m_resumeHint->setAccessibleName(kResumeHintText);
+    m_resumeHint->setAccessibleDescription(
+        QStringLiteral("End goes on from the message where you stopped reading this chapter last time."));
 
     m_historyView = new TextHistoryView(m_history, window.content());
     connect(m_historyView, &TextHistoryView::closeRequested, this, [this] { closeHistory(); });
@@ -87,6 +100,8 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
         copyMessage();
     } else if (keyCode == kPageUp || keyCode == kUp) {
         openHistory();
+    } else if (keyCode == kResumeKey) {
+        goOnFromLastTime();
     } else if (m_program.live && m_program.live->keyDown(keyCode)) {
         return true;
     } else if (keyCode == kSettingsKey) {
@@ -102,11 +117,46 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 
 void ReadingComforts::controlKey(bool held)
 {
+    m_controlHeld = held;
     if (!held)
         m_controlSpent = false;
     if (held && (isHistoryOpen() || m_controlSpent))
         return;
+    if (held)
+        takeSkipKindFromShift();
     m_window.engine().setSkipping(held);
+}
+
+void ReadingComforts::takeSkipKindFromShift()
+{
+    // Asked of the window system rather than taken from the key events: Shift
+    // may go down before Ctrl or after it, and it reaches no key routine of
+    // the window on its own.
+    const bool everything = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    m_window.engine().setSkipKind(
+        everything ? ReadingEngine::SkipKind::Everything : ReadingEngine::SkipKind::ReadMessages);
+    if (m_window.engine().isSkipping())
+        showSkipMark(true);
+}
+
+void ReadingComforts::showSkipMark(bool skipping)
+{
+    // Skipping that ended by itself (an unread message, a dialog) stays
+    // ended while Ctrl is held; pressing it again goes on.
+    if (!skipping && m_controlHeld)
+        m_controlSpent = true;
+    const bool everything = m_window.engine().skipKind() == ReadingEngine::SkipKind::Everything;
+    m_skipMark->setText(everything ? QStringLiteral("全スキップ ▶▶") : QStringLiteral("既読スキップ ▶▶"));
+    m_skipMark->setAccessibleName(
+        everything ? QStringLiteral("Skipping every message") : QStringLiteral("Skipping read messages"));
+    m_skipMark->setAccessibleDescription(everything
+            ? QStringLiteral("Ctrl+Shift skips read and unread messages alike until it is let go.")
+            : QStringLiteral("Ctrl skips the messages already read and stops at the first unread one."));
+    m_skipMark->setVisible(skipping);
+    if (!skipping)
+        return;
+    m_resumeHint->hide();
+    m_skipMark->raise();
 }
 
 bool ReadingComforts::wheelTurned(int delta)
@@ -168,7 +218,27 @@ bool ReadingComforts::goBackTo(size_t index)
     return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
 }
 
-bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
+bool ReadingComforts::goOnFromLastTime()
+{
+    ReadingEngine &engine = m_window.engine();
+    if (!m_resumeLine || !engine.isWaitingForReader() || engine.lastStop().line >= *m_resumeLine
+        || !m_chapterStart.isCaptured())
+        return false;
+    const auto chapter = int16_t(engine.lastStop().chapter);
+    const int line = *m_resumeLine;
+    m_resumeLine.reset();
+    m_resumeHint->hide();
+    // The file may have changed since the chapter opened.
+    if (!engine.chapterStopsAt(chapter, line))
+        return false;
+    closeHistory();
+    // The replay tells the history of every message on the way, so that it
+    // holds the chapter up to the place as a reading up to it would.
+    m_history.rewindToChapterStart();
+    return replayChapterTo(chapter, line, &m_history);
+}
+
+bool ReadingComforts::replayChapterTo(int16_t chapter, int line, ReadingObserver *witness)
 {
     if (!m_chapterStart.isCaptured())
         return false;
@@ -182,11 +252,15 @@ bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
     m_window.setUpdatesEnabled(false);
     m_window.stage().setCompositionDeferred(true);
     m_window.messageWindow().setTypingDeferred(true);
-    engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop);
+    engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
     m_window.update();
+    // The replay told nobody of the message it stopped at; a program that
+    // reads the clipboard still hears of it.
+    if (m_program.messagesToClipboard && engine.isWaitingForReader())
+        copyMessage();
     return true;
 }
 
@@ -197,9 +271,43 @@ void ReadingComforts::copyMessage()
         QGuiApplication::clipboard()->setText(text);
 }
 
-void ReadingComforts::chapterOpened(int, const QString &)
+void ReadingComforts::chapterOpened(int chapter, const QString &)
 {
     m_chapterStart.capture(m_program.programState, m_window.stage(), m_window.messageWindow());
+    m_resumeLine.reset();
+    m_firstStopOfChapter = true;
+    const ReadMarks *marks = m_program.services.readMarks;
+    if (const auto place = marks ? marks->place(chapter) : std::nullopt)
+        m_resumeLine = resumeLineIn(m_program.services.storyFolder, chapter, *place);
+}
+
+void ReadingComforts::lineCarriedOut(const CarriedOutLine &)
+{
+    // The hint goes with the first message, once the reader reads on.
+    if (!m_resumeHint->isHidden())
+        m_resumeHint->hide();
+}
+
+void ReadingComforts::stopped(const ReadingStop &stop)
+{
+    ReadingEngine &engine = m_window.engine();
+    // Shift pressed or let go while Ctrl is held counts from the next stop on.
+    if (engine.isSkipping())
+        takeSkipKindFromShift();
+    const bool message = stop.kind == ReadingStop::Kind::Message;
+    const bool first = message && m_firstStopOfChapter;
+    if (message)
+        m_firstStopOfChapter = false;
+    const bool inChapter = message || stop.kind == ReadingStop::Kind::Pause;
+    if (m_resumeLine && (!inChapter || stop.line >= *m_resumeLine))
+        m_resumeLine.reset();
+    if (!first || !m_resumeLine || engine.isSkipping())
+        return;
+    m_resumeHint->show();
+    m_resumeHint->raise();
+    // The screen reader hears the hint with the message it belongs to.
+    MessageAnnouncer &announcer = m_window.announcer();
+    announcer.announce(announcer.lastAnnouncement() + u'\n' + kResumeHintText);
 }
 
 void ReadingComforts::messageShown(const ShownMessage &message)
