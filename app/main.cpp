@@ -1,18 +1,20 @@
 #include "engine/warppoint.h"
 #include "harness/chapterdryrun.h"
 #include "platform/commandline.h"
+#include "platform/endsignals.h"
 #include "platform/memoryarena.h"
 #include "platform/programfolder.h"
 #include "platform/qtservices.h"
 #include "platform/qtsoundplayer.h"
-#include "platform/qtspeech.h"
 #include "platform/readerapplication.h"
+#include "platform/speechdispatcherspeech.h"
 #include "platform/zoomplacement.h"
 #include "screens/livestory.h"
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
 #include "screens/warpedreading.h"
+#include "settings/readmarks.h"
 #include "settings/settingsstore.h"
 #include "settings/storystore.h"
 #include "settings/windowzoom.h"
@@ -100,11 +102,16 @@ int main(int argc, char **argv)
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);
     store.setFailureNotice(program.services.notice);
+    ReadMarks readMarks(ReadMarks::filePathFor(store.filePath()), store.lockFilePath());
+    readMarks.setFailureNotice(program.services.notice);
+    readMarks.load();
+    program.services.readMarks = &readMarks;
     program.windowedZoom = fittedToScreen(windowZoomFor(commandLine.zoom(), store));
     program.messagesToClipboard = commandLine.messagesToClipboard();
-    QtSpeech speech;
+    SpeechDispatcherSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
+    endOnSystemSignals(app);
     // The author's live reading reads each chapter through unseen at every
     // save, with the same unseen reading the checker uses.
     std::optional<LiveStory> live;

@@ -41,7 +41,10 @@ ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, Read
 
 ReadingEngine::~ReadingEngine()
 {
-    // The timers end with the reading.
+    // The timers end with the reading, and a program ending with the window
+    // open remembers where the reader stopped as a close does.
+    if (m_state != State::Closed)
+        rememberPlace();
     stopTimers();
 }
 
@@ -79,6 +82,8 @@ void ReadingEngine::start()
 
 void ReadingEngine::close()
 {
+    if (m_state != State::Closed)
+        rememberPlace();
     m_state = State::Closed;
     stopTimers();
     // Closing the scenario file cannot fail in a way that matters here.
@@ -145,6 +150,7 @@ void ReadingEngine::openChapter(int16_t chapter)
     m_file = QDir(folder).relativeFilePath(m_scenario->path());
     m_lineNumber = 0;
     m_lineText.clear();
+    m_placeInChapter.reset();
     if (!isFastForwarding() || m_fastForwardKind == FastForward::StartReading) {
         for (ReadingObserver *observer : m_observers)
             observer->chapterOpened(m_chapter, m_file);
@@ -199,6 +205,9 @@ void ReadingEngine::advance()
         if (!stops)
             continue;
         if (isFastForwarding()) {
+            if (m_witness)
+                m_witness->stopped(
+                    stopHere(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message));
             // A stop on the way is passed as a reader who goes on at once
             // would pass it.
             m_pauseTimer.setEnabled(false);
@@ -262,12 +271,14 @@ void ReadingEngine::beginAdvance()
     m_frontEnd->showNextMark(false);
     m_frontEnd->hideBalloon();
     m_balloonSlot.reset();
+    m_waitingMessage.reset();
 }
 
-void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind)
+void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness)
 {
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
+    m_witness = witness;
     eventRoutine([this, chapter] { openChapter(chapter); });
     endFastForward();
 }
@@ -373,11 +384,32 @@ void ReadingEngine::tellStopPassed()
 void ReadingEngine::endFastForward()
 {
     m_fastForwardLastLine = 0;
+    m_witness = nullptr;
 }
 
 void ReadingEngine::stop(ReadingStop::Kind kind)
 {
-    ReadingStop &stop = m_lastStop;
+    m_lastStop = stopHere(kind);
+    if (kind == ReadingStop::Kind::Message && m_waitingMessage) {
+        // Marked when it is shown, so that skipping over it later counts it
+        // as read; the silent stops on the way to a line are not shown.
+        if (m_services.readMarks)
+            m_services.readMarks->markRead(*m_waitingMessage);
+        m_placeInChapter = ReadMarks::Place { m_lineNumber, *m_waitingMessage };
+    }
+    for (ReadingObserver *observer : m_observers)
+        observer->stopped(m_lastStop);
+}
+
+void ReadingEngine::rememberPlace()
+{
+    if (m_services.readMarks && m_placeInChapter)
+        m_services.readMarks->rememberPlace(m_chapter, *m_placeInChapter);
+}
+
+ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
+{
+    ReadingStop stop;
     stop.kind = kind;
     stop.chapter = m_chapter;
     stop.file = m_file;
@@ -388,12 +420,15 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
     stop.speaker = m_speaker;
     stop.lines = m_shownLines;
     stop.writtenLines = m_writtenLines;
-    for (ReadingObserver *observer : m_observers)
-        observer->stopped(stop);
+    return stop;
 }
 
 void ReadingEngine::chapterEnd()
 {
+    // A chapter read to its end has no place to go back to.
+    m_placeInChapter.reset();
+    if (m_services.readMarks)
+        m_services.readMarks->forgetPlace(m_chapter);
     SettingsStore &store = *m_services.store;
     if (m_settings.currentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
@@ -497,6 +532,17 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     // long, and a list of all its pieces would hold a second copy of it
     // while only a few characters ever reach the screen.
     const QStringView argument = command.argumentView();
+    if (command.kind() == ScenarioCommand::Kind::WaitingMessage) {
+        m_waitingMessage = ReadMarks::keyOf(m_chapter, message::bodyOf(argument));
+        // Skipping what has been read ends at the first message that has not,
+        // which is then typed as usual.
+        if (m_skipping && m_skipKind == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
+            && !m_services.readMarks->isRead(*m_waitingMessage)) {
+            emit unreadMessageReached();
+            if (m_skipKind == SkipKind::ReadMessages)
+                setSkipping(false);
+        }
+    }
     const int16_t slot = message::balloonSlotOf(argument);
     m_frontEnd->showBalloon(message::balloonLeft(slot));
     m_balloonSlot = slot;
@@ -547,9 +593,11 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     const bool landed = m_fastForwardKind == FastForward::StartReading && m_lineNumber >= m_fastForwardLastLine;
     if (!isFastForwarding() || landed)
         tellMessageShown(command, visible);
+    else if (m_witness)
+        m_witness->messageShown(shownMessage(command, visible));
 }
 
-void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)
+ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, const QStringList &elements) const
 {
     ShownMessage shown;
     shown.chapter = m_chapter;
@@ -558,6 +606,12 @@ void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStri
     shown.balloonSlot = m_balloonSlot.value_or(0);
     shown.speaker = elements.front();
     shown.lines = elements.mid(1);
+    return shown;
+}
+
+void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)
+{
+    const ShownMessage shown = shownMessage(command, elements);
     for (ReadingObserver *observer : m_observers)
         observer->messageShown(shown);
 }

@@ -5,6 +5,7 @@
 #include "platform/scenariofile.h"
 #include "platform/services.h"
 #include "settings/programstate.h"
+#include "settings/readmarks.h"
 
 #include <deque>
 #include <memory>
@@ -68,8 +69,10 @@ public:
     // message area are then exactly as a reading that got there; reading
     // goes on normally from the next line, and stops there if the last
     // silent line was a stop. A lastLine of 0 opens the chapter as the
-    // opening timer does. Faults are reported as in any event routine.
-    void fastForward(int16_t chapter, int lastLine, FastForward kind);
+    // opening timer does. Faults are reported as in any event routine. A
+    // witness, if given, is told of every message and stop passed on the
+    // way, as if they had been read.
+    void fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness = nullptr);
     bool isFastForwarding() const { return m_fastForwardLastLine > 0; }
     // Whether the chapter's file as it is now still stops at the line. The
     // file may have been edited since it was read; a return to a stop that
@@ -110,6 +113,11 @@ public:
     static constexpr int kSkipStartMs = 400;
     void setSkipping(bool skipping);
     bool isSkipping() const { return m_skipping; }
+    // What skipping passes: messages already read, ending at the first
+    // unread one (skipping then ends), or every message.
+    enum class SkipKind { ReadMessages, Everything };
+    void setSkipKind(SkipKind kind) { m_skipKind = kind; }
+    SkipKind skipKind() const { return m_skipKind; }
     OneShotTimer &skipTimer() { return m_skipTimer; }
 
     // Held while the reader looks at something over the reading (the text
@@ -137,6 +145,10 @@ public:
 
 signals:
     void skippingChanged(bool skipping);
+    // Skipping what has been read is about to end at an unread message; a
+    // receiver that learns the reader now wants everything skipped may still
+    // set SkipKind::Everything.
+    void unreadMessageReached();
 
 private:
     // Thrown from a yield when the reading was closed during it; unwinds the
@@ -155,6 +167,8 @@ private:
     void resumeAt(const Place &place);
     void tellStopPassed();
     void stop(ReadingStop::Kind kind);
+    ReadingStop stopHere(ReadingStop::Kind kind) const;
+    void rememberPlace();
     void typeMessage(const ScenarioCommand &command);
     void playSound(const ScenarioCommand &command, SoundMode mode);
     void showChapterCaption();
@@ -163,6 +177,7 @@ private:
     void armSkip();
     void skipTimeout();
     void endSkippingForDialog();
+    ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
     bool chapterHasMoreLines() const;
     // The next line of the chapter, and its number in m_lineNumber.
@@ -183,6 +198,7 @@ private:
     OneShotTimer m_pauseTimer { this, 0 };
     OneShotTimer m_skipTimer { this, kSkipGlimpseMs };
     bool m_skipping { false };
+    SkipKind m_skipKind { SkipKind::ReadMessages };
     bool m_held { false };
     bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
 
@@ -203,4 +219,10 @@ private:
     ReadingStop m_lastStop;
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
     FastForward m_fastForwardKind { FastForward::ReturnToStop };
+    ReadingObserver *m_witness { nullptr }; // told of what a fast-forward passes
+    // The key of the waiting message typed in this advance, and the last
+    // waiting message the reader saw in this chapter: where the reader
+    // stopped, should the reading close now.
+    std::optional<ReadMarks::Key> m_waitingMessage;
+    std::optional<ReadMarks::Place> m_placeInChapter;
 };

@@ -60,6 +60,17 @@ void TextHistory::goBackTo(size_t index)
     m_firstWithoutStop = m_entries.size();
 }
 
+void TextHistory::rewindToChapterStart()
+{
+    size_t keep = m_entries.size();
+    while (keep > 0 && m_entries[keep - 1].kind == Entry::Kind::Message
+        && m_entries[keep - 1].chapterOpening == m_chapterOpenings)
+        --keep;
+    m_entries.erase(m_entries.begin() + std::ptrdiff_t(keep), m_entries.end());
+    ++m_rewinds;
+    m_firstWithoutStop = m_entries.size();
+}
+
 QString TextHistory::plainText(const QString &speaker, const QStringList &lines)
 {
     QStringList text;

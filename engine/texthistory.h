@@ -40,6 +40,9 @@ public:
     // Forgets what came after the stop of an entry, which the reading has
     // gone back to and will show again.
     void goBackTo(size_t index);
+    // Forgets the messages of the chapter being read, which the reading is
+    // about to carry out again from its first line; its caption stays.
+    void rewindToChapterStart();
     // Counts the times entries were forgotten; while it stays the same, the
     // history has only grown at its end.
     int rewinds() const { return m_rewinds; }

@@ -53,6 +53,15 @@ void HeadlessProgram::useStageMaskColor()
     program.transparentDrawing.maskColor = kStageMaskColor;
 }
 
+ReadMarks &HeadlessProgram::useReadMarks()
+{
+    readMarks = std::make_unique<ReadMarks>(ReadMarks::filePathFor(store->filePath()), store->lockFilePath());
+    readMarks->setFailureNotice(program.services.notice);
+    readMarks->load();
+    program.services.readMarks = readMarks.get();
+    return *readMarks;
+}
+
 void useOffscreenPlatformUnlessChosen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

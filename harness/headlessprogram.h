@@ -2,6 +2,7 @@
 
 #include "platform/recorders.h"
 #include "screens/program.h"
+#include "settings/readmarks.h"
 #include "settings/settingsstore.h"
 
 #include <functional>
@@ -38,10 +39,15 @@ public:
     // Sets the key colour as the title menu does at its load, for a caller
     // that opens the reading window without the menu.
     void useStageMaskColor();
+    // Keeps read marks beside the temporary store, loaded from there, as the
+    // reader does; without this call nothing is marked (the tools read
+    // stories that nobody reads back).
+    ReadMarks &useReadMarks();
 
     Program program;
     QTemporaryDir settingsFolder;
     std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<ReadMarks> readMarks;
     RecordingSoundPlayer sound;
     RecordingErrorReporter errors;
     ClosingModalRunner closingModal;

@@ -21,10 +21,14 @@ void presentAsButton(QWidget &widget, const QString &name);
 void presentAsOption(QAbstractButton &button);
 // A container of options: a group with the given name.
 void presentAsGroup(QWidget &widget, const QString &name);
-// A surface whose text is its accessible name: a static text whose text
-// interface holds that name, so that a screen reader can read it by
-// character, word and line.
-void presentAsText(QWidget &widget);
+// A surface that text reaches over time (the story's messages): read-only
+// text with the given name whose text interface holds what
+// replaceLiveText gave it last, so that a screen reader speaks each text as
+// it comes and can read it again by character, word and line.
+void presentAsLiveText(QWidget &widget, const QString &name);
+// A top-level window: a dialog, or the program's main frame.
+void presentAsDialog(QWidget &window);
+void presentAsFrame(QWidget &window);
 // A picture that doubles another control (a hover image over its normal
 // one) or only decorates: left out, so nothing is read twice.
 void hideFromReaders(QWidget &widget);
@@ -34,9 +38,17 @@ void hideFromReaders(QWidget &widget);
 // are not Qt dialogs.
 void pressOnEnter(QAbstractButton &button);
 
-// Gives the widget a new accessible name and tells the screen reader of it
-// even when the name is the one it had, so that a message repeated word for
-// word is still read out.
-void renameAndAnnounce(QWidget &widget, const QString &name);
+// Replaces the text of a widget presented as live text and tells the
+// screen reader of it, also when the text is the one it had.
+void replaceLiveText(QWidget &widget, const QString &text);
+QString liveText(const QWidget &widget);
+// The same once the widget has the focus (at once when it has): a screen
+// reader speaks a text that comes to the focused widget.
+void replaceLiveTextOnceFocused(QWidget &widget, const QString &text);
+
+// Puts the keyboard focus back on the widget, in its activated window, once
+// a window over it has closed, and has the screen reader told even when
+// Qt's focus never left it.
+void giveFocusBack(QWidget &widget);
 
 } // namespace accessibility

@@ -4,6 +4,7 @@
 #include <QString>
 
 class FormWindow;
+class ReadMarks;
 class RuntimeError;
 class SettingsStore;
 class Speech;
@@ -52,6 +53,9 @@ struct Services {
     SoundPlayer *sound { nullptr };
     Speech *speech { nullptr }; // the reader's own voice; none reads nothing aloud
     SettingsStore *store { nullptr };
+    // What the reader has read of this story; none marks nothing and counts
+    // every message as read.
+    ReadMarks *readMarks { nullptr };
     ModalRunner *modal { nullptr };
     ErrorReporter *errors { nullptr };
 };

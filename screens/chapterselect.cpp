@@ -1,5 +1,7 @@
 #include "screens/chapterselect.h"
 
+#include "platform/accessibility.h"
+#include "platform/focusmark.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/windowname.h"
@@ -42,6 +44,7 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
 {
     setObjectName(QStringLiteral("ChapterSelect"));
     nameWindow(*this, QStringLiteral("Chapter select"));
+    accessibility::presentAsDialog(*this);
     // A dialog owned by the title menu: no title bar, no task-bar button.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
@@ -68,8 +71,19 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     }
     m_backButton = makeButton(kBackButton, QStringLiteral("backButton"));
     connect(m_backButton, &PictureButton::clicked, this, &ChapterSelect::backClicked);
+    setKeyPreview(true);
+    // The options and buttons show their focus too faintly on their own.
+    new FocusMark(*this);
     // At the zoom of the reading window, like every window of the program.
     ZoomHost::enlargeWindow(*this, m_program.windowedZoom);
+}
+
+void ChapterSelect::keyDown(int &keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == 27) {
+        keyCode = 0;
+        m_backButton->click();
+    }
 }
 
 void ChapterSelect::formLoad()

@@ -25,6 +25,9 @@ public:
     // "BACK", which returns to the title menu.
     PictureButton &backButton() { return *m_backButton; }
 
+    // Escape goes back, as "BACK" does.
+    void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
+
 protected:
     void formLoad() override;
     void paintEvent(QPaintEvent *event) override;

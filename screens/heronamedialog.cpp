@@ -38,6 +38,7 @@ void HeroNameDialog::buildLayout()
 {
     setObjectName(QStringLiteral("HeroNameDialog"));
     nameWindow(*this, QStringLiteral("Hero's name"));
+    accessibility::presentAsDialog(*this);
     // No border, no title bar and no place in the task bar: a tool window
     // without a frame.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -19,6 +19,7 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
 {
     setObjectName(QStringLiteral("ProfileWindow"));
     nameWindow(*this, QStringLiteral("Profile"));
+    accessibility::presentAsDialog(*this);
     // A dialog owned by its opener: no title bar, and no task-bar button of
     // its own.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -2,6 +2,7 @@
 
 #include "engine/messagetext.h"
 #include "platform/accessibility.h"
+#include "platform/focusmark.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/int16.h"
@@ -87,6 +88,7 @@ void ReaderSettingsDialog::buildLayout()
 {
     setObjectName(QStringLiteral("ReaderSettingsDialog"));
     nameWindow(*this, QStringLiteral("Reader settings"));
+    accessibility::presentAsDialog(*this);
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -171,6 +173,8 @@ void ReaderSettingsDialog::buildLayout()
     m_delayScrollBar = new ArrowScrollBar(m_advanceModeFrame);
     m_delayScrollBar->setObjectName(QStringLiteral("delayScrollBar"));
     m_delayScrollBar->setAccessibleName(QStringLiteral("オートの秒数"));
+    // Reached by Tab and changed by the arrow keys, like the options.
+    m_delayScrollBar->setFocusPolicy(Qt::StrongFocus);
     m_delayScrollBar->setGeometry(232, 0, 17, 17);
     m_delayScrollBar->setRange(1, 10);
     m_delayScrollBar->setSingleStep(1);
@@ -183,6 +187,10 @@ void ReaderSettingsDialog::buildLayout()
     m_soundFrame->setObjectName(QStringLiteral("soundFrame"));
     m_soundFrame->setGeometry(32, 128, 241, 17);
     accessibility::presentAsGroup(*m_soundFrame, QStringLiteral("サウンド"));
+    // The note beside the heading belongs to the sound choice: a screen
+    // reader tells it with the group.
+    if (m_program.services.sound && !m_program.services.sound->available())
+        m_soundFrame->setAccessibleDescription(kSoundUnavailableText);
     paintFrameBack(*m_soundFrame);
     m_soundGroup = new QButtonGroup(this);
     m_soundOptions[0]
@@ -225,6 +233,9 @@ void ReaderSettingsDialog::buildLayout()
     m_okButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     m_okButton->setFaceFrom(QStringLiteral(":/assets/button_face.gif"));
     connect(m_okButton, &PictureButton::clicked, this, &ReaderSettingsDialog::okClicked);
+    setKeyPreview(true);
+    // The options and buttons show their focus too faintly on their own.
+    new FocusMark(*this);
 }
 
 QRadioButton *ReaderSettingsDialog::makeOption(
@@ -363,4 +374,12 @@ void ReaderSettingsDialog::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), kGroundFallback);
     else
         painter.drawPixmap(0, 0, m_ground);
+}
+
+void ReaderSettingsDialog::keyDown(int &keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == 13) {
+        keyCode = 0;
+        m_okButton->click();
+    }
 }

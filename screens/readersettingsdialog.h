@@ -47,6 +47,9 @@ public:
     void speedOptionClicked(int index);
     void okClicked();
 
+    // Enter presses OK, wherever the focus is: OK is the one way out.
+    void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
+
     static const QString kDemoText;
     // Shown beside the sound heading when no sound can be heard.
     static const QString kSoundUnavailableText;

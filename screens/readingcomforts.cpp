@@ -1,6 +1,7 @@
 #include "screens/readingcomforts.h"
 
 #include "engine/chapters.h"
+#include "engine/resumeplace.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "platform/storypath.h"
@@ -8,6 +9,8 @@
 #include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
+#include "settings/readmarks.h"
+#include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 
@@ -22,6 +25,25 @@ constexpr int kUp = 38;
 constexpr int kCopyKey = 67; // C
 
 const QString kStopGoneNote = QStringLiteral("ファイルが変わったため、ここからは読み直せません");
+const QString kResumeHintText = QStringLiteral("End: 前回の続きへ");
+
+// A label in the blue of "▼" at the top right of the message panel, clear of
+// the name and the text.
+QLabel *makeCornerLabel(const QString &objectName, QWidget &parent)
+{
+    auto *label = new QLabel(&parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(476, 410, 120, 18);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(33, 94, 218));
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->hide();
+    return label;
+}
 
 } // namespace
 
@@ -33,27 +55,19 @@ ReadingComforts::ReadingComforts(ReadingWindow &window, Program &program)
     engine.addObserver(m_history);
     engine.addObserver(*this);
 
-    // The skip mark stands at the top right of the message panel, clear of
-    // the name and the text, in the blue of "▼".
-    m_skipMark = new QLabel(QStringLiteral("スキップ ▶▶"), &window.content());
-    m_skipMark->setObjectName(QStringLiteral("skipMark"));
-    m_skipMark->setTextFormat(Qt::PlainText);
-    m_skipMark->setGeometry(476, 410, 120, 18);
-    m_skipMark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_skipMark->setFont(fonts::named(fonts::kProportionalGothic, 9, true));
-    QPalette palette = m_skipMark->palette();
-    palette.setColor(QPalette::WindowText, QColor(33, 94, 218));
-    m_skipMark->setPalette(palette);
-    m_skipMark->setAttribute(Qt::WA_TranslucentBackground);
-    m_skipMark->hide();
-    connect(&engine, &ReadingEngine::skippingChanged, m_skipMark, [this](bool skipping) {
-        m_skipMark->setVisible(skipping);
-        if (skipping)
-            m_skipMark->raise();
-    });
+    m_skipMark = makeCornerLabel(QStringLiteral("skipMark"), window.content());
+    showSkipMark(false);
+    connect(&engine, &ReadingEngine::skippingChanged, this, &ReadingComforts::showSkipMark);
+    // Shift may have gone down since Ctrl did.
+    connect(&engine, &ReadingEngine::unreadMessageReached, this, &ReadingComforts::takeSkipKindFromShift);
+    m_resumeHint = makeCornerLabel(QStringLiteral("resumeHint"), window.content());
+    m_resumeHint->setText(kResumeHintText);
+    m_resumeHint->setAccessibleName(kResumeHintText);
+    m_resumeHint->setAccessibleDescription(
+        QStringLiteral("End goes on from the message where you stopped reading this chapter last time."));
 
     m_historyView = new TextHistoryView(m_history, window.content());
-    connect(m_historyView, &TextHistoryView::closeRequested, this, &ReadingComforts::closeHistory);
+    connect(m_historyView, &TextHistoryView::closeRequested, this, [this] { closeHistory(); });
     connect(m_historyView, &TextHistoryView::entryChosen, this, &ReadingComforts::entryChosen);
 }
 
@@ -92,6 +106,8 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
         copyMessage();
     } else if (keyCode == kPageUp || keyCode == kUp) {
         openHistory();
+    } else if (keyCode == kResumeKey) {
+        goOnFromLastTime();
     } else if (m_program.live && m_program.live->keyDown(keyCode)) {
         return true;
     } else if (keyCode == kSettingsKey) {
@@ -107,11 +123,46 @@ bool ReadingComforts::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
 
 void ReadingComforts::controlKey(bool held)
 {
+    m_controlHeld = held;
     if (!held)
         m_controlSpent = false;
     if (held && (isHistoryOpen() || m_controlSpent))
         return;
+    if (held)
+        takeSkipKindFromShift();
     m_window.engine().setSkipping(held);
+}
+
+void ReadingComforts::takeSkipKindFromShift()
+{
+    // Asked of the window system rather than taken from the key events: Shift
+    // may go down before Ctrl or after it, and it reaches no key routine of
+    // the window on its own.
+    const bool everything = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    m_window.engine().setSkipKind(
+        everything ? ReadingEngine::SkipKind::Everything : ReadingEngine::SkipKind::ReadMessages);
+    if (m_window.engine().isSkipping())
+        showSkipMark(true);
+}
+
+void ReadingComforts::showSkipMark(bool skipping)
+{
+    // Skipping that ended by itself (an unread message, a dialog) stays
+    // ended while Ctrl is held; pressing it again goes on.
+    if (!skipping && m_controlHeld)
+        m_controlSpent = true;
+    const bool everything = m_window.engine().skipKind() == ReadingEngine::SkipKind::Everything;
+    m_skipMark->setText(everything ? QStringLiteral("全スキップ ▶▶") : QStringLiteral("既読スキップ ▶▶"));
+    m_skipMark->setAccessibleName(
+        everything ? QStringLiteral("Skipping every message") : QStringLiteral("Skipping read messages"));
+    m_skipMark->setAccessibleDescription(everything
+            ? QStringLiteral("Ctrl+Shift skips read and unread messages alike until it is let go.")
+            : QStringLiteral("Ctrl skips the messages already read and stops at the first unread one."));
+    m_skipMark->setVisible(skipping);
+    if (!skipping)
+        return;
+    m_resumeHint->hide();
+    m_skipMark->raise();
 }
 
 bool ReadingComforts::wheelTurned(int delta)
@@ -132,10 +183,15 @@ void ReadingComforts::openHistory()
 
 void ReadingComforts::closeHistory()
 {
+    closeHistory(MessageAnnouncer::Waiting::Message);
+}
+
+void ReadingComforts::closeHistory(MessageAnnouncer::Waiting waiting)
+{
     if (!isHistoryOpen())
         return;
     m_historyView->hide();
-    m_window.setFocus(Qt::OtherFocusReason);
+    m_window.announcer().focusAgain(waiting);
     m_window.engine().setHeld(false);
 }
 
@@ -165,7 +221,8 @@ bool ReadingComforts::goBackTo(size_t index)
     ReadingEngine &engine = m_window.engine();
     if (from ? !engine.chapterStopsAt(from->place, entry.stopLine) : !engine.chapterStopsAt(chapter, entry.stopLine))
         return false;
-    closeHistory();
+    // The message gone back to is told of at its stop, not the one left.
+    closeHistory(MessageAnnouncer::Waiting::Nothing);
     m_history.goBackTo(index);
     return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
 }
@@ -181,12 +238,33 @@ QString ReadingComforts::chapterPath(int16_t chapter) const
     return resolveStoryPath(m_program.services.storyFolder, chapters::fileName(chapter));
 }
 
-bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
+bool ReadingComforts::goOnFromLastTime()
 {
-    const ReplayCheckpoints::Checkpoint *checkpoint = checkpointBefore(chapter, line);
-    if (!checkpoint && !m_chapterStart.isCaptured())
+    ReadingEngine &engine = m_window.engine();
+    if (!m_resumeLine || !engine.isWaitingForReader() || engine.lastStop().line >= *m_resumeLine
+        || !m_chapterStart.isCaptured())
+        return false;
+    const auto chapter = int16_t(engine.lastStop().chapter);
+    const int line = *m_resumeLine;
+    m_resumeLine.reset();
+    m_resumeHint->hide();
+    // The file may have changed since the chapter opened.
+    if (!engine.chapterStopsAt(chapter, line))
         return false;
     closeHistory();
+    // The replay tells the history of every message on the way, so that it
+    // holds the chapter up to the place as a reading up to it would.
+    m_history.rewindToChapterStart();
+    return replayChapterTo(chapter, line, &m_history);
+}
+
+bool ReadingComforts::replayChapterTo(int16_t chapter, int line, ReadingObserver *witness)
+{
+    // A witness hears of the chapter from its first line on.
+    const ReplayCheckpoints::Checkpoint *checkpoint = witness ? nullptr : checkpointBefore(chapter, line);
+    if (!checkpoint && !m_chapterStart.isCaptured())
+        return false;
+    closeHistory(MessageAnnouncer::Waiting::Nothing);
     ReadingEngine &engine = m_window.engine();
     engine.setSkipping(false);
     // The replay takes checkpoints of its own as it goes, which may move
@@ -210,11 +288,15 @@ bool ReadingComforts::replayChapterTo(int16_t chapter, int line)
     if (from)
         engine.fastForwardFrom(*from, line);
     else
-        engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop);
+        engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
     m_window.messageWindow().setTypingDeferred(false);
     m_window.stage().setCompositionDeferred(false);
     m_window.setUpdatesEnabled(true);
     m_window.update();
+    // The replay told nobody of the message it stopped at; a program that
+    // reads the clipboard still hears of it.
+    if (m_program.messagesToClipboard && engine.isWaitingForReader())
+        copyMessage();
     return true;
 }
 
@@ -230,6 +312,11 @@ void ReadingComforts::chapterOpened(int chapter, const QString &)
     m_chapterStart.capture(m_program.programState, m_window.stage(), m_window.messageWindow());
     if (m_checkpointsKept)
         m_checkpoints.begin(chapterPath(int16_t(chapter)));
+    m_resumeLine.reset();
+    m_firstStopOfChapter = true;
+    const ReadMarks *marks = m_program.services.readMarks;
+    if (const auto place = marks ? marks->place(chapter) : std::nullopt)
+        m_resumeLine = resumeLineIn(m_program.services.storyFolder, chapter, *place);
 }
 
 void ReadingComforts::stopPassed(int line)
@@ -238,6 +325,35 @@ void ReadingComforts::stopPassed(int line)
         return;
     m_checkpoints.stopPassed(
         line, m_window.engine(), m_program.programState, m_window.stage(), m_window.messageWindow());
+}
+
+void ReadingComforts::lineCarriedOut(const CarriedOutLine &)
+{
+    // The hint goes with the first message, once the reader reads on.
+    if (!m_resumeHint->isHidden())
+        m_resumeHint->hide();
+}
+
+void ReadingComforts::stopped(const ReadingStop &stop)
+{
+    ReadingEngine &engine = m_window.engine();
+    // Shift pressed or let go while Ctrl is held counts from the next stop on.
+    if (engine.isSkipping())
+        takeSkipKindFromShift();
+    const bool message = stop.kind == ReadingStop::Kind::Message;
+    const bool first = message && m_firstStopOfChapter;
+    if (message)
+        m_firstStopOfChapter = false;
+    const bool inChapter = message || stop.kind == ReadingStop::Kind::Pause;
+    if (m_resumeLine && (!inChapter || stop.line >= *m_resumeLine))
+        m_resumeLine.reset();
+    if (!first || !m_resumeLine || engine.isSkipping())
+        return;
+    m_resumeHint->show();
+    m_resumeHint->raise();
+    // The screen reader hears the hint with the message it belongs to.
+    MessageAnnouncer &announcer = m_window.announcer();
+    announcer.announce(announcer.lastAnnouncement() + u'\n' + kResumeHintText);
 }
 
 void ReadingComforts::messageShown(const ShownMessage &message)

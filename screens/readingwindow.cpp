@@ -1,5 +1,6 @@
 #include "screens/readingwindow.h"
 
+#include "platform/accessibility.h"
 #include "platform/clickablelabel.h"
 #include "platform/fonts.h"
 #include "platform/surfaceview.h"
@@ -55,6 +56,7 @@ void ReadingWindow::buildLayout()
 {
     setObjectName(QStringLiteral("ReadingWindow"));
     nameWindow(*this, QStringLiteral("Veldrana"));
+    accessibility::presentAsFrame(*this);
     setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
     // A fixed single frame with a close box and neither minimise nor maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -251,6 +253,7 @@ void ReadingWindow::askHeroName()
     nameDialog.placeOver(frameGeometry().topLeft());
     m_zoomHost->enlargeLikeWindow(nameDialog);
     m_program.services.modal->showModal(nameDialog);
+    m_announcer->focusAgain(MessageAnnouncer::Waiting::Nothing);
 }
 
 void ReadingWindow::openReaderSettings()
@@ -258,6 +261,8 @@ void ReadingWindow::openReaderSettings()
     ReaderSettingsDialog settingsDialog(m_program, this);
     m_zoomHost->enlargeLikeWindow(settingsDialog);
     m_program.services.modal->showModal(settingsDialog);
+    m_announcer->focusAgain(
+        m_engine->isWaitingForReader() ? MessageAnnouncer::Waiting::Message : MessageAnnouncer::Waiting::Nothing);
 }
 
 void ReadingWindow::yieldToEvents()

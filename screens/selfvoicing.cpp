@@ -9,6 +9,8 @@
 namespace {
 
 const QString kNoEngineNote = QStringLiteral("音声読み上げは使えません（音声エンジンがないか、応答しません）");
+const QString kOnNote = QStringLiteral("音声読み上げ：オン");
+const QString kOffNote = QStringLiteral("音声読み上げ：オフ");
 
 } // namespace
 
@@ -46,6 +48,7 @@ void SelfVoicing::toggle()
         m_readAloud = Program::ReadAloud::Off;
         if (m_speech)
             m_speech->stop();
+        tellState(kOffNote);
         return;
     }
     if (!m_speech || !m_speech->available()) {
@@ -57,9 +60,20 @@ void SelfVoicing::toggle()
         return;
     }
     m_readAloud = Program::ReadAloud::On;
+    tellState(kOnNote);
     m_spoken = m_announcer.lastAnnouncement();
     if (!m_spoken.isEmpty())
         m_speech->say(m_spoken);
+}
+
+void SelfVoicing::tellState(const QString &note)
+{
+    // Shown until the reader goes on, and told to the screen reader, so
+    // that the reader knows what the key did.
+    m_note->setText(note);
+    m_note->show();
+    m_note->raise();
+    m_announcer.tell(note);
 }
 
 void SelfVoicing::announced(const QString &text)
@@ -74,6 +88,18 @@ void SelfVoicing::announced(const QString &text)
 }
 
 void SelfVoicing::lineCarriedOut(const CarriedOutLine &)
+{
+    readerWentOn();
+}
+
+void SelfVoicing::messageShown(const ShownMessage &)
+{
+    // A message is told of as soon as it is typed, before its line counts
+    // as carried out; what was read before it must not be read with it.
+    readerWentOn();
+}
+
+void SelfVoicing::readerWentOn()
 {
     if (!m_waitingForReader)
         return;

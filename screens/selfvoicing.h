@@ -13,9 +13,10 @@ class Speech;
 // The reader's own voice: while it is on, everything the screen reader is
 // told of (each message as it appears, the chapter caption, the closing
 // panel) is also spoken, and the speech ends when the reading goes on past
-// the message. Without a speech engine, or with a speech server that does
-// not answer, turning it on says so at once, on the message area and to the
-// screen reader, and leaves it off.
+// the message. The key says "on" or "off" on the message area and to the
+// screen reader. Without a speech engine, or with a speech server that does
+// not answer, turning it on says so at once, in the same two places, and
+// leaves it off.
 class SelfVoicing : public ReadingObserver {
 public:
     // The note about a missing engine is laid on the form's message area.
@@ -29,10 +30,13 @@ public:
     QLabel &note() { return *m_note; }
 
     void lineCarriedOut(const CarriedOutLine &line) override;
+    void messageShown(const ShownMessage &message) override;
     void stopped(const ReadingStop &stop) override;
 
 private:
     void announced(const QString &text);
+    void tellState(const QString &note);
+    void readerWentOn();
 
     Speech *m_speech { nullptr };
     Program::ReadAloud &m_readAloud;

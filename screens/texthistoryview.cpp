@@ -1,6 +1,7 @@
 #include "screens/texthistoryview.h"
 
 #include "engine/texthistory.h"
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ TextHistoryView::TextHistoryView(const TextHistory &history, QWidget &parent)
     , m_hintFont(fonts::named(fonts::kProportionalGothic, 9))
 {
     setObjectName(QStringLiteral("textHistory"));
-    setAccessibleName(QStringLiteral("履歴"));
+    accessibility::presentAsLiveText(*this, QStringLiteral("履歴"));
     setGeometry(parent.rect());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -156,6 +157,9 @@ void TextHistoryView::open()
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
+    // After the focus: the screen reader speaks text told of the focused
+    // object, and reads the events in turn.
+    tellSelected();
     update();
 }
 
@@ -166,6 +170,26 @@ void TextHistoryView::showNote(const QString &text)
     update();
 }
 
+void TextHistoryView::tellSelected()
+{
+    const auto &entries = m_history.entries();
+    if (m_selected >= entries.size())
+        return;
+    // The caption before the first message of a chapter goes with it, so
+    // that the reader hears where a chapter begins.
+    QStringList parts;
+    if (m_selected > 0 && !isMessage(entries[m_selected - 1]))
+        parts << entries[m_selected - 1].speaker;
+    const TextHistory::Entry &entry = entries[m_selected];
+    if (!entry.speaker.isEmpty())
+        parts << entry.speaker;
+    for (const QString &line : entry.lines) {
+        if (!line.isEmpty())
+            parts << line;
+    }
+    accessibility::replaceLiveText(*this, parts.join(u'\n'));
+}
+
 void TextHistoryView::select(size_t index)
 {
     if (index >= m_history.entries().size() || !isMessage(m_history.entries()[index]))
@@ -174,6 +198,7 @@ void TextHistoryView::select(size_t index)
         showNote(QString());
     m_selected = index;
     keepSelectedInView();
+    tellSelected();
     update();
 }
 
@@ -247,8 +272,10 @@ void TextHistoryView::handleKey(int keyCode)
             ++index;
         else if (index < count && !up && m_tops[index + 1] > m_scroll + area.height() && index > 0)
             --index;
-        if (index < count && isMessage(m_history.entries()[index]))
+        if (index < count && isMessage(m_history.entries()[index]) && index != m_selected) {
             m_selected = index;
+            tellSelected();
+        }
         update();
         return;
     }

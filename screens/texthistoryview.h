@@ -56,6 +56,8 @@ private:
     void scrollBy(int delta);
     void keepSelectedInView();
     void selectNearest(int step);
+    // Gives the screen reader the selected entry, which it reads out.
+    void tellSelected();
     // The entry under a point of the widget, or the number of entries.
     size_t entryAt(QPoint point) const;
     void paintEntry(QPainter &painter, size_t index, const QRect &box) const;

@@ -1,5 +1,6 @@
 #include "screens/titlemenu.h"
 
+#include "platform/accessibility.h"
 #include "platform/clickablelabel.h"
 #include "platform/guard.h"
 #include "platform/windowname.h"
@@ -24,6 +25,7 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
 {
     setObjectName(QStringLiteral("TitleMenu"));
     nameWindow(*this, QStringLiteral("Veldrana"));
+    accessibility::presentAsFrame(*this);
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -87,6 +89,9 @@ void TitleMenu::formLoad()
         settings.currentChapter = readProgress(*m_program.services.store);
         loadSettings(settings, *m_program.services.store);
         revealUnlockedEntries();
+        // The profile is the hero's, by the name the reader gave him.
+        if (!settings.heroName.isEmpty())
+            m_profileButton->element(0).setAccessibleName(QStringLiteral("About ") + settings.heroName);
     });
 }
 

@@ -119,11 +119,11 @@ HoverButton *TitleMenuAccess::neighbour(const HoverButton *from, Direction direc
 
 void TitleMenuAccess::move(Direction direction)
 {
-    // While nothing is lit, the first key lights the button that has the
-    // focus, the one a screen reader named when the menu opened.
+    // While nothing is lit, the keys count from the button that has the
+    // focus, the one a screen reader named when the menu opened: the first
+    // Tab moves on from it, as every later one does.
     HoverButton *lit = litButton();
-    HoverButton *focused = focusedButton();
-    HoverButton *target = lit ? neighbour(lit, direction) : (focused ? focused : neighbour(nullptr, direction));
+    HoverButton *target = neighbour(lit ? lit : focusedButton(), direction);
     if (!target)
         return;
     for (const Entry &entry : m_entries)

@@ -11,12 +11,11 @@ class QWidget;
 // the previous button, Enter and Space press the lit one. A button is lit as
 // the pointer lights it, by showing its hover image, and the keys light one
 // button at a time, as the pointer does when it crosses the bare window
-// between two buttons. While nothing is lit, the first key lights the
-// button that has the focus. A button whose normal image is hidden cannot be lit,
-// by keys no more than by the pointer. The keyboard focus goes with the
-// lit button, so that a screen reader names the button that Enter presses;
-// each button is presented to the screen reader as a push button with the
-// word on its picture.
+// between two buttons. While nothing is lit, the keys count from the
+// button that has the focus: the first Tab lights the one after it. A button whose normal image is hidden cannot be
+// lit, by keys no more than by the pointer. The keyboard focus goes with the lit button, so that a screen reader names
+// the button that Enter presses; each button is presented to the screen reader as a push button with the word on its
+// picture.
 class TitleMenuAccess : public QObject {
     Q_OBJECT
 public:

@@ -1,23 +1,14 @@
 #include "settings/settingsstore.h"
 
-#include "platform/filelock.h"
 #include "platform/regularfile.h"
 #include "platform/scenariofile.h"
+#include "settings/durablefile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The store is a small INI file of our own making rather than QSettings: we
 // need every value back exactly as it was written (QSettings turns an
@@ -30,11 +21,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("setting");
-
-// A second copy of the program holds the lock only for the few milliseconds
-// of one write, so a wait this long means that copy is stuck, not busy. A
-// copy that has died holds no lock at all.
-constexpr int kLockTimeoutMs = 10000;
 
 bool isInlineBlank(QChar c)
 {
@@ -315,64 +301,6 @@ void reportWriteFailure(const QString &key, const QString &reason)
     std::fflush(stderr);
 }
 
-// The name under which a new file, written in full, waits for the rename
-// over the store. Only the holder of the lock uses it, so one name is enough.
-QString unfinishedName(const QString &fileName)
-{
-    return fileName + QStringLiteral(".unfinished");
-}
-
-// The unfinished files that earlier versions of the program named after
-// the store, six random letters after a dot. A name of letters all of one
-// case is left alone, since a reader may well keep "mirvane.ini.backup";
-// the writer's random names mix the cases but for a few in a hundred.
-bool isEarlierUnfinishedName(const QString &name, const QString &fileName)
-{
-    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName + u'.'))
-        return false;
-    bool upper = false;
-    bool lower = false;
-    for (QChar c : QStringView(name).mid(fileName.size() + 1)) {
-        const char16_t u = c.unicode();
-        upper = upper || (u >= u'A' && u <= u'Z');
-        lower = lower || (u >= u'a' && u <= u'z');
-        if (!(u >= u'A' && u <= u'Z') && !(u >= u'a' && u <= u'z'))
-            return false;
-    }
-    return upper && lower;
-}
-
-// What a killed writer can leave beside the store: its unfinished file and,
-// from earlier versions of the program, the removal lock with which they
-// cleared a dead copy's lock. Only the lock's holder may write, so none of
-// these can belong to a write still under way.
-void removeLeftovers(const QString &folder, const QString &fileName)
-{
-    QDir dir(folder);
-    const QStringList names = dir.entryList(
-        QStringList { fileName + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QString &name : names) {
-        if (name == unfinishedName(fileName) || name == fileName + QStringLiteral(".lock.rmlock")
-            || isEarlierUnfinishedName(name, fileName))
-            dir.remove(name);
-    }
-}
-
-struct WriteError {
-    SettingsStore::Failure kind { SettingsStore::Failure::CannotWrite };
-    QString reason;
-};
-
-// The last system call's error; a full disk and a file size limit are the
-// same thing to the reader, who can only free space.
-WriteError systemError()
-{
-    const int error = errno;
-    const bool noSpace = error == ENOSPC || error == EDQUOT || error == EFBIG;
-    return { noSpace ? SettingsStore::Failure::NoSpace : SettingsStore::Failure::CannotWrite,
-        QString::fromLocal8Bit(std::strerror(error)) };
-}
-
 // What the reader is told could not be kept, by key.
 QString savedThing(const QString &key)
 {
@@ -383,85 +311,21 @@ QString savedThing(const QString &key)
     return QStringLiteral("The reader settings");
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+SettingsStore::Failure failureOf(DurableWriteError::Kind kind)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
+    switch (kind) {
+    case DurableWriteError::Kind::NoFolder:
+        return SettingsStore::Failure::NoFolder;
+    case DurableWriteError::Kind::Locked:
+        return SettingsStore::Failure::Locked;
+    case DurableWriteError::Kind::NoSpace:
+        return SettingsStore::Failure::NoSpace;
+    case DurableWriteError::Kind::NotAFile:
+        return SettingsStore::Failure::NotAFile;
+    case DurableWriteError::Kind::CannotWrite:
+        break;
     }
-    return true;
-}
-
-// Replaces the store by a file holding bytes, so that a reader, a crash or
-// a power cut sees either the old file or the new one. The new file is
-// written without a name where the system allows it and given one,
-// unfinishedName, only once it is complete and on the disk, then renamed
-// over the store; elsewhere it is written under unfinishedName from the
-// start. A writer killed before the rename leaves that file behind (the
-// system has no way to put an unnamed file in the place of another), and
-// the next start of the program, or the next write, removes it. Returns why
-// it failed, if it did.
-std::optional<WriteError> replaceFile(const QString &folder, const QString &fileName, const QByteArray &bytes)
-{
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return systemError();
-    const QByteArray finalName = QFile::encodeName(fileName);
-    const QByteArray tempName = QFile::encodeName(unfinishedName(fileName));
-    bool named = false;
-    int fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EACCES && errno != ENOSPC && errno != EROFS && errno != EDQUOT) {
-        // The file system has no unnamed files.
-        fd = ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-        named = true;
-    }
-    const auto fail = [&](WriteError error) -> std::optional<WriteError> {
-        if (fd >= 0)
-            ::close(fd);
-        if (named)
-            ::unlinkat(dirFd, tempName.constData(), 0);
-        ::close(dirFd);
-        return error;
-    };
-    if (fd < 0) {
-        named = false;
-        return fail(systemError());
-    }
-    // The store keeps the permissions it was given, as a reader may have
-    // made it private.
-    struct stat old { };
-    if (::fstatat(dirFd, finalName.constData(), &old, 0) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    // Without fsync before the rename, a power cut could leave an empty
-    // file under the store's name.
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
-        return fail(systemError());
-    if (!named) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        if (::linkat(AT_FDCWD, self.constData(), dirFd, tempName.constData(), AT_SYMLINK_FOLLOW) != 0)
-            return fail(systemError());
-        named = true;
-    }
-    if (::renameat(dirFd, tempName.constData(), dirFd, finalName.constData()) != 0)
-        return fail(systemError());
-    named = false;
-    ::close(fd);
-    fd = -1;
-    // The rename is only durable once the folder's entry has reached the
-    // disk too; without this, a power cut right after a write could bring
-    // back the previous value.
-    if (::fsync(dirFd) != 0)
-        return fail(
-            { SettingsStore::Failure::CannotWrite, QStringLiteral("could not sync the folder %1").arg(folder) });
-    ::close(dirFd);
-    return std::nullopt;
+    return SettingsStore::Failure::CannotWrite;
 }
 
 } // namespace
@@ -523,15 +387,7 @@ std::optional<QByteArray> SettingsStore::readFile() const
 
 void SettingsStore::clearLeftovers()
 {
-    const QFileInfo store(m_filePath);
-    const QString folder = store.absolutePath();
-    if (!QFileInfo::exists(QDir(folder).filePath(unfinishedName(store.fileName()))))
-        return;
-    // Only under the lock: the file of another copy's write in progress is
-    // no leftover. That copy clears any older one itself.
-    FileLock lock(m_filePath + QStringLiteral(".lock"));
-    if (lock.lock(0) == FileLock::Result::Locked)
-        removeLeftovers(folder, store.fileName());
+    clearDurableLeftovers(m_filePath, lockFilePath());
 }
 
 bool SettingsStore::write(const QString &key, const QString &value)
@@ -540,58 +396,22 @@ bool SettingsStore::write(const QString &key, const QString &value)
         failed(Failure::InvalidKey, key, QStringLiteral("not a valid key"));
         return false;
     }
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        const QFileInfo blocking(folder);
-        failed(Failure::NoFolder, key,
-            blocking.exists() && !blocking.isDir()
-                ? QStringLiteral("%1 is a file, where the folder should be").arg(folder)
-                : QStringLiteral("could not create the folder %1").arg(folder));
-        return false;
-    }
-
-    // The lock covers the whole read-modify-write, so that a second copy of
-    // the program cannot write its key between our read and our rename and
-    // then see it vanish.
-    FileLock lock(m_filePath + QStringLiteral(".lock"));
-    switch (lock.lock(kLockTimeoutMs)) {
-    case FileLock::Result::Locked:
-        break;
-    case FileLock::Result::Busy:
-        failed(Failure::Locked, key, QStringLiteral("the store is locked by another copy of the program"));
-        return false;
-    case FileLock::Result::CannotCreate:
-        failed(Failure::CannotWrite, key,
-            QStringLiteral("the lock file could not be created: %1").arg(lock.errorString()));
-        return false;
-    }
-    const QString fileName = QFileInfo(m_filePath).fileName();
-    removeLeftovers(folder, fileName);
-
-    QByteArray oldBytes;
-    switch (readRegularFile(m_filePath, kLargestTextFileBytes, oldBytes)) {
-    case FileOpening::Opened:
-        break;
-    case FileOpening::CannotOpen:
-        // Writing on from an unreadable file would throw away every other key.
-        if (const int error = errno; QFileInfo::exists(m_filePath)) {
-            failed(Failure::CannotWrite, key, QString::fromLocal8Bit(std::strerror(error)));
-            return false;
-        }
-        break;
-    case FileOpening::Folder:
-    case FileOpening::NotRegular:
-    case FileOpening::TooLarge:
-        failed(Failure::NotAFile, key, QStringLiteral("it is no settings file"));
-        return false;
-    }
-    IniLines ini = IniLines::fromBytes(oldBytes);
-    ini.set(key, value);
-    if (const auto error = replaceFile(folder, fileName, ini.toBytes())) {
-        failed(error->kind, key, error->reason);
+    const auto error = rewriteDurably(m_filePath, lockFilePath(), [&](const QByteArray &oldBytes) {
+        IniLines ini = IniLines::fromBytes(oldBytes);
+        ini.set(key, value);
+        return ini.toBytes();
+    });
+    if (error) {
+        const Failure kind = failureOf(error->kind);
+        failed(kind, key, kind == Failure::NotAFile ? QStringLiteral("it is no settings file") : error->reason);
         return false;
     }
     return true;
+}
+
+QString SettingsStore::lockFilePath() const
+{
+    return m_filePath + QStringLiteral(".lock");
 }
 
 void SettingsStore::failed(Failure kind, const QString &key, const QString &reason)

@@ -28,6 +28,9 @@ public:
     static QString defaultFilePath();
 
     const QString &filePath() const { return m_filePath; }
+    // The lock file beside the store that every writer of the store, and of
+    // the files kept beside it, holds while it writes.
+    QString lockFilePath() const;
 
     // A store that is not a file gives the default, after the notice.
     QString read(const QString &key, const QString &defaultValue) const;

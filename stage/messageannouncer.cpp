@@ -6,6 +6,7 @@
 #include "stage/messagewindow.h"
 
 #include <QLabel>
+#include <utility>
 
 MessageAnnouncer::MessageAnnouncer(MessageWindow &messageWindow, QWidget &stage)
     : m_messageWindow(messageWindow)
@@ -14,8 +15,7 @@ MessageAnnouncer::MessageAnnouncer(MessageWindow &messageWindow, QWidget &stage)
     stage.setAccessibleDescription(QStringLiteral("A click opens the reader settings."));
 
     SurfaceView &text = messageWindow.textSurface();
-    accessibility::presentAsText(text);
-    text.setAccessibleDescription(QStringLiteral("Message"));
+    accessibility::presentAsLiveText(text, QStringLiteral("Message"));
     text.setFocusPolicy(Qt::StrongFocus);
     text.setFocus(Qt::OtherFocusReason);
 
@@ -23,12 +23,16 @@ MessageAnnouncer::MessageAnnouncer(MessageWindow &messageWindow, QWidget &stage)
     // The balloon only points at the speaker, whose name is read out.
     accessibility::hideFromReaders(messageWindow.balloon());
     accessibility::presentAsGroup(messageWindow.closingPanel(), QStringLiteral("End of the story"));
+    // The story gives the closing panel no key; the window's close request
+    // is the way out.
+    messageWindow.closingPanel().setAccessibleDescription(
+        QStringLiteral("Alt+F4 (the window's close request) closes the reading window."));
 }
 
 void MessageAnnouncer::announce(const QString &text)
 {
     m_lastAnnouncement = text;
-    accessibility::renameAndAnnounce(m_messageWindow.textSurface(), text);
+    accessibility::replaceLiveText(m_messageWindow.textSurface(), text);
     if (announced)
         announced(text);
 }
@@ -41,11 +45,34 @@ void MessageAnnouncer::lineCarriedOut(const CarriedOutLine &line)
         announce(m_messageWindow.chapterCaption().text());
 }
 
+void MessageAnnouncer::tell(const QString &note)
+{
+    accessibility::replaceLiveText(m_messageWindow.textSurface(), note);
+}
+
+void MessageAnnouncer::focusAgain(Waiting waiting)
+{
+    SurfaceView &text = m_messageWindow.textSurface();
+    accessibility::giveFocusBack(text);
+    // Told after the focus, so that the screen reader, which reads the
+    // events in turn, speaks it from the message area.
+    if (waiting == Waiting::Message)
+        accessibility::replaceLiveTextOnceFocused(text, m_lastAnnouncement);
+}
+
+void MessageAnnouncer::messageShown(const ShownMessage &message)
+{
+    m_messageSinceStop = true;
+    announce(readableMessage(message.speaker, message.lines));
+}
+
 void MessageAnnouncer::stopped(const ReadingStop &stop)
 {
+    const bool toldOfMessage = std::exchange(m_messageSinceStop, false);
     switch (stop.kind) {
     case ReadingStop::Kind::Message:
-        announce(readableMessage(stop));
+        if (!toldOfMessage)
+            announce(readableMessage(stop.speaker, stop.lines));
         break;
     case ReadingStop::Kind::ClosingPanel: {
         QStringList panel;
@@ -60,12 +87,12 @@ void MessageAnnouncer::stopped(const ReadingStop &stop)
     }
 }
 
-QString readableMessage(const ReadingStop &stop)
+QString readableMessage(const QString &speaker, const QStringList &lines)
 {
     QStringList parts;
-    if (!stop.speaker.isEmpty())
-        parts << stop.speaker;
-    for (const QString &line : stop.lines) {
+    if (!speaker.isEmpty())
+        parts << speaker;
+    for (const QString &line : lines) {
         if (!line.isEmpty())
             parts << line;
     }

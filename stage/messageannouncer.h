@@ -9,17 +9,18 @@ class MessageWindow;
 class QWidget;
 
 // Tells a screen reader what the reading window shows, from the reading
-// engine's own account of it rather than from the pixels: every waiting
-// message (the speaker, then the lines, the hero's name put in), the
-// chapter caption and the closing panel.
+// engine's own account of it rather than from the pixels: every message
+// typed on the screen, waiting or not (the speaker, then the lines, the
+// hero's name put in), the chapter caption and the closing panel, each once
+// and in the order they appear.
 //
-// Qt has no announcement of its own for a screen reader to speak, but a
-// screen reader reads out the new name of the object that has the focus.
-// The text surface is therefore given the focus for as long as the window
-// is open, and each announcement becomes its accessible name, which its
-// text interface offers for reading over again. The keys still reach the
-// window first, through its key preview, so the focus changes nothing for a
-// reader who looks at the screen.
+// Qt 6.4 has no announcement of its own for a screen reader to speak, and
+// Orca drops name changes of labels. What screen readers do speak is text
+// inserted into the focused terminal with the caret after it, so the text
+// surface is presented as read-only text of that kind, holds the focus for
+// as long as the window is open, and each announcement replaces its text.
+// The keys still reach the window first, through its key preview, so the
+// focus changes nothing for a reader who looks at the screen.
 class MessageAnnouncer : public ReadingObserver {
 public:
     // Names the controls of the message area and of the stage for the
@@ -30,18 +31,32 @@ public:
     // screen reader told, also when the text is the one it had.
     void announce(const QString &text);
     const QString &lastAnnouncement() const { return m_lastAnnouncement; }
+    // Tells the screen reader a short note of the program's own (what a key
+    // did); the last announcement stays what it was.
+    void tell(const QString &note);
+
+    // Gives the focus back to the text surface once a window over it (a
+    // dialog, the history) has closed, and tells the screen reader again of
+    // the waiting message, when there is one.
+    enum class Waiting { Message, Nothing };
+    void focusAgain(Waiting waiting);
 
     // Runs after every announcement, with its text.
     std::function<void(const QString &text)> announced;
 
     void lineCarriedOut(const CarriedOutLine &line) override;
+    void messageShown(const ShownMessage &message) override;
     void stopped(const ReadingStop &stop) override;
 
 private:
     MessageWindow &m_messageWindow;
     QString m_lastAnnouncement;
+    // Whether a message was told of since the last stop: a message reached
+    // again by going back in the history is carried out silently and is
+    // told of at its stop instead.
+    bool m_messageSinceStop { false };
 };
 
 // A message as it is read out: the speaker's name, then each line that has
 // text, one to a line.
-QString readableMessage(const ReadingStop &stop);
+QString readableMessage(const QString &speaker, const QStringList &lines);

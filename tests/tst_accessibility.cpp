@@ -1,14 +1,16 @@
 // What a screen reader learns of each window: the names and roles of the
-// controls, the message area's text, and the events that tell of each new
-// message, caption and closing panel.
+// controls, the message area's text, and the text insertions that tell of
+// each new message, caption and closing panel.
 
 #include "platform/clickablelabel.h"
+#include "platform/focusmark.h"
 #include "platform/surfaceview.h"
 #include "screens/chapterselect.h"
 #include "screens/heronamedialog.h"
 #include "screens/hoverbutton.h"
 #include "screens/profilewindow.h"
 #include "screens/readersettingsdialog.h"
+#include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsroutines.h"
@@ -17,11 +19,13 @@
 #include "stage/messagewindow.h"
 #include "support/readerfixture.h"
 
+#include <cmath>
 #include <memory>
 #include <private/qguiapplication_p.h>
 #include <QAccessible>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -39,19 +43,27 @@ void recordEvent(QAccessibleEvent *event)
 {
     QObject *object = event->object();
     QAccessibleInterface *face = event->accessibleInterface();
-    g_events.push_back(
-        { event->type(), object ? object->objectName() : QString(), face ? face->text(QAccessible::Name) : QString() });
+    QString text = face ? face->text(QAccessible::Name) : QString();
+    if (event->type() == QAccessible::TextInserted)
+        text = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    g_events.push_back({ event->type(), object ? object->objectName() : QString(), text });
 }
 
-// The names that the text surface was given, in order, by name-change events.
+// The texts inserted into an object, in order: what a screen reader speaks
+// of a focused terminal.
+QStringList insertedInto(const QString &objectName)
+{
+    QStringList texts;
+    for (const RecordedEvent &event : g_events) {
+        if (event.type == QAccessible::TextInserted && event.objectName == objectName)
+            texts << event.name;
+    }
+    return texts;
+}
+
 QStringList announcements()
 {
-    QStringList names;
-    for (const RecordedEvent &event : g_events) {
-        if (event.type == QAccessible::NameChanged && event.objectName == QLatin1String("messageText"))
-            names << event.name;
-    }
-    return names;
+    return insertedInto(QStringLiteral("messageText"));
 }
 
 QAccessibleInterface *faceOf(QWidget *widget)
@@ -90,10 +102,16 @@ private slots:
     void stageAndMessageArea();
     void windowsWorkByTabAndEnter_data();
     void windowsWorkByTabAndEnter();
+    void delayTakesTheFocusAndTheArrows();
+    void focusedControlsShowAMark_data();
+    void focusedControlsShowAMark();
 
     void messagesAreAnnounced();
     void repeatedMessageIsAnnouncedAgain();
     void captionAndClosingPanelAreAnnounced();
+    void linesThatDoNotWaitAreAnnounced();
+    void historySpeaksTheChosenEntry();
+    void windowsAreFramesAndDialogs();
 
 private:
     std::unique_ptr<TestProgram> m_test;
@@ -140,6 +158,9 @@ void TestAccessibility::titleMenuButtons_data()
                                  << "Version info";
     QTest::newRow("profile") << "profileButton"
                              << "About ルシファー";
+    // The profile is named after the hero by the name the reader gave him.
+    QTest::newRow("profile of a renamed hero") << "profileButton"
+                                               << "About ジン";
 }
 
 void TestAccessibility::titleMenuButtons()
@@ -147,6 +168,8 @@ void TestAccessibility::titleMenuButtons()
     QFETCH(QString, button);
     QFETCH(QString, name);
     m_test->store->write(settingskeys::kChapterNo, QStringLiteral("5"));
+    if (name.endsWith(QStringLiteral("ジン")))
+        writeHeroName(*m_test->store, QStringLiteral("ジン"));
     TitleMenu form(m_test->program);
     form.load();
     form.show();
@@ -296,7 +319,113 @@ void TestAccessibility::windowsWorkByTabAndEnter_data()
     QTest::newRow("hero name: Tab to OK, Enter") << "HeroNameDialog"
                                                  << "Tab Return" << 0 << true;
     QTest::newRow("settings: Tab to OK, Enter") << "ReaderSettingsDialog"
-                                                << "Tab Tab Tab Return" << 0 << true;
+                                                << "Tab Tab Tab Tab Return" << 0 << true;
+    // The ways out by keys: Escape as BACK; Enter as OK, the one way out.
+    QTest::newRow("chapter select: Escape goes back") << "ChapterSelect"
+                                                      << "Escape" << 0 << true;
+    QTest::newRow("settings: Enter on an option presses OK") << "ReaderSettingsDialog"
+                                                             << "Return" << 0 << true;
+    QTest::newRow("settings: Escape does not close") << "ReaderSettingsDialog"
+                                                     << "Escape" << 0 << false;
+}
+
+namespace {
+
+// The relative luminance and the contrast ratio of WCAG 2.
+double luminance(QRgb pixel)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void TestAccessibility::focusedControlsShowAMark_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("other"); // where the focus goes instead
+    QTest::newRow("settings option") << "ReaderSettingsDialog"
+                                     << "speedOption1"
+                                     << "okButton";
+    QTest::newRow("chapter button") << "ChapterSelect"
+                                    << "chapterButton0"
+                                    << "backButton";
+}
+
+void TestAccessibility::focusedControlsShowAMark()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, other);
+    m_test->store->write(settingskeys::kChapterNo, QStringLiteral("2"));
+    std::unique_ptr<FormWindow> form;
+    if (window == QLatin1String("ChapterSelect"))
+        form = std::make_unique<ChapterSelect>(m_test->program);
+    else
+        form = std::make_unique<ReaderSettingsDialog>(m_test->program);
+    form->load();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *marked = form->findChild<QWidget *>(control);
+    QVERIFY(marked);
+    const QRect place(marked->mapTo(form.get(), QPoint(0, 0)), marked->size());
+    marked->setFocus(Qt::TabFocusReason);
+    const QImage focused = form->grab().toImage();
+    form->findChild<QWidget *>(other)->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = form->grab().toImage();
+    // All round the control, at least 2 pixels of the ring's depth differ
+    // between the focused and the other state by 3:1 or more.
+    const int depth = FocusMark::kOuterWidth + FocusMark::kInnerWidth;
+    const auto strongPixels = [&](QPoint point, QPoint inwards) {
+        int strong = 0;
+        for (int step = 0; step < depth; ++step) {
+            const QPoint at = point + inwards * step;
+            if (contrast(focused.pixel(at), unfocused.pixel(at)) >= 3.0)
+                ++strong;
+        }
+        return strong;
+    };
+    const QRect outer = place.adjusted(-depth, -depth, depth - 1, depth - 1);
+    int weakest = depth;
+    for (int x = outer.left() + depth; x <= outer.right() - depth; ++x) {
+        weakest = std::min(weakest, strongPixels(QPoint(x, outer.top()), QPoint(0, 1)));
+        weakest = std::min(weakest, strongPixels(QPoint(x, outer.bottom()), QPoint(0, -1)));
+    }
+    for (int y = outer.top() + depth; y <= outer.bottom() - depth; ++y) {
+        weakest = std::min(weakest, strongPixels(QPoint(outer.left(), y), QPoint(1, 0)));
+        weakest = std::min(weakest, strongPixels(QPoint(outer.right(), y), QPoint(-1, 0)));
+    }
+    const int least = weakest;
+    QVERIFY2(least >= 2, qPrintable(QStringLiteral("only %1 pixels of the ring stand out somewhere").arg(least)));
+}
+
+void TestAccessibility::delayTakesTheFocusAndTheArrows()
+{
+    ReaderSettingsDialog dialog(m_test->program);
+    dialog.load();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *delay = dialog.findChild<QScrollBar *>(QStringLiteral("delayScrollBar"));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget(), delay);
+    const int before = delay->value();
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Down);
+    QCOMPARE(delay->value(), before + 1);
+    QAccessibleValueInterface *value = faceOf(delay)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), before + 1);
 }
 
 void TestAccessibility::windowsWorkByTabAndEnter()
@@ -342,9 +471,15 @@ void TestAccessibility::stageAndMessageArea()
     QCOMPARE(next->role(), QAccessible::Button);
     QCOMPARE(next->text(QAccessible::Name), QStringLiteral("Next message"));
     QAccessibleInterface *text = faceOf(&form.messageWindow().textSurface());
-    QCOMPARE(text->role(), QAccessible::StaticText);
+    // Read-only text that grows as a terminal's does: what Orca speaks of
+    // text that arrives over time. Its name stays, so that nothing is read
+    // twice.
+    QCOMPARE(text->role(), QAccessible::Terminal);
+    QVERIFY(text->state().readOnly);
+    QCOMPARE(text->text(QAccessible::Name), QStringLiteral("Message"));
     QVERIFY(text->textInterface());
     QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
+    QVERIFY(faceOf(&form.messageWindow().closingPanel())->text(QAccessible::Description).contains("Alt+F4"));
 }
 
 void TestAccessibility::messagesAreAnnounced()
@@ -367,8 +502,79 @@ void TestAccessibility::messagesAreAnnounced()
         QStringLiteral("母\n空行の後") };
     QCOMPARE(announcements(), expected);
     QCOMPARE(textOf(text), expected.back());
+    // The caret follows the newest text, as a screen reader expects of it.
+    QCOMPARE(text->textInterface()->cursorPosition(), int(expected.back().size()));
     // A message is announced once it stands whole, not while it is typed.
     QCOMPARE(form.announcer().lastAnnouncement(), expected.back());
+    QVERIFY(!announcements().contains(QStringLiteral("Message")));
+}
+
+void TestAccessibility::linesThatDoNotWaitAreAnnounced()
+{
+    // Narration read past without a stop, each line told of as it is typed.
+    writeChapter(*m_test, 1,
+        { QStringLiteral("9,3,,――千年の昔"), QStringLiteral("9,3,,星は人の姿をとり"), QStringLiteral("8,1,母,起きて"),
+            QStringLiteral("8,1,母,朝よ") });
+    m_test->settings().currentChapter = 1;
+    ReadingWindow form(m_test->program);
+    form.load();
+    form.show();
+    form.engine().openingTimer().fire();
+    QCOMPARE(announcements(),
+        QStringList(
+            { QStringLiteral("――千年の昔"), QStringLiteral("星は人の姿をとり"), QStringLiteral("母\n起きて") }));
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QCOMPARE(announcements().size(), 4);
+    QCOMPARE(announcements().back(), QStringLiteral("母\n朝よ"));
+}
+
+void TestAccessibility::historySpeaksTheChosenEntry()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,a,one"), QStringLiteral("8,1,b,two") });
+    m_test->settings().currentChapter = 1;
+    ReadingWindow form(m_test->program);
+    form.load();
+    form.show();
+    form.engine().openingTimer().fire();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    g_events.clear();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Down);
+    // The caption of the chapter goes with its first message.
+    QCOMPARE(insertedInto(QStringLiteral("textHistory")),
+        QStringList({ QStringLiteral("b\ntwo"), QStringLiteral("第一章\na\none"), QStringLiteral("b\ntwo") }));
+    QCOMPARE(faceOf(form.findChild<QWidget *>(QStringLiteral("textHistory")))->text(QAccessible::Name),
+        QStringLiteral("履歴"));
+    // Closed, the focus is back on the message area, with the waiting
+    // message to be read there.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
+    QCOMPARE(textOf(faceOf(&form.messageWindow().textSurface())), QStringLiteral("b\ntwo"));
+    // A message gone back to, carried out out of sight, is told of at its
+    // stop, and the one left is not told again.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    g_events.clear();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QCOMPARE(announcements(), QStringList { QStringLiteral("a\none") });
+}
+
+void TestAccessibility::windowsAreFramesAndDialogs()
+{
+    TitleMenu title(m_test->program);
+    QCOMPARE(faceOf(&title)->role(), QAccessible::Window);
+    ReadingWindow reading(m_test->program);
+    QCOMPARE(faceOf(&reading)->role(), QAccessible::Window);
+    ReaderSettingsDialog settings(m_test->program);
+    QCOMPARE(faceOf(&settings)->role(), QAccessible::Dialog);
+    QCOMPARE(faceOf(&settings)->text(QAccessible::Name), QStringLiteral("Reader settings"));
+    HeroNameDialog name(m_test->program);
+    QCOMPARE(faceOf(&name)->role(), QAccessible::Dialog);
+    ChapterSelect chapters(m_test->program);
+    QCOMPARE(faceOf(&chapters)->role(), QAccessible::Dialog);
+    ProfileWindow profile(m_test->program);
+    QCOMPARE(faceOf(&profile)->role(), QAccessible::Dialog);
 }
 
 void TestAccessibility::repeatedMessageIsAnnouncedAgain()

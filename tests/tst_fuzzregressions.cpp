@@ -17,6 +17,9 @@
 #define LLVMFuzzerTestOneInput fuzzSettingsOneInput
 #include "fuzz/fuzz_settings.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzReadMarksOneInput
+#include "fuzz/fuzz_readmarks.cpp"
+#undef LLVMFuzzerTestOneInput
 #include "fuzz/fuzzsupport.cpp"
 
 #include <QDir>
@@ -37,6 +40,7 @@ const std::map<QString, FuzzTarget> &targets()
         { QStringLiteral("scenario"), &fuzzScenarioOneInput },
         { QStringLiteral("picture"), &fuzzPictureOneInput },
         { QStringLiteral("settings"), &fuzzSettingsOneInput },
+        { QStringLiteral("readmarks"), &fuzzReadMarksOneInput },
     };
     return byName;
 }

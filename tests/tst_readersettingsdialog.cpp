@@ -527,6 +527,8 @@ void TestReaderSettingsDialog::soundUnavailableMark()
     QVERIFY(mark);
     QVERIFY(mark->isVisible());
     QCOMPARE(mark->text(), ReaderSettingsDialog::kSoundUnavailableText);
+    // A screen reader tells the note with the sound choice it is about.
+    QCOMPARE(control<QWidget>("soundFrame").accessibleDescription(), ReaderSettingsDialog::kSoundUnavailableText);
     // Whole, inside the dialog, beside the heading and clear of the options.
     const QRect heading = control<QLabel>("soundHeading").geometry();
     const QRect frame = control<QWidget>("soundFrame").geometry();

@@ -2,6 +2,8 @@
 // it appears and silenced when the reader goes on, and without a speech
 // engine the key says so at every press, on the message area.
 
+#include "platform/accessibility.h"
+#include "platform/surfaceview.h"
 #include "screens/readingwindow.h"
 #include "screens/selfvoicing.h"
 #include "settings/settingsroutines.h"
@@ -81,6 +83,9 @@ void TestSelfVoicing::voiceFollowsTheReading()
     QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::On);
     QCOMPARE(m_speech.said, QStringList { QStringLiteral("ルシファー\nこんにちは") });
+    // The key says what it did, on the screen and to the screen reader.
+    QCOMPARE(form.selfVoicing().note().text(), QStringLiteral("音声読み上げ：オン"));
+    QCOMPARE(accessibility::liveText(form.messageWindow().textSurface()), QStringLiteral("音声読み上げ：オン"));
     QCOMPARE(form.state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(form.messageWindow().speakerLabel().text(), QStringLiteral("ルシファー"));
 
@@ -93,6 +98,7 @@ void TestSelfVoicing::voiceFollowsTheReading()
     // V again: silent at once, and nothing more is spoken.
     QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
+    QCOMPARE(form.selfVoicing().note().text(), QStringLiteral("音声読み上げ：オフ"));
     QCOMPARE(m_speech.stops, 2);
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QCOMPARE(form.messageWindow().speakerLabel().text(), QString());

@@ -518,26 +518,26 @@ void TestTitleMenu::keysLightButtons_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QStringList>("lit");
 
-    // The menu opens with the focus on New and nothing lit.
+    // The menu opens with the focus on New and nothing lit; the first key
+    // moves on from New, so that a reader who counts keys lands where meant.
     const QStringList newGame { QStringLiteral("newGameButton") };
-    QTest::newRow("first Tab lights the focused New") << "0"
-                                                      << "Tab" << newGame;
-    QTest::newRow("first Shift+Tab lights the focused New") << "5"
-                                                            << "Shift+Tab" << newGame;
-    QTest::newRow("Tab passes over the locked Load") << "0"
-                                                     << "Tab Tab" << QStringList { "endButton" };
+    const QStringList end { QStringLiteral("endButton") };
+    QTest::newRow("first Tab moves on from New, over the locked Load") << "0"
+                                                                       << "Tab" << end;
+    QTest::newRow("first Shift+Tab goes back round to the profile") << "5"
+                                                                    << "Shift+Tab" << QStringList { "profileButton" };
     QTest::newRow("Tab goes round") << "0"
-                                    << "Tab Tab Tab Tab" << newGame;
+                                    << "Tab Tab Tab" << newGame;
     QTest::newRow("Load once unlocked") << "1"
-                                        << "Tab Tab" << QStringList { "chapterSelectButton" };
-    QTest::newRow("Shift+Tab back round to the profile") << "5"
-                                                         << "Tab Shift+Tab" << QStringList { "profileButton" };
-    QTest::newRow("Shift+Tab back past the locked profile") << "1"
-                                                            << "Tab Shift+Tab" << QStringList { "versionButton" };
+                                        << "Tab" << QStringList { "chapterSelectButton" };
+    QTest::newRow("Shift+Tab back round past the locked profile") << "1"
+                                                                  << "Shift+Tab" << QStringList { "versionButton" };
+    QTest::newRow("Tab and Shift+Tab come back to New") << "5"
+                                                        << "Tab Shift+Tab" << newGame;
     QTest::newRow("arrows down and up") << "0"
-                                        << "Down Down Up" << newGame;
+                                        << "Down Down Up" << end;
     QTest::newRow("arrows right and left") << "5"
-                                           << "Right Right Right Left" << QStringList { "chapterSelectButton" };
+                                           << "Right Right Right Left" << end;
     // Keys light one button at a time, also after the pointer left two lit.
     QTest::newRow("on from the button the pointer lit last")
         << "5"
@@ -573,16 +573,16 @@ void TestTitleMenu::keysPressTheLitButton_data()
                                                                   << "Return"
                                                                   << "ReadingWindow" << 0 << false;
     QTest::newRow("Space on Load") << "3"
-                                   << "Tab Tab Space"
+                                   << "Tab Space"
                                    << "ChapterSelect" << 0 << false;
     QTest::newRow("keypad Enter on the profile") << "5"
-                                                 << "Tab Shift+Tab Enter"
+                                                 << "Shift+Tab Enter"
                                                  << "ProfileWindow" << 0 << false;
     QTest::newRow("Enter on the version box") << "0"
-                                              << "Tab Up Return"
+                                              << "Tab Tab Return"
                                               << "" << 1 << false;
     QTest::newRow("Enter on End") << "0"
-                                  << "Tab Tab Return"
+                                  << "Tab Return"
                                   << "" << 0 << true;
     QTest::newRow("Enter on the button the pointer lit") << "0"
                                                          << "Tab pointer:endButton Return"
@@ -617,7 +617,7 @@ void TestTitleMenu::newGameByKeysOnly()
         litWhenOpened = litButtons(form);
     };
     // Round the menu once and back to New, then Enter.
-    press(QStringLiteral("Tab Tab Tab Tab Tab Tab Return"));
+    press(QStringLiteral("Tab Tab Tab Tab Tab Return"));
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReadingWindow") });
     // The key presses New as a click does: every hover image goes first.
     QCOMPARE(litWhenOpened, QStringList());

@@ -174,14 +174,14 @@ void TestZoomedWindows::keysAtTheZoom_data()
                                                                                  << "0"
                                                                                  << "Return"
                                                                                  << "opens ReadingWindow" << factor;
-        QTest::addRow("title menu at %d: Tab, Up, Enter on the version box", factor) << "title"
-                                                                                     << "0"
-                                                                                     << "Tab Up Return"
-                                                                                     << "box" << factor;
-        QTest::addRow("title menu at %d: Tab, Tab, Enter on End", factor) << "title"
-                                                                          << "0"
-                                                                          << "Tab Tab Return"
-                                                                          << "ends" << factor;
+        QTest::addRow("title menu at %d: Up, Enter on the version box", factor) << "title"
+                                                                                << "0"
+                                                                                << "Up Return"
+                                                                                << "box" << factor;
+        QTest::addRow("title menu at %d: Tab, Enter on End", factor) << "title"
+                                                                     << "0"
+                                                                     << "Tab Return"
+                                                                     << "ends" << factor;
         QTest::addRow("chapter select at %d: Enter on chapter 1", factor) << "chapters"
                                                                           << "2"
                                                                           << "Return"

@@ -27,18 +27,19 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Seed corpora: the demo story's chapters and pictures, the committed seed
 # corpora and the committed regression inputs.
-rm -rf "$work" && mkdir -p "$work"/{scenario,picture,settings}
+rm -rf "$work" && mkdir -p "$work"/{scenario,picture,settings,readmarks}
 cp "$root"/demo/dat/* "$work/scenario/" 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/scenario/* "$work/scenario/" 2>/dev/null || true
 find "$root/demo/img" -type f -size -200k -exec cp {} "$work/picture/" \; 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/picture/* "$work/picture/" 2>/dev/null || true
 cp "$root"/tests/fuzz/corpus/settings/* "$work/settings/" 2>/dev/null || true
-for target in scenario picture settings; do
+cp "$root"/tests/fuzz/corpus/readmarks/* "$work/readmarks/" 2>/dev/null || true
+for target in scenario picture settings readmarks; do
   cp "$root"/tests/fuzz/regressions/$target/* "$work/$target/" 2>/dev/null || true
 done
 
 status=0
-for target in scenario picture settings; do
+for target in scenario picture settings readmarks; do
   dict=()
   [ "$target" = scenario ] && dict=(-dict="$root/tests/fuzz/scenario.dict")
   echo "== fuzz_$target for ${seconds}s"

@@ -9,10 +9,8 @@ packages=(
   # offscreen platform's accessibility, as Qt's own tests do.
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-multimedia-dev qt6-qpa-plugins libqt6multimedia6
   libsndfile1-dev
-  # The reader's own voice. Debian's CMake package of Qt TextToSpeech asks
-  # for QmlIntegration, which only the declarative development package
-  # carries; the speech-dispatcher plugin is what gives it a voice.
-  qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin
+  # The reader's own voice, a client of speech-dispatcher.
+  libspeechd-dev
   libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-ipafont-gothic fonts-vlgothic
@@ -34,9 +32,12 @@ for set in "$@"; do
       packages+=(xtrace)
       ;;
     --a11y)
-      # tools/a11y-check.sh: the reader under Xvfb, read by keys, its
-      # accessible tree read back over AT-SPI on a private bus.
-      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi)
+      # tools/a11y-check.sh and the Orca test: the reader under Xvfb, read
+      # by keys, its accessible tree read back over AT-SPI on a private
+      # bus, and Orca speaking through speech-dispatcher and espeak-ng into
+      # a PulseAudio sink that nobody hears.
+      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+        orca speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins espeak-ng pulseaudio)
       ;;
   esac
 done

@@ -5,7 +5,7 @@
 # and each fuzzer gets a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh --test
+bash tools/install-deps.sh --test --a11y
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

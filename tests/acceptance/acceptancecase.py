@@ -39,7 +39,8 @@ class AcceptanceCase(unittest.TestCase):
         self.addCleanup(self.watch.close)
 
     def tearDown(self):
-        for reader in self.readers:
+        # The latest first: a later reader may share an earlier one's home.
+        for reader in reversed(self.readers):
             if reader.running() and self._outcome.success is False:
                 print(reader.errors())
             reader.close()
@@ -48,8 +49,8 @@ class AcceptanceCase(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix=(name or self._testMethodName) + "-", dir=self.work)
         return story.write_story(folder, chapters, sounds)
 
-    def start(self, story_folder, settings=None, arguments=("--clipboard",), accessibility=None):
-        reader = Reader(self.server, PROGRAM, story_folder, arguments, settings, self.sound, accessibility)
+    def start(self, story_folder, settings=None, arguments=("--clipboard",), accessibility=None, home=None):
+        reader = Reader(self.server, PROGRAM, story_folder, arguments, settings, self.sound, accessibility, home)
         self.readers.append(reader)
         self.reader = reader
         self.title_menu = self.server.window(view.TITLE_MENU)

@@ -230,18 +230,22 @@ class Closing(AcceptanceCase):
 
 
 class SkipAndCopy(AcceptanceCase):
-    def test_ctrl_held_skips_and_let_go_stops(self):
+    def test_ctrl_shift_held_skips_and_let_go_stops(self):
+        # Messages never read: Ctrl alone would stop at the first of them,
+        # Ctrl+Shift skips them too.
         story = self.story({1: [f"8,0,,第{i}。" for i in range(1, 80)]})
         self.start(story, {"Chapter_no": 1, "Message_speed": 0})
         self.load_chapter(1)
         self.wait_for_waiting_message("第1。")
         self.reading.window.focus()
+        self.server.press("Shift_L")
         self.server.press("Control_L")
         time.sleep(2.0)
         self.server.release("Control_L")
+        self.server.release("Shift_L")
         time.sleep(0.3)
         skipped = self.watch.count()
-        self.assertGreater(skipped, 3, "Ctrl held skips")
+        self.assertGreater(skipped, 3, "Ctrl+Shift held skips")
         self.reading.wait_for_next_mark()
         self.assert_nothing_moves(1.5)
         self.assertEqual(self.watch.all(), [f"第{i}。" for i in range(1, skipped + 1)])

@@ -366,12 +366,16 @@ class AccessibilityBus:
 class Reader:
     """The built reader, started on a story with settings of its own."""
 
-    def __init__(self, server, program, story, arguments=(), settings=None, sound=None, accessibility=None):
+    def __init__(self, server, program, story, arguments=(), settings=None, sound=None, accessibility=None,
+                 home=None):
+        """home, when given, is an earlier reader's: this one starts where
+        that one ended, with its store and what it kept beside it."""
         self.server = server
         self.story = story
-        self.home = tempfile.mkdtemp(prefix="veldrana-acceptance-home-")
+        self.owns_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="veldrana-acceptance-home-")
         self.config = os.path.join(self.home, "config")
-        os.makedirs(os.path.join(self.config, "mirvane", "stories"))
+        os.makedirs(os.path.join(self.config, "mirvane", "stories"), exist_ok=True)
         self.store_path = os.path.join(self.config, "mirvane", "stories", store_name(story))
         if settings:
             with open(self.store_path, "w", encoding="utf-8") as store:
@@ -388,8 +392,8 @@ class Reader:
             env["PULSE_SERVER"] = sound.address
         if accessibility:
             env.update(accessibility.environment())
-        self.stderr_path = os.path.join(self.home, "stderr.txt")
-        self.stderr = open(self.stderr_path, "wb")
+        descriptor, self.stderr_path = tempfile.mkstemp(prefix="stderr-", suffix=".txt", dir=self.home)
+        self.stderr = os.fdopen(descriptor, "wb")
         self.process = subprocess.Popen([program, story, *arguments], env=env,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
 
@@ -419,4 +423,5 @@ class Reader:
                 self.process.kill()
                 self.process.wait(5)
         self.stderr.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        if self.owns_home:
+            shutil.rmtree(self.home, ignore_errors=True)

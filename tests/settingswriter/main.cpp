@@ -11,8 +11,15 @@
 //
 // Takes the store's lock as a writer does, prints one line and keeps it
 // until it is killed, so that a test can kill a copy that holds the lock.
+//
+//   settingswriter --marks FILE LOCKFILE
+//
+// Loads the read marks in FILE and marks the odd keys that it does not
+// hold read, from 1 up, one write each, forever; prints one line after the
+// first write.
 
 #include "platform/filelock.h"
+#include "settings/readmarks.h"
 #include "settings/settingsstore.h"
 
 #include <cstdio>
@@ -32,6 +39,22 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         for (;;)
             ::pause();
+    }
+    if (args.size() == 4 && args[1] == QStringLiteral("--marks")) {
+        ReadMarks marks(args[2], args[3]);
+        marks.setFailureNotice([](const QString &) { ::_exit(1); });
+        marks.load();
+        bool announced = false;
+        for (ReadMarks::Key key = 1;; key += 2) {
+            if (marks.isRead(key))
+                continue;
+            marks.markRead(key);
+            if (!announced) {
+                std::fputs("writing\n", stdout);
+                std::fflush(stdout);
+                announced = true;
+            }
+        }
     }
     if (args.size() < 6 || (args.size() - 3) % 3 != 0) {
         std::fprintf(stderr, "usage: settingswriter FILE ROUNDS KEY VALUE0 VALUE1 ...\n");

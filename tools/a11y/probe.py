@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Stands in for a screen reader: starts the reader, drives it by keys
-only (xdotool), listens on the accessibility bus to what it announces and
-dumps the accessible tree of each window it reaches.
+"""Starts Orca and the reader, drives the reader by keys only (xdotool),
+listens on the accessibility bus to the text it announces, dumps the
+accessible tree of each window it reaches and prints what Orca said.
 
-Usage: probe.py READER. Run by tools/a11y-check.sh, which gives it a
-display, a private session bus and an accessibility bus."""
+Usage: probe.py READER WORK_FOLDER. Run by tools/a11y-check.sh, which gives
+it a display and a private session bus."""
+import os
 import subprocess
 import sys
 
 import pyatspi
 from gi.repository import GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "acceptance", "orca"))
+from screenreader import ScreenReader  # noqa: E402
 
 EXPECTED = [
     "Chapter 0",
@@ -33,7 +37,8 @@ def on_event(event):
         source = event.source
         if source.getApplication().get_process_id() != reader.pid:
             return
-        announced.append((event.type, source.getRoleName(), source.name))
+        text = event.any_data if event.type.startswith("object:text-changed:insert") else source.name
+        announced.append((event.type, source.getRoleName(), text))
     except Exception:  # the object may be gone by now
         pass
 
@@ -107,7 +112,7 @@ def keys(*names):
 
 
 def names_announced():
-    return [name for kind, role, name in announced if kind.startswith("object:property-change:accessible-name")]
+    return [text for kind, role, text in announced if kind.startswith("object:text-changed:insert")]
 
 
 def settings_shown():
@@ -146,15 +151,16 @@ def after(milliseconds):
 # nothing, as the design wants.
 STEPS = [
     (after(2500), lambda: dump_windows("title menu")),
-    (after(100), lambda: keys("Tab")),
     (after(300), lambda: keys("Return")),
     (heard(EXPECTED[1]), lambda: dump_windows("reading window, first message")),
     (after(100), lambda: keys("v")),
     (after(500), lambda: keys("Return")),
     (heard(EXPECTED[2]), lambda: keys("Return")),
-    (heard(EXPECTED[3]), lambda: keys("Return")),
+    # Space goes on as Enter does; in the settings that follow it only
+    # chooses the focused option, and Enter presses OK.
+    (heard(EXPECTED[3]), lambda: keys("space")),
     (settings_shown, lambda: dump_windows("reader settings at the end of the prologue")),
-    (after(100), lambda: keys("Tab", "Tab", "Tab", "Return")),
+    (after(100), lambda: keys("Return")),
     (heard(EXPECTED[4]), lambda: keys("Return")),
     (heard(EXPECTED[5]), lambda: dump_windows("reading window, chapter 1")),
 ]
@@ -185,8 +191,9 @@ def run_steps(index=0):
 
 def main():
     global reader
-    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-name",
-                                           "object:state-changed:focused")
+    orca = ScreenReader(sys.argv[2])
+    orca.start()
+    pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert", "object:state-changed:focused")
     reader = subprocess.Popen([sys.argv[1]], stderr=subprocess.PIPE, text=True)
     run_steps()
     pyatspi.Registry.start()
@@ -196,24 +203,35 @@ def main():
     except subprocess.TimeoutExpired:
         reader.kill()
         errors = reader.communicate()[1]
+    orca.stop()
 
-    print("== Announced (object:property-change:accessible-name)")
+    print("== Announced (object:text-changed:insert)")
     names = names_announced()
-    for kind, role, name in announced:
-        if kind.startswith("object:property-change:accessible-name"):
-            print("   %s: \"%s\"" % (role, quoted(name)))
+    for kind, role, text in announced:
+        if kind.startswith("object:text-changed:insert"):
+            print("   %s: \"%s\"" % (role, quoted(text)))
     print("== Focus (object:state-changed:focused)")
     print("   " + ", ".join("%s \"%s\"" % (role, quoted(name)) for kind, role, name in announced
                             if kind.startswith("object:state-changed:focused")))
     notes = [name for name in names if "音声エンジン" in name]
     print("== V: %s" % ("no speech engine, and it said so: \"%s\"" % notes[0] if notes
                        else "a speech engine answered (no note announced)"))
+    spoken = orca.spoken()
+    print("== What Orca said (Orca %s)" % subprocess.run(["orca", "--version"], capture_output=True,
+                                                           text=True).stdout.strip())
+    for text in spoken:
+        print("   " + quoted(text))
     missing = [text for text in EXPECTED if text not in names]
     for text in missing:
         print("!! never announced: \"%s\"" % quoted(text))
+    unspoken = [text for text in EXPECTED if not any(text.rstrip("。") in said for said in spoken)]
+    for text in unspoken:
+        print("!! Orca never said: \"%s\"" % quoted(text))
+    missing += unspoken
     if errors.strip():
         print("== The reader's standard error\n" + errors.strip())
-    print("== %s" % ("every message announced" if not missing else "%d messages not announced" % len(missing)))
+    print("== %s" % ("every message announced and spoken" if not missing
+                     else "%d messages not announced or not spoken" % len(missing)))
     return 1 if missing else 0
 
 

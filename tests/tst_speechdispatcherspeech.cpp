@@ -2,18 +2,17 @@
 // never answers: the first question waits its bounded while, and every
 // later one answers at once that there is no voice.
 
-#include "platform/qtspeech.h"
+#include "platform/speechdispatcherspeech.h"
 #include "support/watchdog.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTextToSpeech>
 #include <QtTest>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-class TestQtSpeech : public QObject {
+class TestSpeechDispatcherSpeech : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,10 +54,8 @@ private:
 
 } // namespace
 
-void TestQtSpeech::silentServerIsWaitedForOnce()
+void TestSpeechDispatcherSpeech::silentServerIsWaitedForOnce()
 {
-    if (!QTextToSpeech::availableEngines().contains(QStringLiteral("speechd")))
-        QSKIP("Qt's speech-dispatcher engine is not installed");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString socket = folder.filePath(QStringLiteral("speechd.sock"));
@@ -66,7 +63,7 @@ void TestQtSpeech::silentServerIsWaitedForOnce()
     // its own when the connection is taken.
     qputenv("SPEECHD_ADDRESS", "unix_socket:" + QFile::encodeName(socket));
     constexpr std::chrono::milliseconds kWait { 1000 };
-    QtSpeech speech(kWait);
+    SpeechDispatcherSpeech speech(kWait);
     // Made after the speech, so that it goes first: the connection then
     // ends, and the speech thread with it.
     SilentServer server(socket);
@@ -89,5 +86,5 @@ void TestQtSpeech::silentServerIsWaitedForOnce()
     QVERIFY(!speech.isSpeaking());
 }
 
-QTEST_GUILESS_MAIN(TestQtSpeech)
-#include "tst_qtspeech.moc"
+QTEST_GUILESS_MAIN(TestSpeechDispatcherSpeech)
+#include "tst_speechdispatcherspeech.moc"

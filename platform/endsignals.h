@@ -1,0 +1,11 @@
+#pragma once
+
+class QCoreApplication;
+
+// Ends the program through its event loops when the system asks it to end
+// (SIGTERM at a logout or shutdown, SIGHUP when its terminal goes, SIGINT
+// for Ctrl+C in it), rather than at once: every window is then destroyed
+// in order, so that what a closing reading keeps (where the reader stopped)
+// is written. A second such signal ends the program at once, as without
+// this.
+void endOnSystemSignals(QCoreApplication &app);

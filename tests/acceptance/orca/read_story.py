@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Reads a small story from New to the closing panel by keys only, with
+Orca running, and checks what Orca said: every line typed on the screen,
+with its speaker, once and in order; the text history entry by entry; the
+focus back on the message area after each dialog and the history; dialogs
+named as dialogs; the auto-advance delay reachable and spoken; the ways out
+by keys; the title menu's first key; the voice key saying what it did.
+
+Usage: read_story.py READER WORK_FOLDER. Run by run.sh, which gives it a
+display and a private session bus."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screenreader import ScreenReader, plain  # noqa: E402
+
+HERO = "ルシファー"
+CHAPTERS = {
+    "r00": ["D", "0,1", "E",
+            "9,3,,――千年の昔、星がひとつ落ちた。",
+            "9,3,,星は人の姿をとり、村に降りた。",
+            "8,1,母,目が覚めたのね。",
+            "C", "0,1",
+            "8,1,＠,……ここは、どこだ。",
+            "8,2,母,おはよう、＠。,今日は早いのね。"],
+    "r01": ["D", "0,1", "E", "8,1,＠,第一章の始まりだ。", "8,2,母,行ってらっしゃい。"],
+    "r02": ["D", "0,1", "E", "8,3,,風が窓を叩いている。"],
+    "r03": ["D", "0,1", "E", "8,1,＠,三つ目の章。"],
+    "r04": ["D", "0,1", "E", "8,2,母,四つ目の章よ。"],
+    "r05": ["D", "0,1", "E", "8,1,,終わりの言葉。"],
+}
+
+
+def message(speaker, *lines):
+    return "\n".join(([speaker] if speaker else []) + list(lines))
+
+
+OPENING = [message("", "――千年の昔、星がひとつ落ちた。"), message("", "星は人の姿をとり、村に降りた。"),
+           message("母", "目が覚めたのね。")]
+AFTER_NAME = message(HERO, "……ここは、どこだ。")
+PROLOGUE_END = message("母", "おはよう、%s。" % HERO, "今日は早いのね。")
+CHAPTER_MESSAGES = {
+    1: [message(HERO, "第一章の始まりだ。"), message("母", "行ってらっしゃい。")],
+    2: [message("", "風が窓を叩いている。")],
+    3: [message(HERO, "三つ目の章。")],
+    4: [message("母", "四つ目の章よ。")],
+    5: [message("", "終わりの言葉。")],
+}
+STORY_LINES = OPENING + [AFTER_NAME, PROLOGUE_END] + [m for c in sorted(CHAPTER_MESSAGES) for m in CHAPTER_MESSAGES[c]]
+CLOSING = "Fin.\nThank you for your playing."
+
+
+def write_story(folder):
+    for sub in ("dat", "img", "snd"):
+        os.makedirs(os.path.join(folder, sub), exist_ok=True)
+    for name, lines in CHAPTERS.items():
+        with open(os.path.join(folder, "dat", name), "wb") as out:
+            out.write("\r\n".join(lines).encode("cp932") + b"\r\n")
+
+
+class Failure(Exception):
+    pass
+
+
+class Reading:
+    def __init__(self, reader, orca):
+        self.reader = reader
+        self.orca = orca
+        self.mark = 0  # where the utterances of the current step begin
+        self.failures = []
+        self.passed = []
+
+    def focus_newest_window(self):
+        # There is no window manager: the newest window of the reader is the
+        # one that takes the keys, given the focus as a window manager gives
+        # it to the window under a dialog that has closed.
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.reader.pid)],
+                               capture_output=True, text=True).stdout.split()
+        focus = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+        if found and focus not in found:
+            subprocess.run(["xdotool", "windowfocus", "--sync", max(found, key=int)], check=False)
+
+    def keys(self, *names):
+        self.focus_newest_window()
+        for name in names:
+            subprocess.run(["xdotool", "key", name], check=True)
+
+    def step(self, *names):
+        """Starts a step: what Orca says from here on belongs to it."""
+        self.mark = len(self.orca.spoken())
+        if names:
+            self.keys(*names)
+
+    def hear(self, wanted, seconds=20):
+        """Waits until Orca says `wanted` in this step; returns the index."""
+        index = None
+        deadline = time.monotonic() + seconds
+        while index is None and time.monotonic() < deadline:
+            index = self.orca.wait_until_said(wanted, self.mark, 1)
+            if index is None:
+                self.focus_newest_window()
+        if index is None:
+            said = self.orca.spoken()[self.mark:]
+            raise Failure("Orca never said %r; it said %r" % (wanted, said))
+        return index
+
+    def hear_in_order(self, texts):
+        at = self.mark
+        for text in texts:
+            index = self.orca.wait_until_said(text, at, 20)
+            if index is None:
+                said = self.orca.spoken()[self.mark:]
+                raise Failure("Orca never said %r after what came before; it said %r" % (text, said))
+            at = index + 1
+        return at
+
+    def check(self, item, what, action):
+        try:
+            action()
+            self.passed.append("%s: %s" % (item, what))
+            print("ok   %s: %s" % (item, what), flush=True)
+        except Failure as failure:
+            self.failures.append("%s: %s: %s" % (item, what, failure))
+            print("FAIL %s: %s: %s" % (item, what, failure), flush=True)
+
+
+def run(reader_path, folder):
+    orca = ScreenReader(folder)
+    orca.start()
+    env = dict(os.environ)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    env["QT_ACCESSIBILITY"] = "1"
+    errors = open(os.path.join(folder, "reader-stderr.log"), "w")
+    reader = subprocess.Popen([reader_path], stderr=errors, env=env)
+    reading = Reading(reader, orca)
+    start_of_story = None
+    try:
+        reading.check("title", "the focus starts on New", lambda: reading.hear("New push button", 30))
+
+        def first_key_moves():
+            reading.step("Tab")
+            index = reading.hear("push button")
+            said = orca.spoken()[index]
+            if "New" in said:
+                raise Failure("the first Tab stayed on New: %r" % said)
+
+        reading.check("item 8", "the title menu's first Tab moves on", first_key_moves)
+
+        def version_box():
+            reading.step()
+            # From New: End, then the version info.
+            while "Version info" not in " ".join(orca.spoken()[reading.mark:]):
+                reading.keys("Tab")
+                reading.hear("push button")
+                if len(orca.spoken()) - reading.mark > 12:
+                    raise Failure("Tab never reached the version info")
+            reading.step("Return")
+            reading.hear("Veldrana Ver.")
+            reading.step("Escape")
+            reading.hear("Version info")
+
+        reading.check("item 7", "Escape closes the version box", version_box)
+
+        def back_to_new_and_start():
+            reading.step()
+            for _ in range(4):
+                reading.keys("shift+Tab")
+                time.sleep(0)  # the keys go one by one; Orca's answer is what is waited for
+                index = orca.wait_until_said("push button", len(orca.spoken()) - 1 if orca.spoken() else 0, 5)
+                if index is not None and "New" in orca.spoken()[-1]:
+                    break
+            if "New" not in orca.spoken()[-1]:
+                raise Failure("Shift+Tab never came back to New: %r" % orca.spoken()[reading.mark:])
+            reading.step("Return")
+
+        reading.check("title", "Shift+Tab back to New, and Enter starts", back_to_new_and_start)
+        start_of_story = len(orca.spoken())
+
+        reading.check("item 1", "the prologue's caption is spoken", lambda: reading.hear("Chapter 0", 30))
+        reading.check("item 2", "lines that do not wait are spoken as they appear, with the waiting one",
+                      lambda: reading.hear_in_order(OPENING))
+
+        def name_dialog():
+            reading.step("Return")
+            reading.hear("Hero's name dialog")
+            reading.step("Return")
+            reading.hear(AFTER_NAME)
+
+        reading.check("items 4, 5, 7", "the hero name dialog is a dialog, Enter presses OK and the reading "
+                      "goes on with the focus back", name_dialog)
+
+        def history():
+            reading.step("Up")
+            reading.hear(AFTER_NAME)
+            reading.step("Up")
+            reading.hear(OPENING[2])
+            reading.step("Up")
+            reading.hear(OPENING[1])
+            reading.step("Down")
+            reading.hear(OPENING[2])
+            reading.step("Escape")
+            reading.hear(AFTER_NAME)
+
+        reading.check("items 3, 4", "the history speaks each entry chosen and gives the focus back",
+                      history)
+
+        def settings_by_key():
+            reading.step("F2")
+            reading.hear("Reader settings dialog")
+            reading.step()
+            for _ in range(12):
+                reading.keys("Tab")
+                index = orca.wait_until_said("オートの秒数", len(orca.spoken()) - 1, 3)
+                if index is not None:
+                    break
+            else:
+                raise Failure("Tab never reached the delay: %r" % orca.spoken()[reading.mark:])
+            value_before = orca.spoken()[-1]
+            reading.step("Right")
+            index = reading.hear("")
+            if not any(ch.isdigit() for ch in " ".join(orca.spoken()[reading.mark:])):
+                raise Failure("the delay's new value was not spoken: %r (before: %r)"
+                              % (orca.spoken()[reading.mark:], value_before))
+            reading.step("Return")
+            reading.hear(AFTER_NAME)
+
+        reading.check("items 4, 6, 7", "F2's settings: the delay is reached by Tab and spoken as a value, "
+                      "Enter presses OK, the waiting message is spoken again", settings_by_key)
+
+        def voice_key():
+            reading.step("v")
+            reading.hear("オン")
+            reading.step("v")
+            reading.hear("オフ")
+
+        reading.check("item 10", "V says on and off", voice_key)
+
+        def voice_stops_only_its_own():
+            commands = orca.speech_commands()
+            voice = [command for client, command in commands if "veldrana" in client]
+            if not any(command.upper() == "CANCEL SELF" for command in voice):
+                raise Failure("the reader's voice never stopped its own speech: %r" % voice[:20])
+            everyone = [(client, command) for client, command in commands if command.upper().startswith("CANCEL ALL")]
+            if everyone:
+                raise Failure("a client cancelled every client's speech, the screen reader's too: %r" % everyone)
+
+        reading.check("item 10", "the reader's voice stops only its own speech, never Orca's", voice_stops_only_its_own)
+
+        def prologue_end():
+            reading.step("Return")
+            reading.hear(PROLOGUE_END)
+            # Space goes on as Enter does, and in the dialog that follows
+            # it only chooses the focused option, where Enter would press OK.
+            if orca.wait_until_said("Reader settings dialog", reading.mark, 2) is None:
+                reading.keys("space")
+            reading.hear("Reader settings dialog")
+            reading.step("Return")
+            reading.hear("Chapter 1")
+
+        reading.check("items 1, 4, 5", "the prologue ends in the settings dialog, and chapter 1 follows",
+                      prologue_end)
+
+        def read_chapters():
+            for chapter in sorted(CHAPTER_MESSAGES):
+                if chapter > 1:
+                    reading.hear("Chapter %d" % chapter if chapter < 5 else "Epilogue")
+                for text in CHAPTER_MESSAGES[chapter]:
+                    reading.hear(text)
+                    reading.step("Return")
+            reading.hear(CLOSING)
+
+        reading.check("item 1", "each chapter's caption and message, then the closing panel", read_chapters)
+
+        def every_line_once():
+            story = orca.spoken()[start_of_story:]
+            problems = []
+            at = 0
+            for text in STORY_LINES:
+                found = next((i for i in range(at, len(story)) if plain(story[i]) == plain(text)), None)
+                if found is None:
+                    problems.append("not spoken in order: %r" % text)
+                else:
+                    at = found + 1
+            # Each line once, and again only where the reader asked for it:
+            # the history entries chosen and the waiting message read again
+            # as the focus came back from the history and the settings.
+            asked_again = {AFTER_NAME: 3, OPENING[2]: 2, OPENING[1]: 1}
+            for text in STORY_LINES:
+                times = sum(1 for said in story if plain(said) == plain(text))
+                if times != 1 + asked_again.get(text, 0):
+                    problems.append("spoken %d times: %r" % (times, text))
+            if problems:
+                raise Failure("; ".join(problems))
+
+        reading.check("items 1, 2", "every line typed on the screen was spoken once, with its speaker, in order",
+                      every_line_once)
+    finally:
+        reader.terminate()
+        try:
+            reader.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            reader.kill()
+            reader.wait()
+        orca.stop()
+    return reading
+
+
+def main():
+    reader_path, folder = sys.argv[1], sys.argv[2]
+    story = os.path.join(folder, "reader")
+    os.makedirs(story, exist_ok=True)
+    for name in ("veldrana", "veldrana_audio.so"):
+        shutil.copy2(os.path.join(os.path.dirname(reader_path), name), story)
+    write_story(story)
+    reading = run(os.path.join(story, "veldrana"), folder)
+    print("== What Orca said")
+    for text in ScreenReader(folder).spoken():
+        print("   " + text.replace("\n", " / "))
+    print("== %d passed, %d failed" % (len(reading.passed), len(reading.failures)))
+    return 1 if reading.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

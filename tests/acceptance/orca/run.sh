@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Reads a story by keys with Orca running and checks what Orca said (see
+# read_story.py). Starts its own Xvfb display and a private session bus;
+# the reader's settings, Orca's and the speech server's live in a temporary
+# folder. A session bus that cannot be started is a failure, not a skip.
+#
+#   tests/acceptance/orca/run.sh BUILD_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_FOLDER}" && pwd)
+# Debian's own interpreter, which python3-pyatspi and python3-speechd
+# install into; a python3 earlier on the PATH may not have them.
+python=/usr/bin/python3
+
+for tool in Xvfb xdotool dbus-run-session orca speech-dispatcher pulseaudio; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "FAIL: $tool is missing (bash tools/install-deps.sh --a11y installs it)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -z "${VELDRANA_KEEP_ORCA_RUN:-}" ]; then rm -rf "$work"; else echo "kept: $work"; fi
+}
+trap cleanup EXIT
+
+# The display picks its own free number and writes it to the pipe.
+exec 3> >(cat >"$work/display")
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  if [ -s "$work/display" ]; then break; fi
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "FAIL: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+
+export DISPLAY=":$(head -n1 "$work/display")"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+export NO_AT_BRIDGE=0 GTK_MODULES= QT_QPA_PLATFORM=xcb
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+
+if ! dbus-run-session -- "$python" "$here/read_story.py" "$build/app/veldrana" "$work"; then
+  echo "FAIL: the reading with Orca (logs: run again with VELDRANA_KEEP_ORCA_RUN=1)" >&2
+  exit 1
+fi

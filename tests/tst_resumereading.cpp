@@ -1,0 +1,386 @@
+// What the reader remembers between sessions: the messages read, which Ctrl
+// skips and nothing else, and the place where a chapter was left, which End
+// goes back to. Each session is a program of its own over the same store,
+// as a start of the program after the last one ended.
+
+#include "engine/storydriver.h"
+#include "engine/texthistory.h"
+#include "screens/readingcomforts.h"
+#include "screens/readingwindow.h"
+#include "settings/readmarks.h"
+#include "settings/settingsroutines.h"
+#include "settings/settingsstore.h"
+#include "stage/messageannouncer.h"
+#include "support/readerfixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+// A chapter that a reader leaves at its fourth waiting message (line 8):
+// pictures change, a pause and a message read past lie before that place, so
+// that landing there exactly takes the whole chapter up to it.
+const QStringList kChapter {
+    QStringLiteral("3,1"), // 1
+    QStringLiteral("8,1,カイル,一つ目。"), // 2
+    QStringLiteral("8,2,,二つ目。"), // 3
+    QStringLiteral("0,1"), // 4
+    QStringLiteral("4,-1"), // 5
+    QStringLiteral("8,3,＠,三つ目。"), // 6
+    QStringLiteral("9,1,,通り過ぎる言葉。"), // 7
+    QStringLiteral("8,1,カイル,四つ目。,二行目"), // 8: where the first session ends
+    QStringLiteral("3,2"), // 9
+    QStringLiteral("8,2,,五つ目。"), // 10: the first unread message
+    QStringLiteral("8,1,カイル,六つ目。"), // 11
+};
+constexpr int kLeftAt = 8;
+constexpr int kFirstUnread = 10;
+
+bool isStopAtLine(const ReadingStop &stop, int line)
+{
+    return stop.kind == ReadingStop::Kind::Message && stop.line == line;
+}
+
+struct HistoryLine {
+    QString speaker;
+    QStringList lines;
+    int stopLine { 0 };
+    bool operator==(const HistoryLine &) const = default;
+};
+
+QList<HistoryLine> messagesOf(const TextHistory &history)
+{
+    QList<HistoryLine> messages;
+    for (const TextHistory::Entry &entry : history.entries()) {
+        if (entry.kind == TextHistory::Entry::Kind::Message)
+            messages.push_back({ entry.speaker, entry.lines, entry.stopLine });
+    }
+    return messages;
+}
+
+char *toString(const HistoryLine &line)
+{
+    return QTest::toString(
+        QStringLiteral("%1: %2 (stop %3)").arg(line.speaker, line.lines.join(u'/')).arg(line.stopLine));
+}
+
+} // namespace
+
+class TestResumeReading : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controlSkipsReadMessagesOnly();
+    void controlWithShiftSkipsEverything_data();
+    void controlWithShiftSkipsEverything();
+    void endLandsWhereTheReaderStopped();
+    void editedMessagesAloneAreUnread_data();
+    void editedMessagesAloneAreUnread();
+    void goingBackAndReplayingKeepTheMarks();
+    void programEndingRemembersThePlace();
+    void chapterReadToItsEndOffersNoPlace();
+
+private:
+    // A session over the common store, its chapter 1 being kChapter with the
+    // lines replaced that edits names.
+    std::unique_ptr<TestProgram> makeSession(const QMap<int, QString> &edits = {});
+    // Opens chapter 1 in the window and reads up to the stop where until says yes.
+    void readUntil(ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until);
+    // Ctrl held until skipping ends by itself or the reading waits nowhere.
+    void skipWhileHeld(ReadingWindow &window, Qt::KeyboardModifiers modifiers);
+
+    QTemporaryDir m_storeFolder;
+    std::unique_ptr<TestProgram> m_session;
+    // A reading of the chapter up to the place without closing in between.
+    QImage m_referenceAtPlace;
+    QList<HistoryLine> m_referenceHistory;
+};
+
+void TestResumeReading::initTestCase()
+{
+    FormWindow::installKeyPreview();
+    {
+        std::unique_ptr<TestProgram> reference = makeSession();
+        ReadingWindow window(reference->program);
+        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
+        m_referenceAtPlace = grabOf(window);
+        m_referenceHistory = messagesOf(window.comforts().history());
+        QCOMPARE(m_referenceHistory.size(), 5);
+        window.unload();
+    }
+    // The reference reading itself left the chapter at the place; every test
+    // starts from a store as a fresh first session leaves it.
+    QFile::remove(ReadMarks::filePathFor(m_storeFolder.filePath(QStringLiteral("mirvane.ini"))));
+}
+
+void TestResumeReading::init()
+{
+    // The first session: chapter 1 read up to the fourth message, where the
+    // reader closes the window.
+    std::unique_ptr<TestProgram> first = makeSession();
+    {
+        ReadingWindow window(first->program);
+        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
+        QVERIFY(window.close());
+        QCOMPARE(window.state(), ReadingEngine::State::Closed);
+    }
+    QVERIFY(first->notices.isEmpty());
+    first.reset();
+    m_session = makeSession();
+}
+
+void TestResumeReading::cleanup()
+{
+    m_session.reset();
+    const QString store = m_storeFolder.filePath(QStringLiteral("mirvane.ini"));
+    QFile::remove(ReadMarks::filePathFor(store));
+}
+
+std::unique_ptr<TestProgram> TestResumeReading::makeSession(const QMap<int, QString> &edits)
+{
+    auto test = std::make_unique<TestProgram>();
+    test->useStageMaskColor();
+    QStringList chapter = kChapter;
+    for (auto edit = edits.begin(); edit != edits.end(); ++edit)
+        chapter[edit.key() - 1] = edit.value();
+    writeChapter(*test, 1, chapter);
+    writePicture(*test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
+    writePicture(*test, QStringLiteral("img/back02"), QSize(600, 400), QColor(160, 40, 20));
+    writePicture(*test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
+    test->store = std::make_unique<SettingsStore>(m_storeFolder.filePath(QStringLiteral("mirvane.ini")));
+    test->program.services.store = test->store.get();
+    // Chapter 1 read again from the chapter select, the story finished before.
+    writeProgress(*test->store, 5);
+    resetSettings(test->settings());
+    test->settings().typingSpeed = 3;
+    test->settings().currentChapter = 1;
+    test->settings().replaying = 1;
+    test->useReadMarks();
+    return test;
+}
+
+void TestResumeReading::readUntil(ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until)
+{
+    window.load();
+    window.show();
+    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+        return !until(stop);
+    });
+}
+
+void TestResumeReading::skipWhileHeld(ReadingWindow &window, Qt::KeyboardModifiers modifiers)
+{
+    ReadingEngine &engine = window.engine();
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control, modifiers);
+    QVERIFY(engine.isSkipping());
+    QVERIFY(!window.comforts().skipMark().isHidden());
+    for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
+        engine.skipTimer().fire();
+}
+
+void TestResumeReading::controlSkipsReadMessagesOnly()
+{
+    ReadingWindow window(m_session->program);
+    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping read messages"));
+    skipWhileHeld(window, Qt::NoModifier);
+
+    // The first unread message stops the skipping and is typed as usual.
+    ReadingEngine &engine = window.engine();
+    QCOMPARE(engine.lastStop().line, kFirstUnread);
+    QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
+    QVERIFY(!engine.isSkipping());
+    QVERIFY(window.comforts().skipMark().isHidden());
+    QVERIFY(!engine.skipTimer().isEnabled());
+    // Ctrl still held does not start again; pressed anew, it goes on over the
+    // message now read.
+    QTest::keyPress(window.windowHandle(), Qt::Key_Control);
+    QVERIFY(!engine.isSkipping());
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
+    skipWhileHeld(window, Qt::NoModifier);
+    QCOMPARE(engine.lastStop().line, 11);
+    QVERIFY(!engine.isSkipping());
+}
+
+void TestResumeReading::controlWithShiftSkipsEverything_data()
+{
+    QTest::addColumn<bool>("shiftFirst");
+    QTest::newRow("Shift, then Ctrl") << true;
+    // Shift pressed while read messages are being skipped still counts
+    // before the first unread one.
+    QTest::newRow("Ctrl, then Shift") << false;
+}
+
+void TestResumeReading::controlWithShiftSkipsEverything()
+{
+    QFETCH(bool, shiftFirst);
+    ReadingWindow window(m_session->program);
+    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    ReadingEngine &engine = window.engine();
+    if (shiftFirst) {
+        skipWhileHeld(window, Qt::ShiftModifier);
+    } else {
+        QTest::keyPress(window.windowHandle(), Qt::Key_Control);
+        while (engine.lastStop().line < kLeftAt && engine.skipTimer().isEnabled())
+            engine.skipTimer().fire();
+        QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping read messages"));
+        QTest::keyPress(window.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+        for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
+            engine.skipTimer().fire();
+    }
+    QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping every message"));
+    QCOMPARE(window.comforts().skipMark().text(), QStringLiteral("全スキップ ▶▶"));
+    // The unread messages pass too, up to the chapter's end, where the
+    // replayed chapter closes the window.
+    QCOMPARE(window.state(), ReadingEngine::State::Closed);
+    QCOMPARE(m_session->readMarks->count(), size_t(6));
+    QVERIFY(m_session->errors.errors.empty());
+}
+
+void TestResumeReading::endLandsWhereTheReaderStopped()
+{
+    m_session->program.messagesToClipboard = true;
+    ReadingWindow window(m_session->program);
+    QStringList announced;
+    window.announcer().announced = [&](const QString &text) { announced << text; };
+    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    QLabel &hint = window.comforts().resumeHint();
+    QVERIFY(!hint.isHidden());
+    QCOMPARE(hint.text(), QStringLiteral("End: 前回の続きへ"));
+    QCOMPARE(hint.accessibleName(), hint.text());
+    QVERIFY(announced.last().endsWith(QStringLiteral("一つ目。\nEnd: 前回の続きへ")));
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
+    ReadingEngine &engine = window.engine();
+    QCOMPARE(engine.lastStop().line, kLeftAt);
+    QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
+    QVERIFY(hint.isHidden());
+    QCOMPARE(grabOf(window), m_referenceAtPlace);
+    // A program that reads the clipboard hears of the message landed on.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("カイル\n四つ目。\n二行目"));
+    QCOMPARE(messagesOf(window.comforts().history()), m_referenceHistory);
+    // The history's messages on the way can be gone back to as if read.
+    const std::vector<TextHistory::Entry> &entries = window.comforts().history().entries();
+    QVERIFY(window.comforts().history().canGoBackTo(2));
+    QCOMPARE(entries[2].line, 3);
+
+    // Once there, End does nothing more, and reading goes on from the place.
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
+    QCOMPARE(engine.lastStop().line, kLeftAt);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    QCOMPARE(engine.lastStop().line, kFirstUnread);
+    QVERIFY(m_session->errors.errors.empty());
+}
+
+void TestResumeReading::editedMessagesAloneAreUnread_data()
+{
+    QTest::addColumn<int>("editedLine");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("skipStopsAt");
+    QTest::addColumn<int>("endLandsAt");
+
+    QTest::newRow("a line's text") << 3 << "8,2,,二つ目を直した。" << 3 << kLeftAt;
+    QTest::newRow("the speaker") << 6 << "8,3,ミナ,三つ目。" << 6 << kLeftAt;
+    // The balloon moves, the text stays: still read.
+    QTest::newRow("the balloon only") << 3 << "8,1,,二つ目。" << kFirstUnread << kLeftAt;
+    // A comment line above the place moves it down by one, and the place
+    // follows its message.
+    QTest::newRow("a line put in before the place") << 5 << "4,-1\r\n;コメント" << kFirstUnread + 1 << kLeftAt + 1;
+    // The message where the reader stopped is no longer there: no place.
+    QTest::newRow("the place's own message") << kLeftAt << "8,1,カイル,四つ目。,直した" << kLeftAt << 0;
+}
+
+void TestResumeReading::editedMessagesAloneAreUnread()
+{
+    QFETCH(int, editedLine);
+    QFETCH(QString, text);
+    QFETCH(int, skipStopsAt);
+    QFETCH(int, endLandsAt);
+
+    // scenarioBytes joins the lines with CR LF, so a text holding one is two lines.
+    m_session = makeSession({ { editedLine, text } });
+    {
+        ReadingWindow window(m_session->program);
+        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+        QCOMPARE(window.comforts().resumeHint().isHidden(), endLandsAt == 0);
+        QTest::keyClick(window.windowHandle(), Qt::Key_End);
+        QCOMPARE(window.engine().lastStop().line, endLandsAt == 0 ? 2 : endLandsAt);
+        window.unload();
+    }
+    // That reading has left a new place; the marks are what counts here.
+    m_session->readMarks->forgetPlace(1);
+    ReadingWindow window(m_session->program);
+    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    skipWhileHeld(window, Qt::NoModifier);
+    QCOMPARE(window.engine().lastStop().line, skipStopsAt);
+    QVERIFY(!window.engine().isSkipping());
+}
+
+void TestResumeReading::goingBackAndReplayingKeepTheMarks()
+{
+    ReadMarks &marks = *m_session->readMarks;
+    const size_t readBefore = marks.count();
+    QCOMPARE(readBefore, size_t(4));
+    ReadingWindow window(m_session->program);
+    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 3); });
+    // Going back and End replay the chapter silently: nothing new is marked.
+    QVERIFY(window.comforts().goBackTo(1));
+    QCOMPARE(window.engine().lastStop().line, 2);
+    QVERIFY(window.comforts().goOnFromLastTime());
+    QCOMPARE(marks.count(), readBefore);
+    window.unload();
+
+    // What the file holds a later session reads back the same.
+    ReadMarks later(marks.filePath(), m_session->store->lockFilePath());
+    later.load();
+    QCOMPARE(later.count(), readBefore);
+    QVERIFY(later.place(1));
+    QCOMPARE(later.place(1)->line, kLeftAt);
+}
+
+void TestResumeReading::programEndingRemembersThePlace()
+{
+    {
+        ReadingWindow window(m_session->program);
+        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 6); });
+        // The program ends with the window still open: it is destroyed
+        // without a close.
+    }
+    ReadMarks later(m_session->readMarks->filePath(), m_session->store->lockFilePath());
+    later.load();
+    QVERIFY(later.place(1));
+    QCOMPARE(later.place(1)->line, 6);
+}
+
+void TestResumeReading::chapterReadToItsEndOffersNoPlace()
+{
+    {
+        ReadingWindow window(m_session->program);
+        readUntil(window, [](const ReadingStop &) { return false; });
+        QCOMPARE(window.state(), ReadingEngine::State::Closed);
+    }
+    QCOMPARE(m_session->readMarks->place(1), std::nullopt);
+    const QByteArray storeBefore = [&] {
+        QFile file(m_session->store->filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    std::unique_ptr<TestProgram> next = makeSession();
+    ReadingWindow window(next->program);
+    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    QVERIFY(window.comforts().resumeHint().isHidden());
+    QVERIFY(!window.comforts().goOnFromLastTime());
+    // Remembering and marking wrote nothing into the settings store.
+    QFile file(next->store->filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), storeBefore);
+}
+
+QTEST_MAIN(TestResumeReading)
+#include "tst_resumereading.moc"
