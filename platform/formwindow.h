@@ -82,3 +82,14 @@ QPoint centredFrameTopLeft(const QRect &available, QSize clientSize, const QMarg
 
 // Maps a Qt key to the forms runtime's key code (13 Enter, 32 Space, ...).
 int formsKeyCode(const QKeyEvent &event);
+
+// The forms runtime's codes of the keys that the windows look at.
+namespace formskeys {
+inline constexpr int kEnter = 13;
+inline constexpr int kEscape = 27;
+inline constexpr int kSpace = 32;
+inline constexpr int kPageUp = 33;
+inline constexpr int kPageDown = 34;
+inline constexpr int kUp = 38;
+inline constexpr int kDown = 40;
+} // namespace formskeys

@@ -80,7 +80,7 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
 
 void ChapterSelect::keyDown(int &keyCode, Qt::KeyboardModifiers)
 {
-    if (keyCode == 27) {
+    if (keyCode == formskeys::kEscape) {
         keyCode = 0;
         m_backButton->click();
     }

@@ -378,7 +378,7 @@ void ReaderSettingsDialog::paintEvent(QPaintEvent *)
 
 void ReaderSettingsDialog::keyDown(int &keyCode, Qt::KeyboardModifiers)
 {
-    if (keyCode == 13) {
+    if (keyCode == formskeys::kEnter) {
         keyCode = 0;
         m_okButton->click();
     }

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kPageUp = 33;
-constexpr int kUp = 38;
+using formskeys::kPageUp;
+using formskeys::kUp;
 constexpr int kCopyKey = 67; // C
 
 const QString kStopGoneNote = QStringLiteral("ファイルが変わったため、ここからは読み直せません");

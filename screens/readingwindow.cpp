@@ -131,7 +131,7 @@ bool ReadingWindow::windowKeyPress(QKeyEvent &event)
     // Enter and Space are the reader's keys and nothing else's in this
     // window: no control acts on them, whether they advanced or not.
     const int keyCode = formsKeyCode(event);
-    return keyCode == 13 || keyCode == 32;
+    return keyCode == formskeys::kEnter || keyCode == formskeys::kSpace;
 }
 
 void ReadingWindow::windowKeyRelease(QKeyEvent &event)
@@ -150,7 +150,7 @@ void ReadingWindow::keyDown(int &keyCode, Qt::KeyboardModifiers shift)
     if (!m_messageWindow->nextMark().isHidden()) {
         if (m_comforts->keyDown(keyCode, shift))
             return;
-        if (keyCode == 13 || keyCode == 32) {
+        if (keyCode == formskeys::kEnter || keyCode == formskeys::kSpace) {
             m_engine->continueReading();
             keyCode = 0;
         }

@@ -3,6 +3,7 @@
 #include "engine/texthistory.h"
 #include "platform/accessibility.h"
 #include "platform/fonts.h"
+#include "platform/formwindow.h"
 
 #include <algorithm>
 #include <QFontMetrics>
@@ -32,12 +33,7 @@ constexpr int kSpeakerHeight = 22;
 constexpr int kCaptionHeight = 44;
 constexpr int kWheelStep = 3 * kLineHeight;
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
-constexpr int kPageUp = 33;
-constexpr int kPageDown = 34;
-constexpr int kUp = 38;
-constexpr int kDown = 40;
+using namespace formskeys;
 
 // A line cut into rows that fit the width, so that rows stand 18 pixels
 // apart as on the text surface; an empty line keeps its row.
