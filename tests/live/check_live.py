@@ -16,10 +16,14 @@ import tempfile
 import time
 
 try:
-    from Xlib import X, display as xdisplay
+    from Xlib import X
 except ImportError:
     print("python3-xlib is not installed")
     sys.exit(1)
+
+# The private X server of the acceptance suites.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "acceptance"))
+from xsession import XServer  # noqa: E402
 
 for tool in ("Xvfb", "xdotool"):
     if shutil.which(tool) is None:
@@ -65,22 +69,12 @@ def wait_for(condition, what):
 class Session:
     def __init__(self, work):
         self.work = work
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            piece = os.read(read, 16)
-            if not piece:
-                raise SystemExit("FAIL: Xvfb did not start")
-            number += piece
-        os.close(read)
-        self.display_name = ":" + number.decode().strip()
+        self.server = XServer()
+        self.display_name = self.server.name
         self.env = dict(os.environ, DISPLAY=self.display_name, QT_QPA_PLATFORM="xcb",
                         XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
-        self.x = xdisplay.Display(self.display_name)
+        self.x = self.server.display
         self.readers = []
 
     def start(self, *arguments):
@@ -122,9 +116,7 @@ class Session:
             if reader.poll() is None:
                 reader.kill()
                 reader.wait()
-        self.x.close()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.server.close()
 
 
 def main():
