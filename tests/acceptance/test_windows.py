@@ -27,6 +27,29 @@ class TitleMenuAndChapterSelect(AcceptanceCase):
             lambda: self.title_menu.click(*NEW), title=view.READING_WINDOW))
         self.wait_for_waiting_message("序。")
 
+    def test_load_and_a_chapter_by_keys_and_back_by_escape(self):
+        story = self.story({1: ["8,0,,鍵で一章。"]})
+        self.start(story, {"Chapter_no": 1, "Message_speed": 3})
+
+        def tab_then_enter():
+            self.title_menu.focus()
+            self.server.key("Tab")  # from New to Load
+            self.server.key("Return")
+        select = self.server.window_opened_by(tab_then_enter, title=view.CHAPTER_SELECT)
+
+        def enter_on_the_first_chapter():
+            select.focus()
+            self.server.key("Return")
+        self.reading = ReadingView(self.server, self.server.window_opened_by(
+            enter_on_the_first_chapter, title=view.READING_WINDOW))
+        self.wait_for_waiting_message("鍵で一章。")
+        self.reading.window.close_request()
+        self.reading.window.wait_gone()
+        select.focus()
+        self.server.key("Escape")
+        select.wait_gone()
+        self.assertTrue(self.reader.running())
+
     def test_end_by_a_click_ends_the_program(self):
         story = self.story({})
         self.start(story, {"Chapter_no": 1})
