@@ -4,7 +4,9 @@
 
 #include "settings/readmarks.h"
 
+#include <algorithm>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -249,6 +251,21 @@ void TestReadMarks::killedWriterLeavesTheOldMarksOrTheNew()
     for (ReadMarks::Key key = 2; key <= 120000; key += 2)
         preloaded.keys.push_back(key);
     preloaded.places[2] = ReadMarks::Place { 7, 2 };
+
+    // The kills must fall anywhere inside the next few writes, however long
+    // one takes in this build and on this machine (a sanitizer build takes
+    // many times as long): one write is timed here first.
+    const QString timedPath = m_path + QStringLiteral(".timed");
+    writeBytes(timedPath, ReadMarks::toBytes(preloaded));
+    QElapsedTimer timer;
+    {
+        ReadMarks timed(timedPath, m_lockPath);
+        timed.load();
+        timer.start();
+        timed.markRead(1);
+    }
+    const quint32 killWindowUs = quint32(std::max<qint64>(4 * timer.nsecsElapsed() / 1000, 40000));
+    QFile::remove(timedPath);
     writeBytes(m_path, ReadMarks::toBytes(preloaded));
 
     QRandomGenerator random(20261225);
@@ -262,7 +279,7 @@ void TestReadMarks::killedWriterLeavesTheOldMarksOrTheNew()
         // Once it has written, let it go on for a random while, long enough
         // to land anywhere inside a later write.
         QVERIFY2(writer.waitForReadyRead(10000), "the writer did not start writing");
-        QThread::usleep(random.bounded(40000));
+        QThread::usleep(random.bounded(killWindowUs));
         writer.kill();
         QVERIFY(writer.waitForFinished(5000));
 
