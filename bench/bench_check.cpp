@@ -3,9 +3,9 @@
 // the same run: the checker's cost is its quotient, per line.
 
 #include "benchmain.h"
-#include "engine/scenariocommand.h"
 #include "longdemostory.h"
-#include "platform/scenariofile.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
 #include "tools/check/storychecker.h"
 
 #include <benchmark/benchmark.h>

@@ -8,8 +8,8 @@
 
 #include "benchmain.h"
 #include "engine/storydriver.h"
+#include "forms/formwindow.h"
 #include "harness/chapterdryrun.h"
-#include "platform/formwindow.h"
 #include "screens/livestory.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"

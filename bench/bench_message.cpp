@@ -8,14 +8,14 @@
 // refresh is a real synchronous repaint and flush.
 
 #include "benchmain.h"
-#include "engine/messagetext.h"
-#include "engine/scenariocommand.h"
-#include "platform/qtservices.h"
-#include "platform/surfaceview.h"
+#include "forms/surfaceview.h"
+#include "program/qtservices.h"
 #include "screencheck.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
+#include "story/messagetext.h"
+#include "story/scenariocommand.h"
 #include "support/testprogram.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // GIF), the same BMP written as PNG, and the program's icon.
 
 #include "benchmain.h"
-#include "platform/picture.h"
+#include "media/picture.h"
 
 #include <benchmark/benchmark.h>
 #include <QBuffer>

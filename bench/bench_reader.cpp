@@ -12,15 +12,15 @@
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "benchmain.h"
-#include "engine/scenariocommand.h"
-#include "platform/clickablelabel.h"
-#include "platform/formwindow.h"
-#include "platform/surfaceview.h"
+#include "forms/clickablelabel.h"
+#include "forms/formwindow.h"
+#include "forms/surfaceview.h"
 #include "screencheck.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
+#include "story/scenariocommand.h"
 #include "support/readerfixture.h"
 
 #include <array>

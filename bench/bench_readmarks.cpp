@@ -5,9 +5,9 @@
 // the same iterations; the ratio of the two is reported as "ratio".
 
 #include "benchmain.h"
-#include "engine/scenariocommand.h"
-#include "platform/scenariofile.h"
 #include "settings/readmarks.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
 #include "support/readerfixture.h"
 
 #include <algorithm>

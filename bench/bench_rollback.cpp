@@ -5,14 +5,14 @@
 // reported as "ratio".
 
 #include "benchmain.h"
-#include "engine/scenariocommand.h"
 #include "engine/storydriver.h"
 #include "engine/texthistory.h"
-#include "platform/formwindow.h"
-#include "platform/scenariofile.h"
+#include "forms/formwindow.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
 #include "support/readerfixture.h"
 
 #include <benchmark/benchmark.h>

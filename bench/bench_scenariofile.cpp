@@ -4,7 +4,7 @@
 // piecewise reading and its own double-byte table are held against.
 
 #include "benchmain.h"
-#include "platform/scenariofile.h"
+#include "story/scenariofile.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>

@@ -6,13 +6,13 @@
 // and only the composing is measured.
 
 #include "benchmain.h"
-#include "engine/scenariocommand.h"
-#include "platform/picture.h"
-#include "platform/surface.h"
-#include "platform/surfaceview.h"
+#include "forms/surface.h"
+#include "forms/surfaceview.h"
+#include "media/picture.h"
 #include "settings/programstate.h"
 #include "stage/stage.h"
 #include "stage/transparentdrawing.h"
+#include "story/scenariocommand.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "harness/headlessprogram.h"
-#include "platform/memoryarena.h"
+#include "os/memoryarena.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>

@@ -9,15 +9,15 @@
 #include "engine/storydriver.h"
 #include "probe.h"
 
-#include "platform/formwindow.h"
-#include "platform/memoryarena.h"
-#include "platform/qtservices.h"
-#include "platform/qtsoundplayer.h"
-#include "platform/runtimeerror.h"
-#include "screens/program.h"
+#include "forms/formwindow.h"
+#include "media/qtsoundplayer.h"
+#include "os/memoryarena.h"
+#include "program/program.h"
+#include "program/qtservices.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
+#include "story/runtimeerror.h"
 
 #include <cstdio>
 #include <QApplication>

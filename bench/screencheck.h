@@ -7,7 +7,7 @@
 // itself would not do: controls in front of a view, such as the speaker's
 // name over the text's top row, cover parts of it on the screen.)
 
-#include "platform/surfaceview.h"
+#include "forms/surfaceview.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -4,11 +4,11 @@
 
 #include "probe.h"
 
-#include "platform/memoryarena.h"
-#include "platform/qtservices.h"
-#include "platform/qtsoundplayer.h"
-#include "platform/readerapplication.h"
-#include "screens/program.h"
+#include "media/qtsoundplayer.h"
+#include "os/memoryarena.h"
+#include "program/program.h"
+#include "program/qtservices.h"
+#include "program/readerapplication.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsstore.h"
 

@@ -1,16 +1,16 @@
 #include "engine/readingengine.h"
 
-#include "engine/chapters.h"
-#include "engine/messagetext.h"
+#include "engine/guard.h"
 #include "engine/readerfrontend.h"
-#include "engine/scenariocommand.h"
-#include "platform/guard.h"
-#include "platform/int16.h"
-#include "platform/runtimeerror.h"
-#include "platform/scenariofile.h"
-#include "platform/storypath.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
+#include "story/chapters.h"
+#include "story/int16.h"
+#include "story/messagetext.h"
+#include "story/runtimeerror.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
+#include "story/storypath.h"
 
 #include <algorithm>
 #include <QDir>

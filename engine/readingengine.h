@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/readingobserver.h"
-#include "platform/oneshottimer.h"
-#include "platform/scenariofile.h"
-#include "platform/services.h"
+#include "engine/services.h"
+#include "os/oneshottimer.h"
 #include "settings/programstate.h"
 #include "settings/readmarks.h"
+#include "story/scenariofile.h"
 
 #include <deque>
 #include <memory>

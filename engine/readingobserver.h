@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scenariocommand.h"
-#include "platform/services.h"
+#include "engine/services.h"
+#include "story/scenariocommand.h"
 
 #include <optional>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "engine/resumeplace.h"
 
-#include "engine/chapters.h"
-#include "engine/messagetext.h"
-#include "engine/scenariocommand.h"
-#include "platform/runtimeerror.h"
-#include "platform/scenariofile.h"
-#include "platform/storypath.h"
+#include "story/chapters.h"
+#include "story/messagetext.h"
+#include "story/runtimeerror.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
+#include "story/storypath.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/readingobserver.h"
-#include "platform/runtimeerror.h"
+#include "story/runtimeerror.h"
 
 #include <optional>
 #include <QString>

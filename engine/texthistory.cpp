@@ -1,6 +1,6 @@
 #include "engine/texthistory.h"
 
-#include "engine/chapters.h"
+#include "story/chapters.h"
 
 void TextHistory::chapterOpened(int chapter, const QString &)
 {

@@ -1,9 +1,9 @@
 #include "engine/warppoint.h"
 
-#include "engine/chapters.h"
-#include "platform/runtimeerror.h"
-#include "platform/scenariofile.h"
-#include "platform/storypath.h"
+#include "story/chapters.h"
+#include "story/runtimeerror.h"
+#include "story/scenariofile.h"
+#include "story/storypath.h"
 
 #include <QDir>
 

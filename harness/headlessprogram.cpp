@@ -1,6 +1,6 @@
 #include "harness/headlessprogram.h"
 
-#include "platform/formwindow.h"
+#include "forms/formwindow.h"
 #include "stage/transparentdrawing.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/recorders.h"
-#include "screens/program.h"
+#include "harness/recorders.h"
+#include "program/program.h"
 #include "settings/readmarks.h"
 #include "settings/settingsstore.h"
 

@@ -1,6 +1,6 @@
 #include "harness/unseenfrontend.h"
 
-#include "screens/program.h"
+#include "program/program.h"
 #include "settings/settingsroutines.h"
 
 UnseenFrontEnd::UnseenFrontEnd(Program &program)

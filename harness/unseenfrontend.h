@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/readerfrontend.h"
-#include "platform/picturecache.h"
-#include "platform/surface.h"
+#include "forms/surface.h"
+#include "media/picturecache.h"
 #include "stage/stage.h"
 
 struct Program;

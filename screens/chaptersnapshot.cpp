@@ -1,6 +1,6 @@
 #include "screens/chaptersnapshot.h"
 
-#include "platform/clickablelabel.h"
+#include "forms/clickablelabel.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 

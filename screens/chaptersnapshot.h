@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/surface.h"
+#include "forms/surface.h"
 #include "settings/programstate.h"
 #include "stage/stage.h"
 

@@ -1,9 +1,9 @@
 #include "screens/heronamedialog.h"
 
-#include "platform/accessibility.h"
-#include "platform/fonts.h"
-#include "platform/guard.h"
-#include "platform/windowname.h"
+#include "engine/guard.h"
+#include "forms/accessibility.h"
+#include "forms/fonts.h"
+#include "forms/windowname.h"
 #include "settings/settingsroutines.h"
 
 #include <QLabel>

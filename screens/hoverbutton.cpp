@@ -1,6 +1,6 @@
 #include "screens/hoverbutton.h"
 
-#include "platform/clickablelabel.h"
+#include "forms/clickablelabel.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/readingobserver.h"
+#include "engine/services.h"
 #include "engine/storyfault.h"
-#include "platform/services.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "screens/profilepage.h"
 
-#include "platform/fonts.h"
+#include "forms/fonts.h"
 
 #include <algorithm>
 

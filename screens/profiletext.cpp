@@ -1,6 +1,6 @@
 #include "screens/profiletext.h"
 
-#include "platform/scenariofile.h"
+#include "story/scenariofile.h"
 
 #include <QDir>
 #include <QFile>

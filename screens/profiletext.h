@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/regularfile.h"
+#include "os/regularfile.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,9 +1,9 @@
 #include "screens/profilewindow.h"
 
-#include "platform/accessibility.h"
-#include "platform/fonts.h"
-#include "platform/windowname.h"
-#include "platform/zoomhost.h"
+#include "forms/accessibility.h"
+#include "forms/fonts.h"
+#include "forms/windowname.h"
+#include "forms/zoomhost.h"
 #include "screens/profilepage.h"
 #include "screens/profiletext.h"
 

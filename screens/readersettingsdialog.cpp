@@ -1,16 +1,16 @@
 #include "screens/readersettingsdialog.h"
 
-#include "engine/messagetext.h"
-#include "platform/accessibility.h"
-#include "platform/focusmark.h"
-#include "platform/fonts.h"
-#include "platform/guard.h"
-#include "platform/int16.h"
-#include "platform/runtimeerror.h"
-#include "platform/windowname.h"
+#include "engine/guard.h"
+#include "forms/accessibility.h"
+#include "forms/focusmark.h"
+#include "forms/fonts.h"
+#include "forms/windowname.h"
 #include "screens/arrowscrollbar.h"
 #include "screens/picturebutton.h"
 #include "settings/settingsroutines.h"
+#include "story/int16.h"
+#include "story/messagetext.h"
+#include "story/runtimeerror.h"
 
 #include <QButtonGroup>
 #include <QEvent>

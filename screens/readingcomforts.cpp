@@ -1,18 +1,18 @@
 #include "screens/readingcomforts.h"
 
-#include "engine/chapters.h"
 #include "engine/resumeplace.h"
-#include "platform/clickablelabel.h"
-#include "platform/fonts.h"
-#include "platform/storypath.h"
+#include "forms/clickablelabel.h"
+#include "forms/fonts.h"
+#include "program/program.h"
 #include "screens/livestory.h"
-#include "screens/program.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
 #include "settings/readmarks.h"
 #include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
+#include "story/chapters.h"
+#include "story/storypath.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
-#include "platform/formwindow.h"
-#include "screens/program.h"
+#include "forms/formwindow.h"
+#include "program/program.h"
 
 #include <memory>
 

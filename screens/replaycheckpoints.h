@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/readingengine.h"
-#include "platform/filestamp.h"
+#include "os/filestamp.h"
 #include "screens/chaptersnapshot.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "screens/selfvoicing.h"
 
-#include "platform/fonts.h"
-#include "platform/speech.h"
+#include "forms/fonts.h"
+#include "media/speech.h"
 #include "stage/messageannouncer.h"
 
 #include <QLabel>

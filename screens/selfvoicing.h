@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/readingobserver.h"
-#include "screens/program.h"
+#include "program/program.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "screens/texthistoryview.h"
 
 #include "engine/texthistory.h"
-#include "platform/accessibility.h"
-#include "platform/fonts.h"
-#include "platform/formwindow.h"
+#include "forms/accessibility.h"
+#include "forms/fonts.h"
+#include "forms/formwindow.h"
 
 #include <algorithm>
 #include <QFontMetrics>

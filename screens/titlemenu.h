@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/formwindow.h"
-#include "screens/program.h"
+#include "forms/formwindow.h"
+#include "program/program.h"
 
 #include <QPixmap>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "screens/titlemenuaccess.h"
 
-#include "platform/accessibility.h"
-#include "platform/clickablelabel.h"
+#include "forms/accessibility.h"
+#include "forms/clickablelabel.h"
 #include "screens/hoverbutton.h"
 
 #include <QAccessible>

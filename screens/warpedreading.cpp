@@ -1,6 +1,6 @@
 #include "screens/warpedreading.h"
 
-#include "screens/program.h"
+#include "program/program.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"

@@ -1,7 +1,7 @@
 #include "settings/readmarks.h"
 
-#include "platform/regularfile.h"
-#include "settings/durablefile.h"
+#include "os/durablefile.h"
+#include "os/regularfile.h"
 
 #include <algorithm>
 #include <cstdio>

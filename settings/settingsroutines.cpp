@@ -1,7 +1,7 @@
 #include "settings/settingsroutines.h"
 
-#include "platform/int16.h"
 #include "settings/settingsstore.h"
+#include "story/int16.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "settings/settingsstore.h"
 
-#include "platform/regularfile.h"
-#include "platform/scenariofile.h"
-#include "settings/durablefile.h"
+#include "os/durablefile.h"
+#include "os/regularfile.h"
+#include "story/scenariofile.h"
 
 #include <cstdio>
 #include <optional>

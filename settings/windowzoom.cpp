@@ -1,6 +1,6 @@
 #include "settings/windowzoom.h"
 
-#include "platform/zoomhost.h"
+#include "forms/zoomhost.h"
 #include "settings/settingsstore.h"
 
 int windowZoomFor(std::optional<int> requested, SettingsStore &store)

@@ -1,8 +1,8 @@
 #include "stage/messageannouncer.h"
 
-#include "platform/accessibility.h"
-#include "platform/clickablelabel.h"
-#include "platform/surfaceview.h"
+#include "forms/accessibility.h"
+#include "forms/clickablelabel.h"
+#include "forms/surfaceview.h"
 #include "stage/messagewindow.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "stage/messagewindow.h"
 
-#include "engine/messagetext.h"
-#include "platform/clickablelabel.h"
-#include "platform/fonts.h"
-#include "platform/scenariofile.h"
-#include "platform/surfaceview.h"
+#include "forms/clickablelabel.h"
+#include "forms/fonts.h"
+#include "forms/surfaceview.h"
+#include "story/messagetext.h"
+#include "story/scenariofile.h"
 
 #include <algorithm>
 #include <QFontMetrics>

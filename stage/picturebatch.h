@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture.h"
+#include "media/picture.h"
 
 #include <exception>
 #include <functional>

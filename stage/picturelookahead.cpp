@@ -1,6 +1,6 @@
 #include "stage/picturelookahead.h"
 
-#include "platform/filestamp.h"
+#include "os/filestamp.h"
 #include "stage/picturebatch.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "stage/stage.h"
 
-#include "engine/scenariocommand.h"
-#include "platform/int16.h"
-#include "platform/runtimeerror.h"
-#include "platform/storypath.h"
 #include "stage/picturebatch.h"
 #include "stage/picturelookahead.h"
 #include "stage/transparentdrawing.h"
+#include "story/int16.h"
+#include "story/runtimeerror.h"
+#include "story/scenariocommand.h"
+#include "story/storypath.h"
 
 #include <algorithm>
 #include <QStringList>

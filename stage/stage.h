@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/picturecache.h"
-#include "platform/surface.h"
+#include "forms/surface.h"
+#include "media/picturecache.h"
 #include "settings/programstate.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "stage/transparentdrawing.h"
 
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "forms/surface.h"
+#include "media/picture.h"
 
 #include <algorithm>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 // controls, the message area's text, and the text insertions that tell of
 // each new message, caption and closing panel.
 
-#include "platform/clickablelabel.h"
-#include "platform/focusmark.h"
-#include "platform/surfaceview.h"
+#include "forms/clickablelabel.h"
+#include "forms/focusmark.h"
+#include "forms/surfaceview.h"
 #include "screens/chapterselect.h"
 #include "screens/heronamedialog.h"
 #include "screens/hoverbutton.h"

@@ -1,5 +1,5 @@
 #include "engine/storydriver.h"
-#include "platform/picture.h"
+#include "media/picture.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "support/testprogram.h"

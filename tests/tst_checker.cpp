@@ -1,5 +1,5 @@
 #include "engine/storydriver.h"
-#include "platform/regularfile.h"
+#include "os/regularfile.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"

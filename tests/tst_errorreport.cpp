@@ -1,5 +1,5 @@
-#include "platform/errorbox.h"
-#include "platform/runtimeerror.h"
+#include "forms/errorbox.h"
+#include "story/runtimeerror.h"
 #include "support/readerfixture.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "platform/qtsoundplayer.h"
-#include "platform/surfaceview.h"
+#include "forms/surfaceview.h"
+#include "media/qtsoundplayer.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"

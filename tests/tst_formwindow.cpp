@@ -1,4 +1,4 @@
-#include "platform/formwindow.h"
+#include "forms/formwindow.h"
 #include "screens/chapterselect.h"
 #include "screens/heronamedialog.h"
 #include "screens/profilewindow.h"

@@ -1,5 +1,5 @@
-#include "platform/int16.h"
-#include "platform/runtimeerror.h"
+#include "story/int16.h"
+#include "story/runtimeerror.h"
 
 #include <cmath>
 #include <functional>

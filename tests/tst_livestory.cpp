@@ -1,6 +1,6 @@
 #include "engine/storydriver.h"
 #include "harness/chapterdryrun.h"
-#include "platform/livechannel.h"
+#include "os/livechannel.h"
 #include "screens/livestory.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"

@@ -1,9 +1,9 @@
-#include "engine/scenariocommand.h"
-#include "platform/clickablelabel.h"
-#include "platform/surfaceview.h"
+#include "forms/clickablelabel.h"
+#include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
+#include "story/scenariocommand.h"
 #include "support/readerfixture.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "platform/picture.h"
-#include "platform/picturecache.h"
-#include "platform/runtimeerror.h"
+#include "media/picture.h"
+#include "media/picturecache.h"
+#include "story/runtimeerror.h"
 #include "support/watchdog.h"
 
 #include <QBuffer>

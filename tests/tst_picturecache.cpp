@@ -1,8 +1,8 @@
 // The stage's picture cache must give what the loader gives: the picture a
 // file holds now, and every fault the loader raises, at the same load.
 
-#include "platform/picturecache.h"
-#include "platform/runtimeerror.h"
+#include "media/picturecache.h"
+#include "story/runtimeerror.h"
 #include "support/picturefilechanges.h"
 
 #include <optional>

@@ -2,10 +2,10 @@
 // asked for: the picture the file holds then, or the fault the loader raises
 // then, whatever the file was when it was decoded.
 
-#include "platform/picture.h"
-#include "platform/runtimeerror.h"
+#include "media/picture.h"
 #include "stage/picturebatch.h"
 #include "stage/picturelookahead.h"
+#include "story/runtimeerror.h"
 #include "support/picturefilechanges.h"
 #include "support/watchdog.h"
 

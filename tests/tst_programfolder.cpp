@@ -1,4 +1,4 @@
-#include "platform/programfolder.h"
+#include "os/programfolder.h"
 
 #include <QCoreApplication>
 #include <QtTest>

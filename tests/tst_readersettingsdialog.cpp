@@ -1,4 +1,4 @@
-#include "platform/qtsoundplayer.h"
+#include "media/qtsoundplayer.h"
 #include "screens/arrowscrollbar.h"
 #include "screens/picturebutton.h"
 #include "screens/readersettingsdialog.h"

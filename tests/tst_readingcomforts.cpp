@@ -4,8 +4,8 @@
 
 #include "engine/storydriver.h"
 #include "engine/texthistory.h"
-#include "platform/clickablelabel.h"
-#include "platform/surfaceview.h"
+#include "forms/clickablelabel.h"
+#include "forms/surfaceview.h"
 #include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"

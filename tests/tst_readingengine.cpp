@@ -4,8 +4,8 @@
 
 #include "engine/readingengine.h"
 #include "engine/storydriver.h"
-#include "platform/clickablelabel.h"
-#include "platform/surfaceview.h"
+#include "forms/clickablelabel.h"
+#include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"

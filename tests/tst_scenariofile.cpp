@@ -1,5 +1,5 @@
-#include "platform/runtimeerror.h"
-#include "platform/scenariofile.h"
+#include "story/runtimeerror.h"
+#include "story/scenariofile.h"
 #include "support/watchdog.h"
 
 #include <QFile>

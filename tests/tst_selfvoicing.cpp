@@ -2,8 +2,8 @@
 // it appears and silenced when the reader goes on, and without a speech
 // engine the key says so at every press, on the message area.
 
-#include "platform/accessibility.h"
-#include "platform/surfaceview.h"
+#include "forms/accessibility.h"
+#include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
 #include "screens/selfvoicing.h"
 #include "settings/settingsroutines.h"

@@ -1,4 +1,4 @@
-#include "platform/filelock.h"
+#include "os/filelock.h"
 #include "settings/settingsstore.h"
 #include "support/stderrcapture.h"
 #include "support/watchdog.h"

@@ -1,12 +1,12 @@
-#include "engine/scenariocommand.h"
 #include "engine/storydriver.h"
-#include "platform/qtsoundplayer.h"
-#include "platform/scenariofile.h"
+#include "media/qtsoundplayer.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
 #include "support/testprogram.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "platform/qtsoundplayer.h"
-#include "platform/soundcache.h"
-#include "platform/wavfile.h"
+#include "media/qtsoundplayer.h"
+#include "media/soundcache.h"
+#include "media/wavfile.h"
 
 #include <optional>
 #include <QAudioDevice>

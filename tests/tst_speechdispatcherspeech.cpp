@@ -2,7 +2,7 @@
 // never answers: the first question waits its bounded while, and every
 // later one answers at once that there is no voice.
 
-#include "platform/speechdispatcherspeech.h"
+#include "media/speechdispatcherspeech.h"
 #include "support/watchdog.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "engine/scenariocommand.h"
-#include "platform/surfaceview.h"
+#include "forms/surfaceview.h"
 #include "stage/stage.h"
 #include "stage/transparentdrawing.h"
+#include "story/scenariocommand.h"
 #include "support/testprogram.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/storypath.h"
+#include "story/storypath.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // whole-frame copies, which share pixels instead of copying them. Sharing must
 // never let a drawing into one surface show in another, nor in the picture.
 
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "forms/surface.h"
+#include "media/picture.h"
 
 #include <QBuffer>
 #include <QImageWriter>

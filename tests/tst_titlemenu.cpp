@@ -1,7 +1,7 @@
 // The title menu: which entries the stored progress unlocks, the hover
 // images, and what each button opens.
 
-#include "platform/clickablelabel.h"
+#include "forms/clickablelabel.h"
 #include "screens/chapterselect.h"
 #include "screens/hoverbutton.h"
 #include "screens/profilewindow.h"

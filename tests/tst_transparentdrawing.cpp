@@ -1,5 +1,5 @@
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "forms/surface.h"
+#include "media/picture.h"
 #include "stage/transparentdrawing.h"
 
 #include <climits>

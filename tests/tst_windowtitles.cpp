@@ -1,4 +1,4 @@
-#include "platform/readerapplication.h"
+#include "program/readerapplication.h"
 #include "screens/chapterselect.h"
 #include "screens/heronamedialog.h"
 #include "screens/profilewindow.h"

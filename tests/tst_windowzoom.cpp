@@ -1,4 +1,4 @@
-#include "platform/commandline.h"
+#include "program/commandline.h"
 #include "settings/programstate.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"

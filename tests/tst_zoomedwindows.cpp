@@ -1,4 +1,4 @@
-#include "platform/zoomhost.h"
+#include "forms/zoomhost.h"
 #include "screens/chapterselect.h"
 #include "screens/profilewindow.h"
 #include "screens/readingwindow.h"

@@ -1,13 +1,13 @@
-#include "engine/scenariocommand.h"
-#include "platform/clickablelabel.h"
-#include "platform/surfaceview.h"
-#include "platform/zoomhost.h"
+#include "forms/clickablelabel.h"
+#include "forms/surfaceview.h"
+#include "forms/zoomhost.h"
 #include "screens/picturebutton.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
 #include "stage/transparentdrawing.h"
+#include "story/scenariocommand.h"
 #include "support/readerfixture.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Picture bytes through the loader and the transparent drawing: a picture
 // or the invalid-picture error, nothing else.
+#include "forms/surface.h"
 #include "fuzzsupport.h"
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "media/picture.h"
 #include "stage/transparentdrawing.h"
 
 #include <cstdint>

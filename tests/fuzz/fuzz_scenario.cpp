@@ -1,10 +1,10 @@
 // Scenario bytes through the line reader and the interpreter of a hidden
 // reading window: only run-time errors may come out.
-#include "engine/scenariocommand.h"
 #include "fuzzsupport.h"
-#include "platform/scenariofile.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "platform/formwindow.h"
+#include "forms/formwindow.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "harness/headlessprogram.h"
-#include "platform/runtimeerror.h"
+#include "story/runtimeerror.h"
 
 #include <memory>
 #include <QString>

@@ -18,7 +18,7 @@
 // hold read, from 1 up, one write each, forever; prints one line after the
 // first write.
 
-#include "platform/filelock.h"
+#include "os/filelock.h"
 #include "settings/readmarks.h"
 #include "settings/settingsstore.h"
 

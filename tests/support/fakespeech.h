@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/speech.h"
+#include "media/speech.h"
 
 #include <QStringList>
 

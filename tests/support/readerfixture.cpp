@@ -3,8 +3,8 @@
 #include "engine/storydriver.h"
 #include "screens/readingwindow.h"
 
-#include "platform/int16.h"
-#include "platform/scenariofile.h"
+#include "story/int16.h"
+#include "story/scenariofile.h"
 
 #include <QBuffer>
 #include <QDateTime>

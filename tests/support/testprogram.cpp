@@ -1,6 +1,6 @@
 #include "support/testprogram.h"
 
-#include "platform/formwindow.h"
+#include "forms/formwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>

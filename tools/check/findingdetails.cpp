@@ -1,7 +1,7 @@
 #include "tools/check/findingdetails.h"
 
-#include "engine/messagetext.h"
-#include "platform/runtimeerror.h"
+#include "story/messagetext.h"
+#include "story/runtimeerror.h"
 
 #include <array>
 #include <QJsonDocument>

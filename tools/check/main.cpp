@@ -4,8 +4,8 @@
 // bad invocation.
 
 #include "harness/headlessprogram.h"
-#include "platform/commandline.h"
-#include "platform/livechannel.h"
+#include "os/livechannel.h"
+#include "program/commandline.h"
 #include "settings/storystore.h"
 #include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"

@@ -1,8 +1,8 @@
 #include "tools/check/profilechecks.h"
 
+#include "program/program.h"
 #include "screens/profilepage.h"
 #include "screens/profiletext.h"
-#include "screens/program.h"
 
 #include <QDir>
 #include <QFontMetrics>

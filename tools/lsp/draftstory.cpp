@@ -1,6 +1,6 @@
 #include "tools/lsp/draftstory.h"
 
-#include "platform/scenariofile.h"
+#include "story/scenariofile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "tools/lsp/storyinsight.h"
 
-#include "engine/messagetext.h"
-#include "platform/int16.h"
-#include "platform/storypath.h"
-#include "platform/wavfile.h"
+#include "media/wavfile.h"
 #include "settings/programstate.h"
 #include "stage/stage.h"
+#include "story/int16.h"
+#include "story/messagetext.h"
+#include "story/storypath.h"
 
 #include <QDir>
 #include <QFileInfo>

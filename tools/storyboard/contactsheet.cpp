@@ -1,7 +1,7 @@
 #include "tools/storyboard/contactsheet.h"
 
-#include "engine/chapters.h"
-#include "engine/messagetext.h"
+#include "story/chapters.h"
+#include "story/messagetext.h"
 
 #include <QJsonArray>
 

@@ -8,7 +8,7 @@
 // a bad invocation.
 
 #include "harness/headlessprogram.h"
-#include "platform/commandline.h"
+#include "program/commandline.h"
 #include "tools/storyboard/storyboard.h"
 #include "tools/storyboard/storyboardcompare.h"
 

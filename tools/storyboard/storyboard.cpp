@@ -1,12 +1,12 @@
 #include "tools/storyboard/storyboard.h"
 
-#include "engine/chapters.h"
-#include "engine/scenariocommand.h"
 #include "engine/storydriver.h"
 #include "harness/headlessprogram.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
+#include "story/chapters.h"
+#include "story/scenariocommand.h"
 #include "tools/storyboard/contactsheet.h"
 #include "tools/storyboard/pngwriter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/readingobserver.h"
-#include "platform/runtimeerror.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "settings/programstate.h"
+#include "story/runtimeerror.h"
 
 #include <functional>
 #include <optional>

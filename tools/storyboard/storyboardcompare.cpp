@@ -1,8 +1,8 @@
 #include "tools/storyboard/storyboardcompare.h"
 
-#include "platform/picture.h"
-#include "platform/regularfile.h"
-#include "platform/runtimeerror.h"
+#include "media/picture.h"
+#include "os/regularfile.h"
+#include "story/runtimeerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,237 @@
+#include "forms/zoomhost.h"
+
+#include "forms/formwindow.h"
+#include "forms/surfaceview.h"
+#include "forms/windowcontent.h"
+
+#include <algorithm>
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace {
+
+// Set on the content while it is embedded, so that the surfaces inside can
+// find the factor by walking up to it.
+constexpr const char *kZoomFactorProperty = "veldranaZoomFactor";
+
+} // namespace
+
+qreal zoomFactorOf(const QWidget &widget)
+{
+    for (const QWidget *w = &widget; w; w = w->parentWidget()) {
+        const QVariant factor = w->property(kZoomFactorProperty);
+        if (factor.isValid())
+            return factor.toReal();
+    }
+    return 1.0;
+}
+
+ZoomHost::ZoomHost(FormWindow &window, QWidget &content)
+    : QObject(&window)
+    , m_window(window)
+    , m_content(content)
+{
+    // The content keeps the window's own background, whatever the window
+    // shows round it: an explicitly set role is not inherited from the parent.
+    QPalette palette = m_content.palette();
+    palette.setColor(QPalette::Window, m_window.palette().color(QPalette::Window));
+    m_content.setPalette(palette);
+    m_content.setAutoFillBackground(true);
+
+    m_scene = new QGraphicsScene(this);
+    m_view = new QGraphicsView(m_scene, &m_window);
+    m_view->setObjectName(QStringLiteral("zoomView"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setBackgroundBrush(Qt::black);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Text is drawn smooth at the enlarged resolution; pictures are not
+    // smoothed, so that each of their pixels stays a sharp block.
+    m_view->setRenderHints(QPainter::TextAntialiasing);
+    m_view->hide();
+}
+
+void ZoomHost::setWindowedZoom(int factor)
+{
+    m_windowedZoom = std::clamp(factor, 1, kMaxZoom);
+    if (m_mode == Mode::Windowed)
+        arrange();
+}
+
+void ZoomHost::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (m_mode == Mode::FullScreen) {
+        m_window.setMinimumSize(0, 0);
+        m_window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window.showFullScreen();
+        // A window manager without the full-screen state, or none at all,
+        // leaves the window as it is: it is given the screen itself.
+        if (const QScreen *screen = m_window.screen())
+            m_window.setGeometry(screen->geometry());
+    } else {
+        m_window.showNormal();
+    }
+    arrange();
+    if (m_mode == Mode::Windowed && m_window.isVisible())
+        m_window.centreOnScreen();
+}
+
+void ZoomHost::toggleFullScreen()
+{
+    setMode(m_mode == Mode::FullScreen ? Mode::Windowed : Mode::FullScreen);
+}
+
+bool ZoomHost::isFullScreenKey(const QKeyEvent &key)
+{
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    return key.key() == Qt::Key_F11 || (enter && key.modifiers().testFlag(Qt::AltModifier));
+}
+
+bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show && m_focusFirstControlOnShow && m_proxy)
+        focusFirstControl();
+    return false;
+}
+
+void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
+{
+    // The dialog's place was chosen relative to the window's frame with the
+    // content at the client's corner: the same point of the content, where
+    // it is shown now, is its place. Full screen moves it even at 1.
+    const QPoint clientOrigin = m_window.mapToGlobal(QPoint(0, 0));
+    const QPoint frameMargin = clientOrigin - m_window.frameGeometry().topLeft();
+    const QPoint inContent = dialog.pos() - m_window.frameGeometry().topLeft() - frameMargin;
+    if (m_placement.factor > 1) {
+        enlargeWindow(dialog, m_placement.factor);
+    }
+    dialog.move(clientOrigin + toWindow(inContent));
+}
+
+void ZoomHost::enlargeWindow(FormWindow &window, int factor)
+{
+    if (factor <= 1)
+        return;
+    auto *content = new WindowContent(window);
+    auto *host = new ZoomHost(window, *content);
+    host->setWindowedZoom(factor);
+    // The window would give the focus to its first control as it opens;
+    // embedded, its content chooses none of its own, and the keys that act
+    // on the focused control would reach nothing.
+    host->m_focusFirstControlOnShow = true;
+    window.installEventFilter(host);
+}
+
+void ZoomHost::focusFirstControl()
+{
+    if (m_content.focusWidget())
+        return;
+    // In the tab order, the first control that is shown once the window
+    // has loaded, as the window itself would choose.
+    for (QWidget *next = m_content.nextInFocusChain(); next != &m_content; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->isHidden() && m_content.isAncestorOf(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+int ZoomHost::factorOf(const QWidget &window)
+{
+    const ZoomHost *host = window.findChild<ZoomHost *>(QString(), Qt::FindDirectChildrenOnly);
+    return host ? host->placement().factor : 1;
+}
+
+void ZoomHost::enlargeBox(QWidget &box, int factor)
+{
+    if (factor <= 1)
+        return;
+    QFont font = box.font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(font.pixelSize() * factor);
+    box.setFont(font);
+}
+
+QPoint ZoomHost::toWindow(QPoint contentPoint) const
+{
+    return m_placement.offset + contentPoint * m_placement.factor;
+}
+
+void ZoomHost::arrange()
+{
+    const QSize content = m_content.size();
+    if (m_mode == Mode::FullScreen) {
+        // The window may not have taken the screen's size yet: the window
+        // manager answers later. The screen's size is what it will take.
+        const QScreen *screen = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+        m_placement = fittedPlacement(screen ? screen->geometry().size() : content, content);
+    } else {
+        m_placement = windowedPlacement(m_windowedZoom);
+        m_window.setFixedSize(content * m_placement.factor);
+    }
+    QPalette palette = m_window.palette();
+    palette.setColor(
+        QPalette::Window, m_mode == Mode::FullScreen ? QColor(Qt::black) : m_content.palette().color(QPalette::Window));
+    m_window.setPalette(palette);
+
+    if (m_placement.factor == 1) {
+        release();
+        m_content.move(m_placement.offset);
+    } else {
+        embed();
+        m_view->setTransform(QTransform::fromScale(m_placement.factor, m_placement.factor));
+        m_view->setSceneRect(QRectF(QPointF(0, 0), QSizeF(content)));
+        // The view is exactly as large as the enlarged content and lies on
+        // whole pixels; one centred by the view itself could fall on half pixels.
+        m_view->setGeometry(QRect(m_placement.offset, content * m_placement.factor));
+        m_content.setProperty(kZoomFactorProperty, m_placement.factor);
+    }
+    for (SurfaceView *surface : m_content.findChildren<SurfaceView *>())
+        surface->followScreen();
+    m_content.update();
+}
+
+void ZoomHost::embed()
+{
+    if (m_proxy)
+        return;
+    const bool focused = m_content.isAncestorOf(QApplication::focusWidget());
+    QWidget *focus = focused ? QApplication::focusWidget() : nullptr;
+    // Only a widget without a parent can be embedded. It becomes a window
+    // of its own that is never shown, but that a window list may still see:
+    // it bears the window's title rather than the program's class name.
+    m_content.setParent(nullptr);
+    m_content.setWindowTitle(m_window.windowTitle());
+    m_content.move(0, 0);
+    m_proxy = m_scene->addWidget(&m_content);
+    m_view->show();
+    m_view->raise();
+    m_view->setFocus();
+    if (focus)
+        focus->setFocus();
+}
+
+void ZoomHost::release()
+{
+    if (!m_proxy)
+        return;
+    m_proxy->setWidget(nullptr);
+    m_scene->removeItem(m_proxy);
+    delete m_proxy;
+    m_proxy = nullptr;
+    m_content.setProperty(kZoomFactorProperty, QVariant());
+    m_content.setParent(&m_window);
+    m_content.lower();
+    m_content.show();
+    m_view->hide();
+}

@@ -1,9 +1,0 @@
-#include "platform/windowname.h"
-
-#include <QWidget>
-
-void nameWindow(QWidget &window, const QString &role)
-{
-    window.setWindowTitle(role);
-    window.setAccessibleName(role);
-}

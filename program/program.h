@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/services.h"
+#include "settings/programstate.h"
+#include "stage/transparentdrawing.h"
+
+class LiveStory;
+
+// Everything a window of the program shares: the modules' state and the
+// platform services. One lives for the whole run; tests make their own.
+struct Program {
+    // Whether the reader's own voice reads the messages aloud. The reader
+    // turns it on and off in the reading window; it lasts for the session.
+    enum class ReadAloud { Off, On };
+
+    ProgramState programState;
+    TransparentDrawing transparentDrawing;
+    Services services;
+    // The factor by which the reading window is enlarged on the desktop.
+    int windowedZoom { 1 };
+    // Every message goes to the clipboard as it appears (--clipboard), for
+    // dictionary and speech programs that read it.
+    bool messagesToClipboard { false };
+    ReadAloud readAloud { ReadAloud::Off };
+    // The story's files followed as they are saved (--live); null otherwise.
+    LiveStory *live { nullptr };
+};
