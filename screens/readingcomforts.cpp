@@ -12,7 +12,6 @@
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
 #include "story/chapters.h"
-#include "story/storypath.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -235,7 +234,7 @@ const ReplayCheckpoints::Checkpoint *ReadingComforts::checkpointBefore(int16_t c
 
 QString ReadingComforts::chapterPath(int16_t chapter) const
 {
-    return resolveStoryPath(m_program.services.storyFolder, chapters::fileName(chapter));
+    return chapters::filePath(m_program.services.storyFolder, chapter);
 }
 
 bool ReadingComforts::goOnFromLastTime()
