@@ -1,5 +1,7 @@
 #include "screens/profiletext.h"
 
+#include "story/scenariofile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -11,7 +13,15 @@ ProfileEncoding profileEncodingOf(const QByteArray &content)
 
 QString decodeProfileText(const QByteArray &content)
 {
-    return textencoding::decode(content, profileEncodingOf(content));
+    switch (profileEncodingOf(content)) {
+    case ProfileEncoding::Utf8WithMark:
+        return QString::fromUtf8(content.mid(textencoding::kUtf8MarkBytes));
+    case ProfileEncoding::Utf8:
+        return QString::fromUtf8(content);
+    case ProfileEncoding::Cp932:
+        break;
+    }
+    return decodeCp932(content);
 }
 
 ProfileText ProfileText::parse(const QByteArray &content)

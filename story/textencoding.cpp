@@ -1,7 +1,5 @@
 #include "story/textencoding.h"
 
-#include "story/scenariofile.h"
-
 #include <algorithm>
 #include <QStringDecoder>
 
@@ -41,19 +39,6 @@ bool isUnmarkedUtf8(const QByteArray &bytes)
     const bool beyondAscii
         = std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
     return beyondAscii && isValidUtf8(bytes);
-}
-
-QString decode(const QByteArray &bytes, Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Utf8WithMark:
-        return QString::fromUtf8(bytes.mid(kUtf8MarkBytes));
-    case Encoding::Utf8:
-        return QString::fromUtf8(bytes);
-    case Encoding::Cp932:
-        break;
-    }
-    return decodeCp932(bytes);
 }
 
 } // namespace textencoding

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 // How the text files of a story are decoded. There are two rules, and the
 // difference is on purpose:
@@ -34,8 +33,5 @@ Encoding profileEncodingOf(const QByteArray &bytes);
 // Unmarked bytes beyond ASCII that are valid UTF-8: a chapter saved as UTF-8
 // without the mark, which the reader reads as CP932 and shows garbled.
 bool isUnmarkedUtf8(const QByteArray &bytes);
-
-// The text of bytes in the encoding, without the mark.
-QString decode(const QByteArray &bytes, Encoding encoding);
 
 } // namespace textencoding
