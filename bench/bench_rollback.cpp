@@ -67,7 +67,7 @@ struct RollbackRig {
             return stop.line < lineCount;
         });
         form->show();
-        lastEntry = form->comforts().history().entries().size() - 1;
+        lastEntry = form->comforts().historyPanel().history().entries().size() - 1;
     }
 };
 
@@ -98,9 +98,9 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     double bareSeconds = 0;
     for (auto _ : state) {
         if (!checkpoints)
-            rig.form->comforts().forgetCheckpoints();
+            rig.form->comforts().goingBack().forgetCheckpoints();
         const Clock::time_point start = Clock::now();
-        rig.form->comforts().goBackTo(rig.lastEntry);
+        rig.form->comforts().goingBack().goBackTo(rig.lastEntry);
         QApplication::processEvents();
         const Clock::time_point rebuilt = Clock::now();
         bareRead(path);
@@ -112,11 +112,12 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     if (rig.form->engine().lastStop().line != lineCount || !rig.test.errors.errors.empty())
         state.SkipWithError("going back did not end at the last stop");
     state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
-    state.counters["history_kb"] = double(rig.form->comforts().history().textBytes()) / 1024.0;
+    state.counters["history_kb"] = double(rig.form->comforts().historyPanel().history().textBytes()) / 1024.0;
     state.counters["ratio"] = bareSeconds > 0 ? rollbackSeconds / bareSeconds : 0;
-    state.counters["checkpoints"] = double(rig.form->comforts().checkpoints().size());
-    state.counters["spacing"] = double(rig.form->comforts().checkpoints().spacing());
-    state.counters["checkpoint_mib"] = double(rig.form->comforts().checkpoints().pictureBytes()) / (1024.0 * 1024.0);
+    state.counters["checkpoints"] = double(rig.form->comforts().goingBack().checkpoints().size());
+    state.counters["spacing"] = double(rig.form->comforts().goingBack().checkpoints().spacing());
+    state.counters["checkpoint_mib"]
+        = double(rig.form->comforts().goingBack().checkpoints().pictureBytes()) / (1024.0 * 1024.0);
 }
 // The history of the same reading laid out and shown, as the reader opens it.
 void BM_OpenTheHistory(benchmark::State &state)
@@ -124,11 +125,11 @@ void BM_OpenTheHistory(benchmark::State &state)
     RollbackRig rig(int(state.range(0)));
     ReadingComforts &comforts = rig.form->comforts();
     for (auto _ : state) {
-        comforts.openHistory();
+        comforts.historyPanel().open();
         QApplication::processEvents();
-        comforts.closeHistory();
+        comforts.historyPanel().close();
     }
-    state.counters["entries"] = double(comforts.history().entries().size());
+    state.counters["entries"] = double(comforts.historyPanel().history().entries().size());
 }
 BENCHMARK(BM_OpenTheHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -143,7 +143,7 @@ void ReadingEngine::yieldToEvents()
 void ReadingEngine::openChapter(int16_t chapter)
 {
     const QString folder = m_services.storyFolder;
-    const QString path = resolveStoryPath(folder, chapters::fileName(chapter));
+    const QString path = chapters::filePath(folder, chapter);
     m_scenario->open(path);
     m_linesAhead.clear();
     m_chapter = chapter;
@@ -309,7 +309,7 @@ bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
         return false;
     ScenarioFile file;
     try {
-        file.open(resolveStoryPath(m_services.storyFolder, chapters::fileName(chapter)));
+        file.open(chapters::filePath(m_services.storyFolder, chapter));
     } catch (const RuntimeError &) {
         // A file that cannot be read stops nowhere.
         return false;

@@ -5,7 +5,6 @@
 #include "story/runtimeerror.h"
 #include "story/scenariocommand.h"
 #include "story/scenariofile.h"
-#include "story/storypath.h"
 
 #include <cstdlib>
 
@@ -14,7 +13,7 @@ std::optional<int> resumeLineIn(const QString &storyFolder, int chapter, const R
     std::optional<int> found;
     try {
         ScenarioFile file;
-        file.open(resolveStoryPath(storyFolder, chapters::fileName(int16_t(chapter))));
+        file.open(chapters::filePath(storyFolder, int16_t(chapter)));
         while (!file.atEnd()) {
             const ScenarioCommand command = ScenarioCommand::parse(file.readLine());
             if (command.kind() != ScenarioCommand::Kind::WaitingMessage

@@ -1,6 +1,6 @@
 #include "forms/surfaceview.h"
 
-#include "forms/zoomhost.h"
+#include "forms/zoomfactor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,7 +40,7 @@ void SurfaceView::followScreen()
 {
     if (m_resolution != Resolution::Device)
         return;
-    const qreal ratio = devicePixelRatioF() * zoomFactorOf(*this);
+    const qreal ratio = devicePixelRatioF() * zoomfactor::of(*this);
     if (ratio == m_surface.devicePixelRatio())
         return;
     m_surface.setDevicePixelRatio(ratio);

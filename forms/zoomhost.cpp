@@ -3,6 +3,7 @@
 #include "forms/formwindow.h"
 #include "forms/surfaceview.h"
 #include "forms/windowcontent.h"
+#include "forms/zoomfactor.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -11,24 +12,6 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QScreen>
-
-namespace {
-
-// Set on the content while it is embedded, so that the surfaces inside can
-// find the factor by walking up to it.
-constexpr const char *kZoomFactorProperty = "veldranaZoomFactor";
-
-} // namespace
-
-qreal zoomFactorOf(const QWidget &widget)
-{
-    for (const QWidget *w = &widget; w; w = w->parentWidget()) {
-        const QVariant factor = w->property(kZoomFactorProperty);
-        if (factor.isValid())
-            return factor.toReal();
-    }
-    return 1.0;
-}
 
 ZoomHost::ZoomHost(FormWindow &window, QWidget &content)
     : QObject(&window)
@@ -194,7 +177,7 @@ void ZoomHost::arrange()
         // The view is exactly as large as the enlarged content and lies on
         // whole pixels; one centred by the view itself could fall on half pixels.
         m_view->setGeometry(QRect(m_placement.offset, content * m_placement.factor));
-        m_content.setProperty(kZoomFactorProperty, m_placement.factor);
+        zoomfactor::setOnContent(m_content, m_placement.factor);
     }
     for (SurfaceView *surface : m_content.findChildren<SurfaceView *>())
         surface->followScreen();
@@ -229,7 +212,7 @@ void ZoomHost::release()
     m_scene->removeItem(m_proxy);
     delete m_proxy;
     m_proxy = nullptr;
-    m_content.setProperty(kZoomFactorProperty, QVariant());
+    zoomfactor::clearOnContent(m_content);
     m_content.setParent(&m_window);
     m_content.lower();
     m_content.show();

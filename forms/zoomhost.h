@@ -20,7 +20,7 @@ class QWidget;
 // the window shows exactly what it shows without the host. At a larger factor
 // it is embedded in a graphics scene that a view paints enlarged: labels draw
 // their text at the enlarged resolution, surfaces of device resolution take
-// the factor as part of their pixel ratio (zoomFactorOf), pictures are
+// the factor as part of their pixel ratio (zoomfactor::of), pictures are
 // enlarged nearest-neighbour, and mouse and keys reach the controls at their
 // logical coordinates.
 class ZoomHost : public QObject {
@@ -92,8 +92,3 @@ private:
     bool m_focusFirstControlOnShow { false }; // a window enlarged by enlargeWindow
     ZoomPlacement m_placement;
 };
-
-// The factor by which the host enlarges the content that the widget lies in,
-// 1 when there is none: a surface of device resolution multiplies its pixel
-// ratio by it.
-qreal zoomFactorOf(const QWidget &widget);

@@ -1,18 +1,16 @@
 #include "screens/chapterselect.h"
 
 #include "engine/guard.h"
-#include "forms/accessibility.h"
 #include "forms/focusmark.h"
 #include "forms/fonts.h"
-#include "forms/windowname.h"
 #include "forms/zoomhost.h"
 #include "screens/picturebutton.h"
 #include "screens/readingwindow.h"
+#include "screens/windowsetup.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 
 #include <algorithm>
-#include <QIcon>
 #include <QPainter>
 
 namespace {
@@ -42,13 +40,10 @@ ChapterSelect::ChapterSelect(Program &program, QWidget *parent)
     , m_program(program)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
-    setObjectName(QStringLiteral("ChapterSelect"));
-    nameWindow(*this, QStringLiteral("Chapter select"));
-    accessibility::presentAsDialog(*this);
     // A dialog owned by the title menu: no title bar, no task-bar button.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
-    setFixedClientSize(300, 300);
+    setUpWindow(*this,
+        { QStringLiteral("ChapterSelect"), QStringLiteral("Chapter select"), WindowSetUp::Presented::AsDialog,
+            Qt::Dialog | Qt::FramelessWindowHint, QSize(300, 300) });
 
     const QFont captionFont = fonts::named(fonts::kProportionalGothic, 12, true);
     const auto makeButton = [this, &captionFont](const ButtonPlace &place, const QString &name) {

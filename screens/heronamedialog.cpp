@@ -3,7 +3,7 @@
 #include "engine/guard.h"
 #include "forms/accessibility.h"
 #include "forms/fonts.h"
-#include "forms/windowname.h"
+#include "screens/windowsetup.h"
 #include "settings/settingsroutines.h"
 
 #include <QLabel>
@@ -36,13 +36,12 @@ HeroNameDialog::HeroNameDialog(Program &program, QWidget *parent)
 
 void HeroNameDialog::buildLayout()
 {
-    setObjectName(QStringLiteral("HeroNameDialog"));
-    nameWindow(*this, QStringLiteral("Hero's name"));
-    accessibility::presentAsDialog(*this);
     // No border, no title bar and no place in the task bar: a tool window
     // without a frame.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setFixedClientSize(6285 / kTwipsPerPixel, 735 / kTwipsPerPixel);
+    setUpWindow(*this,
+        { QStringLiteral("HeroNameDialog"), QStringLiteral("Hero's name"), WindowSetUp::Presented::AsDialog,
+            Qt::Tool | Qt::FramelessWindowHint, QSize(6285 / kTwipsPerPixel, 735 / kTwipsPerPixel),
+            WindowSetUp::Icon::None });
     whiteAndBlack(*this, QPalette::Window, QPalette::WindowText);
     setAutoFillBackground(true);
 

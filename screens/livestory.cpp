@@ -49,7 +49,7 @@ LiveStory::LiveStory(Program &program, DryRun dryRun)
         // The checkpoints of a replay hold the pictures drawn before them;
         // a chapter file's change shows in its own stamp.
         if (m_window && !isChapterFileOrFolder(path))
-            m_window->comforts().forgetCheckpoints();
+            m_window->comforts().goingBack().forgetCheckpoints();
         m_settle.start();
     };
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
@@ -228,7 +228,7 @@ bool LiveStory::reload()
             const int line = targetLine(run.stops);
             m_chapter = chapter;
             m_stops = std::move(run.stops);
-            moved = m_window->comforts().replayChapterTo(int16_t(chapter), line);
+            moved = m_window->comforts().goingBack().replayChapterTo(int16_t(chapter), line);
             m_faulted = m_faulted && !moved;
         }
     }
@@ -264,7 +264,7 @@ bool LiveStory::warpTo(const QString &place)
     }
     m_chapter = point->chapter;
     m_stops = run.stops;
-    const bool moved = comforts.replayChapterTo(point->chapter, point->line);
+    const bool moved = comforts.goingBack().replayChapterTo(point->chapter, point->line);
     m_faulted = m_faulted && !moved;
     return moved;
 }

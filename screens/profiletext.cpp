@@ -5,22 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QStringDecoder>
 
 ProfileEncoding profileEncodingOf(const QByteArray &content)
 {
-    if (content.startsWith("\xEF\xBB\xBF"))
-        return ProfileEncoding::Utf8WithMark;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8.decode(content);
-    return utf8.hasError() ? ProfileEncoding::Cp932 : ProfileEncoding::Utf8;
+    return textencoding::profileEncodingOf(content);
 }
 
 QString decodeProfileText(const QByteArray &content)
 {
     switch (profileEncodingOf(content)) {
     case ProfileEncoding::Utf8WithMark:
-        return QString::fromUtf8(content.mid(3));
+        return QString::fromUtf8(content.mid(textencoding::kUtf8MarkBytes));
     case ProfileEncoding::Utf8:
         return QString::fromUtf8(content);
     case ProfileEncoding::Cp932:

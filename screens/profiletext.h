@@ -1,17 +1,15 @@
 #pragma once
 
 #include "os/regularfile.h"
+#include "story/textencoding.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
-// How a profile.txt is read. The chapters' rules apply (a UTF-8 mark selects
-// UTF-8, else CP932), with one more: a file that is valid UTF-8 throughout
-// is read as UTF-8 even without the mark, since the built-in copy and the
-// editors of Linux write it so, and CP932 text with any Japanese in it is
-// almost never valid UTF-8.
-enum class ProfileEncoding { Utf8WithMark, Utf8, Cp932 };
+// How a profile.txt is read: textencoding's rule for it (UTF-8 with the
+// mark, or valid UTF-8 throughout, else CP932).
+using ProfileEncoding = textencoding::Encoding;
 ProfileEncoding profileEncodingOf(const QByteArray &content);
 QString decodeProfileText(const QByteArray &content);
 

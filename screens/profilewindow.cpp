@@ -2,12 +2,11 @@
 
 #include "forms/accessibility.h"
 #include "forms/fonts.h"
-#include "forms/windowname.h"
 #include "forms/zoomhost.h"
 #include "screens/profilepage.h"
 #include "screens/profiletext.h"
+#include "screens/windowsetup.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -17,14 +16,11 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     , m_program(program)
     , m_background(QStringLiteral(":/assets/profile.gif"))
 {
-    setObjectName(QStringLiteral("ProfileWindow"));
-    nameWindow(*this, QStringLiteral("Profile"));
-    accessibility::presentAsDialog(*this);
     // A dialog owned by its opener: no title bar, and no task-bar button of
     // its own.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
-    setFixedClientSize(400, 500);
+    setUpWindow(*this,
+        { QStringLiteral("ProfileWindow"), QStringLiteral("Profile"), WindowSetUp::Presented::AsDialog,
+            Qt::Dialog | Qt::FramelessWindowHint, QSize(400, 500) });
     // The labels set no font of their own and take the window's: a Japanese
     // gothic whose 12-pixel size fills the labels' 12-pixel rows.
     setFont(profilepage::labelFont());

@@ -4,9 +4,9 @@
 #include "forms/accessibility.h"
 #include "forms/focusmark.h"
 #include "forms/fonts.h"
-#include "forms/windowname.h"
 #include "screens/arrowscrollbar.h"
 #include "screens/picturebutton.h"
+#include "screens/windowsetup.h"
 #include "settings/settingsroutines.h"
 #include "story/int16.h"
 #include "story/messagetext.h"
@@ -86,13 +86,11 @@ ReaderSettingsDialog::ReaderSettingsDialog(Program &program, QWidget *parent)
 
 void ReaderSettingsDialog::buildLayout()
 {
-    setObjectName(QStringLiteral("ReaderSettingsDialog"));
-    nameWindow(*this, QStringLiteral("Reader settings"));
-    accessibility::presentAsDialog(*this);
     // A fixed dialog frame without title text or control box has no title
     // bar at all; the window manager would add one to any framed window.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedClientSize(300, 300);
+    setUpWindow(*this,
+        { QStringLiteral("ReaderSettingsDialog"), QStringLiteral("Reader settings"), WindowSetUp::Presented::AsDialog,
+            Qt::Dialog | Qt::FramelessWindowHint, QSize(300, 300), WindowSetUp::Icon::None });
     // A missing picture leaves the plain blue-grey of paintEvent.
     m_ground.load(QStringLiteral(":/assets/settings_ground.gif"));
 

@@ -34,7 +34,10 @@ ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
     // read out rather than cut off.
     m_engine->addObserver(*m_selfVoicing);
     m_engine->addObserver(*m_announcer);
-    m_comforts = std::make_unique<ReadingComforts>(*this, program);
+    m_comforts = std::make_unique<ReadingComforts>(program,
+        ReadingComforts::Parts { *m_engine, *m_stage, *m_messageWindow, *m_announcer, *m_content, *this,
+            [this] { stageClicked(); },
+            [&program](int &keyCode) { return program.live && program.live->keyDown(keyCode); } });
     if (program.live)
         program.live->attach(*this);
 

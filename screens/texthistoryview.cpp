@@ -4,6 +4,7 @@
 #include "forms/accessibility.h"
 #include "forms/fonts.h"
 #include "forms/formwindow.h"
+#include "story/messagetext.h"
 
 #include <algorithm>
 #include <QFontMetrics>
@@ -28,15 +29,16 @@ constexpr int kLeft = 20; // the entries' text starts here
 constexpr int kRight = 22; // room for the scroll mark on the right
 constexpr int kPadding = 6; // above and below a message
 constexpr int kTextIndent = 12; // a message's lines stand in from its speaker
-constexpr int kLineHeight = 18; // as on the text surface
+// Rows stand as far apart as the lines of the text surface.
+constexpr int kLineHeight = message::kLineHeight;
 constexpr int kSpeakerHeight = 22;
 constexpr int kCaptionHeight = 44;
 constexpr int kWheelStep = 3 * kLineHeight;
 
 using namespace formskeys;
 
-// A line cut into rows that fit the width, so that rows stand 18 pixels
-// apart as on the text surface; an empty line keeps its row.
+// A line cut into rows that fit the width, each a line height apart;
+// an empty line keeps its row.
 QStringList wrapped(const QFontMetrics &metrics, const QString &line, int width)
 {
     // Nearly every line of a story fits, and fits at once.

@@ -1,20 +1,18 @@
 #include "screens/titlemenu.h"
 
 #include "engine/guard.h"
-#include "forms/accessibility.h"
 #include "forms/clickablelabel.h"
-#include "forms/windowname.h"
 #include "forms/zoomhost.h"
 #include "screens/chapterselect.h"
 #include "screens/hoverbutton.h"
 #include "screens/profilewindow.h"
 #include "screens/readingwindow.h"
 #include "screens/titlemenuaccess.h"
+#include "screens/windowsetup.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/transparentdrawing.h"
 
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,14 +21,11 @@ TitleMenu::TitleMenu(Program &program, QWidget *parent)
     , m_program(program)
     , m_background(QStringLiteral(":/assets/title.gif"))
 {
-    setObjectName(QStringLiteral("TitleMenu"));
-    nameWindow(*this, QStringLiteral("Veldrana"));
-    accessibility::presentAsFrame(*this);
     // No caption, control box or frame buttons: the window has no title bar.
     // As a top-level window without an owner it keeps its task-bar button.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/app.ico")));
-    setFixedClientSize(300, 300);
+    setUpWindow(*this,
+        { QStringLiteral("TitleMenu"), QStringLiteral("Veldrana"), WindowSetUp::Presented::AsFrame,
+            Qt::Window | Qt::FramelessWindowHint, QSize(300, 300) });
     // The pointer moving over the bare background hides the hover images,
     // so the window must see moves with no button held as well.
     setMouseTracking(true);

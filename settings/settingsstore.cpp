@@ -3,11 +3,11 @@
 #include "os/durablefile.h"
 #include "os/regularfile.h"
 #include "story/scenariofile.h"
+#include "story/textencoding.h"
 
 #include <cstdio>
 #include <optional>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QStringList>
 
 // The store is a small INI file of our own making rather than QSettings: we
@@ -182,16 +182,16 @@ public:
     // so that the next write, which rewrites the whole file, keeps it.
     static QString decodeLine(const QByteArray &line)
     {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8.decode(line);
-        return utf8.hasError() ? decodeCp932(line) : text;
+        return textencoding::isValidUtf8(line) ? QString::fromUtf8(line) : decodeCp932(line);
     }
 
     static IniLines fromBytes(const QByteArray &bytes)
     {
         QByteArray data = bytes;
-        if (data.startsWith("\xEF\xBB\xBF"))
-            data.remove(0, 3);
+        // A store saved by hand with a mark is read without it; the store is
+        // always UTF-8, so the mark selects nothing here.
+        if (textencoding::startsWithUtf8Mark(data))
+            data.remove(0, textencoding::kUtf8MarkBytes);
         IniLines ini;
         if (data.isEmpty())
             return ini;

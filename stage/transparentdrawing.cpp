@@ -62,12 +62,8 @@ constexpr PaletteColour kSystemColours[] = {
 QRgb keyColourOf(uint32_t oleColour)
 {
     const uint32_t tag = oleColour >> 24;
-    if (tag == 0x00 || tag == 0x02) {
-        const uint32_t red = oleColour & 0xFF;
-        const uint32_t green = (oleColour >> 8) & 0xFF;
-        const uint32_t blue = (oleColour >> 16) & 0xFF;
-        return (red << 16) | (green << 8) | blue;
-    }
+    if (tag == 0x00 || tag == 0x02)
+        return rgbOfBgr(oleColour) & 0x00FFFFFF;
     if (tag == 0x80) {
         const uint32_t index = oleColour & 0x00FFFFFF;
         if (index < std::size(kSystemColours)) {

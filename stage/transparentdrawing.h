@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <QRgb>
 
 class Picture;
 class Surface;
@@ -21,6 +22,13 @@ public:
     // size unmirrored, with their own transparency. Nothing for other kinds.
     void drawTransparent(Surface &destination, int x, int y, int width, int height, const Picture &picture) const;
 };
+
+// A colour written in the OLE form 0xBBGGRR (red in the low byte), as an
+// opaque QRgb.
+constexpr QRgb rgbOfBgr(uint32_t bgr)
+{
+    return qRgb(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
 
 // RGB(255, 0, 128) in the 0xBBGGRR form.
 inline constexpr uint32_t kStageMaskColor = 0x8000FF;

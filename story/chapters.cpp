@@ -1,12 +1,18 @@
 #include "story/chapters.h"
 
 #include "story/int16.h"
+#include "story/storypath.h"
 
 namespace chapters {
 
 QString fileName(int16_t chapter)
 {
     return QStringLiteral("dat/r") + int16::twoDigits(chapter);
+}
+
+QString filePath(const QString &storyFolder, int16_t chapter)
+{
+    return resolveStoryPath(storyFolder, fileName(chapter));
 }
 
 QString caption(int16_t chapter)

@@ -13,6 +13,9 @@ inline constexpr int16_t kEpilogue = 5;
 // The chapter's file in the story folder: "dat/r" and the number with at
 // least two digits ("dat/r00" for the prologue).
 QString fileName(int16_t chapter);
+// Where the chapter's file lies in the story folder, found as every story
+// file is (resolveStoryPath: letter case ignored where it must be).
+QString filePath(const QString &storyFolder, int16_t chapter);
 
 // The caption that the chapter caption command shows: "Chapter N", or
 // "Epilogue" for the epilogue.

@@ -2,6 +2,7 @@
 
 #include "os/regularfile.h"
 #include "story/runtimeerror.h"
+#include "story/textencoding.h"
 
 #include <algorithm>
 #include <array>
@@ -189,10 +190,10 @@ void ScenarioFile::open(const QString &path)
     m_bytesRead = 0;
 
     // The mark must be seen whole even if the first read were to return less.
-    while (m_buffer.size() < 3 && fill()) { }
-    if (m_buffer.startsWith("\xEF\xBB\xBF")) {
+    while (m_buffer.size() < textencoding::kUtf8MarkBytes && fill()) { }
+    if (textencoding::chapterEncodingOf(m_buffer) == textencoding::Encoding::Utf8WithMark) {
         m_utf8 = true;
-        m_position = 3;
+        m_position = textencoding::kUtf8MarkBytes;
         if (m_position >= m_buffer.size())
             fill();
     }

@@ -8,8 +8,9 @@
 // A scenario file opened for reading text lines. Lines are CP932
 // (Windows-31J) and end at CR LF or a lone CR, or, for stories written on
 // Linux, at a lone LF; each is handed on without its line end. A UTF-8
-// byte-order mark at the start selects UTF-8 for the whole file. Bytes that
-// are not valid in the encoding decode to U+FFFD.
+// byte-order mark at the start selects UTF-8 for the whole file (the
+// chapters' rule in textencoding.h). Bytes that are not valid in the
+// encoding decode to U+FFFD.
 class ScenarioFile {
 public:
     ScenarioFile();

@@ -88,7 +88,7 @@ void TestLiveStory::readTo(int line, int checkpointSpacing)
     m_test->settings().currentChapter = 1;
     m_test->useStageMaskColor();
     m_window = new ReadingWindow(m_test->program);
-    m_window->comforts().checkpoints().setBounds(checkpointSpacing, ReplayCheckpoints::kMostKept);
+    m_window->comforts().goingBack().checkpoints().setBounds(checkpointSpacing, ReplayCheckpoints::kMostKept);
     m_window->load();
     m_window->show();
     StoryDriver(m_window->engine(), StoryDriver::Scope::OneChapter).run([line](const ReadingStop &stop) {
@@ -259,7 +259,7 @@ void TestLiveStory::pictureSavedReplaysFromTheStart()
     m_live = new LiveStory(m_test->program, &dryRunChapter);
     m_test->program.live = m_live;
     readTo(5, 1);
-    const ReplayCheckpoints &checkpoints = m_window->comforts().checkpoints();
+    const ReplayCheckpoints &checkpoints = m_window->comforts().goingBack().checkpoints();
     QVERIFY(checkpoints.nearestBefore(5) != nullptr);
     QVERIFY(m_live->reload());
     QCOMPARE(m_window->engine().lastStop().line, 5);

@@ -160,6 +160,10 @@ void TestProfileWindow::parse_data()
     QTest::newRow("CP932 half-width katakana")
         << QByteArray("0=\x8E\x52\x93\x63\r\n1=\xCA\xDE\xB0\r\n") << 1 << QStringLiteral("ﾊﾞｰ");
     QTest::newRow("UTF-8 without a mark is UTF-8") << QByteArray("2=ﾊﾞｰｼﾞｮﾝ\n") << 2 << QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
+    // The last byte, "ﾝ" in CP932, would start a UTF-8 sequence that never
+    // ends: the file is not UTF-8.
+    QTest::newRow("CP932 ending where a UTF-8 sequence would begin")
+        << QByteArray("0=a\n1=\xDD") << 1 << QStringLiteral("ﾝ");
 }
 
 void TestProfileWindow::parse()

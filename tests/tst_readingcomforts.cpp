@@ -220,7 +220,7 @@ void TestReadingComforts::historyHoldsEveryMessageInOrder()
     ReadingWindow window(m_test->program);
     readUntil(window,
         [](const ReadingStop &stop) { return stop.kind == ReadingStop::Kind::ChapterEnd && stop.chapter == 1; });
-    const std::vector<TextHistory::Entry> &entries = window.comforts().history().entries();
+    const std::vector<TextHistory::Entry> &entries = window.comforts().historyPanel().history().entries();
     QCOMPARE(int(entries.size()), 12);
     const TextHistory::Entry &entry = entries[size_t(index)];
     QCOMPARE(entry.kind == TextHistory::Entry::Kind::ChapterCaption, caption);
@@ -262,10 +262,10 @@ void TestReadingComforts::historyOpensAndCloses()
         // Only a wheel event from the system goes on to the window from the
         // stage under the pointer; one sent here goes to the window itself.
         sendWheel(window, 120);
-    QVERIFY(comforts.isHistoryOpen());
-    TextHistoryView &view = comforts.historyView();
+    QVERIFY(comforts.historyPanel().isOpen());
+    TextHistoryView &view = comforts.historyPanel().view();
     QCOMPARE(view.scrollOffset(), view.maximumScroll());
-    QCOMPARE(view.selected(), comforts.history().entries().size() - 1);
+    QCOMPARE(view.selected(), comforts.historyPanel().history().entries().size() - 1);
 
     if (closing == QLatin1String("escape"))
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
@@ -275,7 +275,7 @@ void TestReadingComforts::historyOpensAndCloses()
         QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(300, 300));
     else
         sendWheel(view, -120);
-    QVERIFY(!comforts.isHistoryOpen());
+    QVERIFY(!comforts.historyPanel().isOpen());
     // Closing leaves the reading where it was, still waiting.
     QCOMPARE(window.state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(window.engine().lastStop().line, 4);
@@ -289,7 +289,7 @@ void TestReadingComforts::historyHoldsTheReadingStill()
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
     QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
-    QVERIFY(window.comforts().isHistoryOpen());
+    QVERIFY(window.comforts().historyPanel().isOpen());
     QVERIFY(!window.engine().autoAdvanceTimer().isEnabled());
     // Space, the click on "▼" and Ctrl reach nothing of the story.
     QTest::keyClick(window.windowHandle(), Qt::Key_Space);
@@ -309,21 +309,21 @@ void TestReadingComforts::earlierChapterCannotBeChosen()
 {
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 4; });
-    const TextHistory &history = window.comforts().history();
+    const TextHistory &history = window.comforts().historyPanel().history();
     for (size_t i = 0; i < history.entries().size(); ++i) {
         const TextHistory::Entry &entry = history.entries()[i];
         const bool expected = entry.kind == TextHistory::Entry::Kind::Message && entry.chapter == 1;
         QCOMPARE(history.canGoBackTo(i), expected);
     }
-    QVERIFY(!window.comforts().goBackTo(2));
+    QVERIFY(!window.comforts().goingBack().goBackTo(2));
     QCOMPARE(window.engine().lastStop().line, 4);
     // Enter on a message of the prologue only closes the history.
     const QImage before = grabOf(window);
     QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
-    window.comforts().historyView().select(2);
-    QCOMPARE(window.comforts().historyView().selected(), size_t(2));
+    window.comforts().historyPanel().view().select(2);
+    QCOMPARE(window.comforts().historyPanel().view().selected(), size_t(2));
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
-    QVERIFY(!window.comforts().isHistoryOpen());
+    QVERIFY(!window.comforts().historyPanel().isOpen());
     QCOMPARE(window.engine().lastStop().line, 4);
     QCOMPARE(grabOf(window), before);
 }
@@ -353,7 +353,7 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading()
 
     ReadingWindow window(m_test->program);
     readUntil(window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
-    const TextHistory &history = window.comforts().history();
+    const TextHistory &history = window.comforts().historyPanel().history();
     size_t index = history.entries().size();
     for (size_t i = 0; i < history.entries().size(); ++i) {
         if (history.canGoBackTo(i) && history.entries()[i].stopLine == target.line) {
@@ -363,7 +363,7 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading()
     }
     QVERIFY(index < history.entries().size());
     const size_t soundsBefore = m_test->sound.played.size();
-    QVERIFY(window.comforts().goBackTo(index));
+    QVERIFY(window.comforts().goingBack().goBackTo(index));
     QVERIFY(m_test->errors.errors.empty());
     QCOMPARE(window.engine().lastStop().line, target.line);
     QCOMPARE(window.engine().lastStop().lines, target.lines);
@@ -392,9 +392,11 @@ void TestReadingComforts::goingBackWithTheKeys()
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
-    QCOMPARE(window.comforts().history().entries()[window.comforts().historyView().selected()].line, 2);
+    QCOMPARE(
+        window.comforts().historyPanel().history().entries()[window.comforts().historyPanel().view().selected()].line,
+        2);
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
-    QVERIFY(!window.comforts().isHistoryOpen());
+    QVERIFY(!window.comforts().historyPanel().isOpen());
     QCOMPARE(window.engine().lastStop().line, 2);
     QCOMPARE(grabOf(window), m_referenceFrames[0]);
 
@@ -402,11 +404,12 @@ void TestReadingComforts::goingBackWithTheKeys()
     // of it would be, the entries it forgot gone.
     window.engine().continueReading();
     QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
-    TextHistoryView fresh(window.comforts().history(), window);
+    TextHistoryView fresh(window.comforts().historyPanel().history(), window);
     fresh.open();
-    QCOMPARE(window.comforts().historyView().maximumScroll(), fresh.maximumScroll());
-    QCOMPARE(window.comforts().historyView().selected(), fresh.selected());
-    QCOMPARE(window.comforts().historyView().selected(), window.comforts().history().entries().size() - 1);
+    QCOMPARE(window.comforts().historyPanel().view().maximumScroll(), fresh.maximumScroll());
+    QCOMPARE(window.comforts().historyPanel().view().selected(), fresh.selected());
+    QCOMPARE(window.comforts().historyPanel().view().selected(),
+        window.comforts().historyPanel().history().entries().size() - 1);
 }
 
 void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing_data()
@@ -437,8 +440,8 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
     writeChapter(*m_test, 1, edited);
 
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
-    QVERIFY(window.comforts().isHistoryOpen());
-    const TextHistory &history = window.comforts().history();
+    QVERIFY(window.comforts().historyPanel().isOpen());
+    const TextHistory &history = window.comforts().historyPanel().history();
     const size_t entries = history.entries().size();
     size_t index = entries;
     for (size_t i = 0; i < entries; ++i) {
@@ -446,12 +449,12 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
             index = i;
     }
     QVERIFY(index < entries);
-    window.comforts().historyView().select(index);
+    window.comforts().historyPanel().view().select(index);
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
 
-    QVERIFY(window.comforts().isHistoryOpen());
-    QVERIFY2(window.comforts().historyView().note().contains(QStringLiteral("読み直せません")),
-        qPrintable(window.comforts().historyView().note()));
+    QVERIFY(window.comforts().historyPanel().isOpen());
+    QVERIFY2(window.comforts().historyPanel().view().note().contains(QStringLiteral("読み直せません")),
+        qPrintable(window.comforts().historyPanel().view().note()));
     QCOMPARE(window.engine().lastStop().line, 17);
     QCOMPARE(window.engine().lastStop().chapter, 1);
     QCOMPARE(history.entries().size(), entries);
@@ -459,7 +462,7 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
     QCOMPARE(storeContent(*m_test), storeBefore);
     QVERIFY(m_test->errors.errors.empty());
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-    QVERIFY(!window.comforts().isHistoryOpen());
+    QVERIFY(!window.comforts().historyPanel().isOpen());
     QCOMPARE(grabOf(window), shown);
 }
 
@@ -481,7 +484,7 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     ReadingEngine &engine = window.engine();
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(engine.isSkipping());
-    QVERIFY(!window.comforts().skipMark().isHidden());
+    QVERIFY(!window.comforts().skipping().mark().isHidden());
     engine.openingTimer().fire();
 
     const auto skipOn = [&] {
@@ -499,7 +502,7 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     // The name question stopped the skipping; reading waits at the next message.
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("HeroNameDialog") });
     QVERIFY(!engine.isSkipping());
-    QVERIFY(window.comforts().skipMark().isHidden());
+    QVERIFY(window.comforts().skipping().mark().isHidden());
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(engine.lastStop().line, 9);
     // The typing before the question took no pauses, the message after it did.
@@ -539,7 +542,7 @@ void TestReadingComforts::lettingGoOfControlReadsNormally()
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QVERIFY(!engine.isSkipping());
     QVERIFY(!engine.skipTimer().isEnabled());
-    QVERIFY(window.comforts().skipMark().isHidden());
+    QVERIFY(window.comforts().skipping().mark().isHidden());
     // The automatic advance that the message started goes on as before.
     QVERIFY(engine.autoAdvanceTimer().isEnabled());
     QCOMPARE(engine.lastStop().line, 2);

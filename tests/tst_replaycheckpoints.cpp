@@ -114,7 +114,7 @@ void TestReplayCheckpoints::cleanup()
 
 void TestReplayCheckpoints::readToTheLastStop(ReadingWindow &window, int spacing, size_t mostKept)
 {
-    window.comforts().checkpoints().setBounds(spacing, mostKept);
+    window.comforts().goingBack().checkpoints().setBounds(spacing, mostKept);
     window.load();
     window.show();
     StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([](const ReadingStop &stop) {
@@ -124,12 +124,12 @@ void TestReplayCheckpoints::readToTheLastStop(ReadingWindow &window, int spacing
 
 bool TestReplayCheckpoints::goBackTo(ReadingWindow &window, int line)
 {
-    const std::vector<TextHistory::Entry> &entries = window.comforts().history().entries();
+    const std::vector<TextHistory::Entry> &entries = window.comforts().historyPanel().history().entries();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (window.comforts().history().canGoBackTo(i) && entries[i].stopLine == line)
-            return window.comforts().goBackTo(i);
+        if (window.comforts().historyPanel().history().canGoBackTo(i) && entries[i].stopLine == line)
+            return window.comforts().goingBack().goBackTo(i);
     }
-    return window.comforts().replayChapterTo(1, line);
+    return window.comforts().goingBack().replayChapterTo(1, line);
 }
 
 void TestReplayCheckpoints::everyStopLooksAsTheFirstReading_data()
@@ -156,7 +156,7 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
 
     ReadingWindow window(m_test->program);
     readToTheLastStop(window, spacing, size_t(mostKept));
-    ReplayCheckpoints &checkpoints = window.comforts().checkpoints();
+    ReplayCheckpoints &checkpoints = window.comforts().goingBack().checkpoints();
     QVERIFY(checkpoints.size() > 0);
     QVERIFY(checkpoints.size() <= size_t(mostKept));
     const auto showsAsTheFirstReading = [&](size_t i) {
@@ -176,7 +176,7 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
         for (size_t i = first.size(); i-- > 0;) {
             const ReadingStop &target = first[i].stop;
             if (full)
-                window.comforts().forgetCheckpoints();
+                window.comforts().goingBack().forgetCheckpoints();
             fromCheckpoints += checkpoints.nearestBefore(target.line) != nullptr;
             QVERIFY2(goBackTo(window, target.line), qPrintable(QString::number(target.line)));
             showsAsTheFirstReading(i);
@@ -193,9 +193,9 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
     // Forward from stop to stop without reading, as a live reading's warps
     // go: each replay starts at checkpoints that the replays before took
     // out of sight, with the columns still owed to the stage.
-    window.comforts().forgetCheckpoints();
+    window.comforts().goingBack().forgetCheckpoints();
     for (size_t i = 0; i < first.size(); ++i) {
-        QVERIFY(window.comforts().replayChapterTo(1, first[i].stop.line));
+        QVERIFY(window.comforts().goingBack().replayChapterTo(1, first[i].stop.line));
         showsAsTheFirstReading(i);
         if (QTest::currentTestFailed())
             return;
@@ -215,13 +215,13 @@ void TestReplayCheckpoints::changedFileReplaysFromTheStart()
 {
     ReadingWindow window(m_test->program);
     readToTheLastStop(window, 1, 100);
-    QVERIFY(window.comforts().checkpoints().nearestBefore(27) != nullptr);
+    QVERIFY(window.comforts().goingBack().checkpoints().nearestBefore(27) != nullptr);
 
     QStringList edited = kChapter;
     edited[26] = QStringLiteral("8,1,,書き直した。,二行目"); // line 27, as long in bytes
     writeChapter(*m_test, 1, edited);
     dateStoryBack(*m_test);
-    QVERIFY(window.comforts().checkpoints().nearestBefore(27) == nullptr);
+    QVERIFY(window.comforts().goingBack().checkpoints().nearestBefore(27) == nullptr);
 
     QVERIFY(goBackTo(window, 27));
     QVERIFY(m_test->errors.errors.empty());
@@ -229,7 +229,7 @@ void TestReplayCheckpoints::changedFileReplaysFromTheStart()
     QCOMPARE(
         window.engine().lastStop().lines, (QStringList { QStringLiteral("書き直した。"), QStringLiteral("二行目") }));
     // The replay took checkpoints of the file as it is now.
-    QVERIFY(window.comforts().checkpoints().nearestBefore(27) != nullptr);
+    QVERIFY(window.comforts().goingBack().checkpoints().nearestBefore(27) != nullptr);
 }
 
 void TestReplayCheckpoints::unsettledFileTakesNoCheckpoints()
@@ -237,7 +237,7 @@ void TestReplayCheckpoints::unsettledFileTakesNoCheckpoints()
     writeChapter(*m_test, 1, kChapter);
     ReadingWindow window(m_test->program);
     readToTheLastStop(window, 1, 100);
-    QCOMPARE(window.comforts().checkpoints().size(), size_t(0));
+    QCOMPARE(window.comforts().goingBack().checkpoints().size(), size_t(0));
     QVERIFY(goBackTo(window, 20));
     QCOMPARE(window.engine().lastStop().line, 20);
     QVERIFY(m_test->errors.errors.empty());

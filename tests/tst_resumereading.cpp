@@ -111,7 +111,7 @@ void TestResumeReading::initTestCase()
         ReadingWindow window(reference->program);
         readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
         m_referenceAtPlace = grabOf(window);
-        m_referenceHistory = messagesOf(window.comforts().history());
+        m_referenceHistory = messagesOf(window.comforts().historyPanel().history());
         QCOMPARE(m_referenceHistory.size(), 5);
         window.unload();
     }
@@ -180,7 +180,7 @@ void TestResumeReading::skipWhileHeld(ReadingWindow &window, Qt::KeyboardModifie
     ReadingEngine &engine = window.engine();
     QTest::keyPress(window.windowHandle(), Qt::Key_Control, modifiers);
     QVERIFY(engine.isSkipping());
-    QVERIFY(!window.comforts().skipMark().isHidden());
+    QVERIFY(!window.comforts().skipping().mark().isHidden());
     for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
         engine.skipTimer().fire();
 }
@@ -189,7 +189,7 @@ void TestResumeReading::controlSkipsReadMessagesOnly()
 {
     ReadingWindow window(m_session->program);
     readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
-    QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping read messages"));
+    QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping read messages"));
     skipWhileHeld(window, Qt::NoModifier);
 
     // The first unread message stops the skipping and is typed as usual.
@@ -197,7 +197,7 @@ void TestResumeReading::controlSkipsReadMessagesOnly()
     QCOMPARE(engine.lastStop().line, kFirstUnread);
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
     QVERIFY(!engine.isSkipping());
-    QVERIFY(window.comforts().skipMark().isHidden());
+    QVERIFY(window.comforts().skipping().mark().isHidden());
     QVERIFY(!engine.skipTimer().isEnabled());
     // Ctrl still held does not start again; pressed anew, it goes on over the
     // message now read.
@@ -230,13 +230,13 @@ void TestResumeReading::controlWithShiftSkipsEverything()
         QTest::keyPress(window.windowHandle(), Qt::Key_Control);
         while (engine.lastStop().line < kLeftAt && engine.skipTimer().isEnabled())
             engine.skipTimer().fire();
-        QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping read messages"));
+        QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping read messages"));
         QTest::keyPress(window.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
         for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
             engine.skipTimer().fire();
     }
-    QCOMPARE(window.comforts().skipMark().accessibleName(), QStringLiteral("Skipping every message"));
-    QCOMPARE(window.comforts().skipMark().text(), QStringLiteral("全スキップ ▶▶"));
+    QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping every message"));
+    QCOMPARE(window.comforts().skipping().mark().text(), QStringLiteral("全スキップ ▶▶"));
     // The unread messages pass too, up to the chapter's end, where the
     // replayed chapter closes the window.
     QCOMPARE(window.state(), ReadingEngine::State::Closed);
@@ -251,7 +251,7 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     QStringList announced;
     window.announcer().announced = [&](const QString &text) { announced << text; };
     readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
-    QLabel &hint = window.comforts().resumeHint();
+    QLabel &hint = window.comforts().resume().hint();
     QVERIFY(!hint.isHidden());
     QCOMPARE(hint.text(), QStringLiteral("End: 前回の続きへ"));
     QCOMPARE(hint.accessibleName(), hint.text());
@@ -265,10 +265,10 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     QCOMPARE(grabOf(window), m_referenceAtPlace);
     // A program that reads the clipboard hears of the message landed on.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("カイル\n四つ目。\n二行目"));
-    QCOMPARE(messagesOf(window.comforts().history()), m_referenceHistory);
+    QCOMPARE(messagesOf(window.comforts().historyPanel().history()), m_referenceHistory);
     // The history's messages on the way can be gone back to as if read.
-    const std::vector<TextHistory::Entry> &entries = window.comforts().history().entries();
-    QVERIFY(window.comforts().history().canGoBackTo(2));
+    const std::vector<TextHistory::Entry> &entries = window.comforts().historyPanel().history().entries();
+    QVERIFY(window.comforts().historyPanel().history().canGoBackTo(2));
     QCOMPARE(entries[2].line, 3);
 
     // Once there, End does nothing more, and reading goes on from the place.
@@ -309,7 +309,7 @@ void TestResumeReading::editedMessagesAloneAreUnread()
     {
         ReadingWindow window(m_session->program);
         readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
-        QCOMPARE(window.comforts().resumeHint().isHidden(), endLandsAt == 0);
+        QCOMPARE(window.comforts().resume().hint().isHidden(), endLandsAt == 0);
         QTest::keyClick(window.windowHandle(), Qt::Key_End);
         QCOMPARE(window.engine().lastStop().line, endLandsAt == 0 ? 2 : endLandsAt);
         window.unload();
@@ -331,9 +331,9 @@ void TestResumeReading::goingBackAndReplayingKeepTheMarks()
     ReadingWindow window(m_session->program);
     readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 3); });
     // Going back and End replay the chapter silently: nothing new is marked.
-    QVERIFY(window.comforts().goBackTo(1));
+    QVERIFY(window.comforts().goingBack().goBackTo(1));
     QCOMPARE(window.engine().lastStop().line, 2);
-    QVERIFY(window.comforts().goOnFromLastTime());
+    QVERIFY(window.comforts().resume().goOnFromLastTime());
     QCOMPARE(marks.count(), readBefore);
     window.unload();
 
@@ -374,8 +374,8 @@ void TestResumeReading::chapterReadToItsEndOffersNoPlace()
     std::unique_ptr<TestProgram> next = makeSession();
     ReadingWindow window(next->program);
     readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
-    QVERIFY(window.comforts().resumeHint().isHidden());
-    QVERIFY(!window.comforts().goOnFromLastTime());
+    QVERIFY(window.comforts().resume().hint().isHidden());
+    QVERIFY(!window.comforts().resume().goOnFromLastTime());
     // Remembering and marking wrote nothing into the settings store.
     QFile file(next->store->filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));

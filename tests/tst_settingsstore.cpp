@@ -4,7 +4,6 @@
 #include "support/watchdog.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -506,10 +505,13 @@ void TestSettingsStore::twoProcessesWritingAtOnceKeepEachOthersKeys()
     QVERIFY(first.waitForFinished(30000));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
-    QThread::msleep(20);
-    QCOMPARE(second.state(), QProcess::Running);
-    second.kill();
-    QVERIFY(second.waitForFinished(5000));
+    // The second copy writes until told to stop; its status says whether
+    // every one of its writes, those beside the first copy's included, went
+    // through.
+    second.closeWriteChannel();
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
 
     // Round 59 was the first copy's last, so its keys hold their second
     // values; the second copy's keys hold one of theirs.
@@ -610,10 +612,11 @@ void TestSettingsStore::lockOfAKilledCopyIsFreeAtOnce()
     holder.kill();
     QVERIFY(holder.waitForFinished(5000));
     QVERIFY(QFileInfo::exists(lockPath));
-    QElapsedTimer timer;
-    timer.start();
+    // A write waits only for the lock, and the lock is free at the first
+    // try, with no wait at all.
+    QCOMPARE(probe.lock(0), FileLock::Result::Locked);
+    probe.unlock();
     QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("2")));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("the write waited %1 ms").arg(timer.elapsed())));
     QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("2"));
 }
 
@@ -641,15 +644,17 @@ void TestSettingsStore::leftoversOfEarlierVersionsNeitherDelayNorFail()
     if (removalLock)
         writeBytes(lockPath + QStringLiteral(".rmlock"), {});
 
+    // A write waits only for the lock; what the earlier versions left does
+    // not hold it, so it is taken at the first try, with no wait at all.
+    if (QFileInfo::exists(lockPath)) {
+        FileLock probe(lockPath);
+        QCOMPARE(probe.lock(0), FileLock::Result::Locked);
+    }
     SettingsStore store(m_path);
     StderrCapture capture;
-    QElapsedTimer timer;
-    timer.start();
     const bool written = store.write(settingskeys::kCharaName, QStringLiteral("after"));
-    const qint64 elapsed = timer.elapsed();
     const QString report = capture.finish();
     QVERIFY2(written, qPrintable(report));
-    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("the write waited %1 ms").arg(elapsed)));
     QCOMPARE(report, QString());
     QCOMPARE(store.read(settingskeys::kCharaName, QString()), QStringLiteral("after"));
     QVERIFY(!QFileInfo::exists(lockPath + QStringLiteral(".rmlock")));

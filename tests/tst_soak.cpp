@@ -5,8 +5,6 @@
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
-#include "story/scenariocommand.h"
-#include "story/scenariofile.h"
 #include "support/testprogram.h"
 
 #include <QApplication>
@@ -16,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -98,21 +97,23 @@ private:
     int m_number { 0 };
 };
 
-// The stops that reading the story takes: every waiting message, every
-// pause of some length, and the wait between two chapters.
-int expectedStops(const QString &storyFolder)
+// The stops that reading the demo story takes, as its chapters in demo/dat
+// hold them: every waiting message and every pause of some length in each
+// chapter, and the wait between two chapters. A change to the demo story
+// that adds or removes a stop changes this table too.
+struct ChapterStops {
+    int messages;
+    int pauses;
+};
+constexpr std::array<ChapterStops, 6> kDemoStops { { { 12, 4 }, { 14, 3 }, { 10, 3 }, { 12, 2 }, { 16, 4 },
+    { 12, 2 } } };
+constexpr int kWaitsBetweenChapters = 5;
+
+int demoStops()
 {
-    int stops = 0;
-    for (int chapter = 0; chapter <= 5; ++chapter) {
-        ScenarioFile file;
-        file.open(storyFolder + QStringLiteral("/dat/r0%1").arg(chapter));
-        while (!file.atEnd()) {
-            if (ScenarioCommand::parse(file.readLine()).stopsReading())
-                ++stops;
-        }
-        if (chapter < 5)
-            ++stops;
-    }
+    int stops = kWaitsBetweenChapters;
+    for (const ChapterStops &chapter : kDemoStops)
+        stops += chapter.messages + chapter.pauses;
     return stops;
 }
 
@@ -231,7 +232,7 @@ void TestSoak::demoStoryReadManyTimes()
     // on nothing may pile up.
     const Footprint &first = footprints.front();
     const Footprint &baseline = footprints.at(1);
-    QCOMPARE(first.stops, expectedStops(test.program.services.storyFolder));
+    QCOMPARE(first.stops, demoStops());
     QCOMPARE(first.objectsAtChapterStart.size(), size_t(5));
     for (int i = 1; i < rounds; ++i) {
         const Footprint &f = footprints.at(size_t(i));

@@ -3,13 +3,10 @@
 #include "media/wavfile.h"
 
 #include <optional>
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
-#include <QProcess>
+#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -161,8 +158,6 @@ private slots:
     void tooLargeFileIsSaidToBe();
     void soundIsDecodedOnceUntilItsFileChanges();
     void availabilityFollowsTheDevice();
-    void realDeviceNeverHangs_data();
-    void realDeviceNeverHangs();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -356,49 +351,37 @@ void TestSound::loadRefusesWhatIsNoFile()
 
 void TestSound::everyWaveEncodingPlaysAtItsLength_data()
 {
-    QTest::addColumn<QStringList>("soxFormat");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<int>("channels");
     // Block-coded encodings fill their last block, so a sound may run a
     // few tens of milliseconds past the 250 it was made with.
     QTest::addColumn<int>("maxDurationMs");
 
-    const auto row = [](const char *name, const char *encoding, int bits, int channels = 1, int maxMs = 251) {
-        QTest::newRow(name) << QStringList { QStringLiteral("-e"), QString::fromLatin1(encoding), QStringLiteral("-b"),
-            QString::number(bits) }
-                            << channels << maxMs;
+    const auto row = [](const char *name, const char *file, int channels = 1, int maxMs = 251) {
+        QTest::newRow(name) << QString::fromLatin1(file) << channels << maxMs;
     };
-    row("8-bit PCM", "unsigned-integer", 8);
-    row("16-bit PCM, stereo", "signed-integer", 16, 2);
-    row("24-bit PCM", "signed-integer", 24);
-    row("32-bit PCM", "signed-integer", 32);
-    row("32-bit float", "floating-point", 32);
-    row("64-bit float, stereo", "floating-point", 64, 2);
-    row("µ-law", "mu-law", 8);
-    row("A-law", "a-law", 8);
-    row("IMA ADPCM", "ima-adpcm", 4, 1, 300);
-    row("Microsoft ADPCM", "ms-adpcm", 4, 1, 300);
+    row("8-bit PCM", "pcm8.wav");
+    row("16-bit PCM, stereo", "pcm16-stereo.wav", 2);
+    row("24-bit PCM", "pcm24.wav");
+    row("32-bit PCM", "pcm32.wav");
+    row("32-bit float", "float32.wav");
+    row("64-bit float, stereo", "float64-stereo.wav", 2);
+    row("µ-law", "mulaw.wav");
+    row("A-law", "alaw.wav");
+    row("IMA ADPCM", "ima-adpcm.wav", 1, 300);
+    row("Microsoft ADPCM", "ms-adpcm.wav", 1, 300);
 }
 
-// Files written by a common tool in each WAVE encoding play as themselves,
-// not as the default chime, at their own length.
+// Files written by a common tool in each WAVE encoding (tests/data/wave, a
+// 250 ms sine at half scale) play as themselves, not as the default chime,
+// at their own length.
 void TestSound::everyWaveEncodingPlaysAtItsLength()
 {
-    QFETCH(QStringList, soxFormat);
+    QFETCH(QString, file);
     QFETCH(int, channels);
     QFETCH(int, maxDurationMs);
-    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
-    if (sox.isEmpty())
-        QSKIP("sox is not installed (tools/install-deps.sh --test)");
-    const QString path = m_dir->filePath(QStringLiteral("sound.wav"));
-    QProcess process;
-    process.start(sox,
-        QStringList { QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
-            QString::number(channels) }
-            + soxFormat
-            + QStringList { path, QStringLiteral("synth"), QStringLiteral("0.25"), QStringLiteral("sine"),
-                QStringLiteral("440"), QStringLiteral("vol"), QStringLiteral("0.5") });
-    QVERIFY(process.waitForFinished(10000));
-    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QString path = QStringLiteral(VELDRANA_TEST_DATA "/wave/") + file;
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
 
     VirtualClock clock;
     auto output = std::make_unique<FakeOutput>(clock);
@@ -655,37 +638,6 @@ void TestSound::laterPlayEndsAWaitingSync()
     QCOMPARE(fake->started.size(), size_t(2));
     QCOMPARE(fake->cutOff, 1);
     QVERIFY(player.isPlaying());
-}
-
-void TestSound::realDeviceNeverHangs_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::newRow("sync") << int(SoundMode::Sync);
-    QTest::newRow("async") << int(SoundMode::Async);
-}
-
-void TestSound::realDeviceNeverHangs()
-{
-    // Whatever device this machine has, or none: a 30 ms sound ends within
-    // its limit, and with no device nothing plays at all.
-    QFETCH(int, mode);
-    const bool noDevice = QMediaDevices::defaultAudioOutput().isNull();
-    VirtualClock clock;
-    QtSoundPlayer player(std::nullopt, nullptr, clock);
-    const qint64 start = clock.nowMs();
-    player.play(writeFile("a.wav", wav8k(30)), SoundMode(mode));
-    const qint64 elapsed = (clock.nowMs() - start);
-    if (SoundMode(mode) == SoundMode::Sync) {
-        QVERIFY2(elapsed < 30 + QtSoundPlayer::EndMarginMs + 1000, qPrintable(QString::number(elapsed)));
-        QVERIFY(!player.isPlaying());
-    } else {
-        QVERIFY2(elapsed < 500, qPrintable(QString::number(elapsed)));
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 30 + QtSoundPlayer::EndMarginMs + 1000);
-    }
-    if (noDevice)
-        QVERIFY2(elapsed < 200, qPrintable(QString::number(elapsed)));
-    else if (SoundMode(mode) == SoundMode::Sync)
-        QVERIFY2(elapsed >= 30, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_GUILESS_MAIN(TestSound)

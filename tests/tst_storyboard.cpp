@@ -107,9 +107,9 @@ void TestStoryboard::initTestCase()
     // (the bounds hold from the next chapter on).
     dateStoryBack(*m_story);
     storyboard.onStop = [this](const StoryStop &, ReadingWindow &window) {
-        m_historyEntries = std::max(m_historyEntries, window.comforts().history().entries().size());
-        window.comforts().checkpoints().setBounds(1, 100);
-        m_checkpointsHeld = std::max(m_checkpointsHeld, window.comforts().checkpoints().size());
+        m_historyEntries = std::max(m_historyEntries, window.comforts().historyPanel().history().entries().size());
+        window.comforts().goingBack().checkpoints().setBounds(1, 100);
+        m_checkpointsHeld = std::max(m_checkpointsHeld, window.comforts().goingBack().checkpoints().size());
         ++m_stopsSeen;
     };
     m_result = storyboard.run();

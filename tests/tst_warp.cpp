@@ -170,7 +170,7 @@ void TestWarp::warpedReadingGoesBackAsAnyOther()
     while (window.engine().lastStop().line < 12 && driver.goOn()) { }
     QCOMPARE(window.engine().lastStop().line, 12);
 
-    const TextHistory &history = window.comforts().history();
+    const TextHistory &history = window.comforts().historyPanel().history();
     const int line = stops[size_t(stop)].stop.line;
     size_t index = history.entries().size();
     for (size_t i = 0; i < history.entries().size(); ++i) {
@@ -178,7 +178,7 @@ void TestWarp::warpedReadingGoesBackAsAnyOther()
             index = i;
     }
     QVERIFY2(index < history.entries().size(), "the history holds no message to go back to");
-    QVERIFY(window.comforts().goBackTo(index));
+    QVERIFY(window.comforts().goingBack().goBackTo(index));
     QVERIFY(m_test->errors.errors.empty());
     QCOMPARE(window.engine().lastStop().line, line);
     QVERIFY(grabOf(window) == stops[size_t(stop)].grab);

@@ -19,10 +19,10 @@ packages=(
 for set in "$@"; do
   case "$set" in
     --test)
-      # The tests make sounds with sox and check the source format; the
+      # The tests check the source format; the
       # package test builds the Debian package and checks it; Neovim is the
       # editor that the language server's test speaks to.
-      packages+=(python3 sox git clang-format dpkg-dev lintian appstream desktop-file-utils neovim)
+      packages+=(python3 git clang-format dpkg-dev lintian appstream desktop-file-utils neovim)
       # The acceptance suites: the reader on a private Xvfb, keys and clicks
       # through XTEST, the screen and the clipboard read back, sounds to a
       # null sink, and Qt's accessibility bridge on a private bus.

@@ -219,7 +219,10 @@ class Closing(AcceptanceCase):
         self.load_chapter(1)
         self.wait_for_waiting_message("一章の終わり。")
         self.reading.key("Return")
-        wait_until(lambda: self.reader.settings().get("Chapter_no") == "2", what="the progress")
+        # The chapter's end writes the progress, then each reader setting in
+        # turn, Sound_use last: the store is compared once all are written.
+        wait_until(lambda: self.reader.settings().get("Chapter_no") == "2"
+                   and "Sound_use" in self.reader.settings(), what="the progress and the settings")
         stored = open(self.reader.store_path, "rb").read()
         self.reading.window.close_request()
         self.reading.window.wait_gone()

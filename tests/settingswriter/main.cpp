@@ -4,8 +4,10 @@
 //   settingswriter FILE ROUNDS KEY VALUE0 VALUE1 [KEY VALUE0 VALUE1 ...]
 //
 // Round r writes every KEY in turn, with VALUE0 in even rounds and VALUE1 in
-// odd ones. ROUNDS 0 means forever. After the first write it prints one line
-// to standard output, so that a test knows when the writing has begun.
+// odd ones. ROUNDS 0 means until standard input ends: the write in progress
+// is finished, and the writer exits with status 0 if every write succeeded.
+// After the first write it prints one line to standard output, so that a
+// test knows when the writing has begun.
 //
 //   settingswriter --hold LOCKFILE
 //
@@ -23,9 +25,21 @@
 #include "settings/settingsstore.h"
 
 #include <cstdio>
+#include <poll.h>
 #include <QCoreApplication>
 #include <QStringList>
 #include <unistd.h>
+
+namespace {
+
+// Whether standard input has ended (or holds a line), without waiting.
+bool toldToStop()
+{
+    pollfd input { STDIN_FILENO, POLLIN, 0 };
+    return ::poll(&input, 1, 0) > 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -63,7 +77,7 @@ int main(int argc, char *argv[])
     SettingsStore store(args[1]);
     const long long rounds = args[2].toLongLong();
     bool announced = false;
-    for (long long round = 0; rounds == 0 || round < rounds; ++round) {
+    for (long long round = 0; rounds == 0 ? !toldToStop() : round < rounds; ++round) {
         for (qsizetype i = 3; i + 2 < args.size(); i += 3) {
             if (!store.write(args[i], args[i + 1 + round % 2]))
                 return 1;

@@ -5,16 +5,15 @@
 
 #include "harness/headlessprogram.h"
 #include "os/livechannel.h"
-#include "program/commandline.h"
 #include "settings/storystore.h"
 #include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
 #include "tools/lsp/jsonrpcstream.h"
 #include "tools/lsp/languageserver.h"
+#include "tools/toolcommandline.h"
 
 #include <cstdio>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,12 +21,6 @@ namespace {
 
 constexpr int kExitClean = 0;
 constexpr int kExitErrors = 1;
-constexpr int kExitUsage = 2;
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-}
 
 // Where the author's guide lies: beside the installed program (the Debian
 // package's /usr/lib/veldrana, or a folder install's root), else in the
@@ -73,25 +66,20 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("veldrana-check"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    ToolCommandLine commandLine(
         QStringLiteral("Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and\n"
                        "reports every line that would end the reader with a run-time error (error) and\n"
                        "every line that would not look as meant (warning), its pictures and its\n"
                        "profile.txt among them. Exit status: 0 without errors, 1 with errors, 2 for a\n"
                        "bad invocation. The author's guide explains every finding:\n")
         + authorsGuide());
-    const QCommandLineOption helpOption(
-        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
-    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
+    QCommandLineParser &parser = commandLine.parser();
     const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
         QStringLiteral("Check as if sound effects were switched off in the reader settings."));
     const QCommandLineOption formatOption(QStringLiteral("format"),
         QStringLiteral("text (the default): as a compiler reports; json: one JSON object a line per finding, with "
                        "file, line, column, endColumn, severity, code, message and hint, and no count."),
         QStringLiteral("FORMAT"), QStringLiteral("text"));
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
     parser.addOption(soundOffOption);
     const QCommandLineOption lspOption(QStringLiteral("lsp"),
         QStringLiteral("Serve an editor as a Language Server Protocol server over standard input and output: the "
@@ -99,50 +87,20 @@ int main(int argc, char **argv)
                        "chapter's messages as symbols, and \"Show in reader\" for a reading started with --live."));
     parser.addOption(formatOption);
     parser.addOption(lspOption);
-    parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
-        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
-        QStringLiteral("[STORY_DIR]"));
 
-    if (!parser.parse(QCoreApplication::arguments())) {
-        print(stderr,
-            QStringLiteral("veldrana-check: %1\n%2")
-                .arg(parser.errorText(), helpText(parser, QCoreApplication::applicationName())));
-        return kExitUsage;
-    }
-    if (parser.isSet(helpOption)) {
-        print(stdout, helpText(parser, QCoreApplication::applicationName()));
-        return kExitClean;
-    }
-    if (parser.isSet(versionOption)) {
-        print(stdout, versionText(QCoreApplication::applicationName()));
-        return kExitClean;
-    }
-    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
-        print(stderr, QStringLiteral("veldrana-check: %1\n").arg(problem));
-        return kExitUsage;
-    }
+    if (const std::optional<int> answered = commandLine.parse(argc, argv))
+        return *answered;
     if (parser.isSet(lspOption))
         return serveLanguage();
     const QString format = parser.value(formatOption);
-    if (format != QLatin1String("text") && format != QLatin1String("json")) {
-        print(stderr,
-            QStringLiteral("veldrana-check: the format is text or json, not %1\n").arg(format)
-                + helpText(parser, QCoreApplication::applicationName()));
-        return kExitUsage;
-    }
+    if (format != QLatin1String("text") && format != QLatin1String("json"))
+        return commandLine.usageError(QStringLiteral("the format is text or json, not %1").arg(format));
     const bool json = format == QLatin1String("json");
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        print(stderr,
-            QStringLiteral("veldrana-check: one story folder at most\n")
-                + helpText(parser, QCoreApplication::applicationName()));
-        return kExitUsage;
-    }
-    const QString storyFolder = positional.isEmpty() ? QCoreApplication::applicationDirPath() : positional.front();
-    if (!QFileInfo(storyFolder).isDir()) {
-        print(stderr, QStringLiteral("veldrana-check: %1 is not a folder\n").arg(storyFolder));
-        return kExitUsage;
-    }
+    if (commandLine.hasSeveralStoryFolders())
+        return commandLine.usageError(QStringLiteral("one story folder at most"));
+    const QString storyFolder = commandLine.storyFolder();
+    if (!QFileInfo(storyFolder).isDir())
+        return commandLine.refuse(QStringLiteral("%1 is not a folder").arg(storyFolder));
 
     StoryChecker checker(QDir(storyFolder).absolutePath(),
         parser.isSet(soundOffOption) ? StoryChecker::Sound::Off : StoryChecker::Sound::On);
@@ -150,16 +108,16 @@ int main(int argc, char **argv)
     qsizetype warnings = 0;
     for (const Finding &finding : checker.run()) {
         if (json)
-            print(stdout, QString::fromUtf8(findingdetails::jsonLine(finding)) + QLatin1Char('\n'));
+            printText(stdout, QString::fromUtf8(findingdetails::jsonLine(finding)) + QLatin1Char('\n'));
         else
-            print(stdout, formatFinding(finding));
+            printText(stdout, formatFinding(finding));
         if (finding.severity == Finding::Severity::Error)
             ++errors;
         else
             ++warnings;
     }
     if (!json)
-        print(stdout,
+        printText(stdout,
             counted(errors, "error", "errors") + QStringLiteral(", ") + counted(warnings, "warning", "warnings")
                 + QLatin1Char('\n'));
     return errors > 0 ? kExitErrors : kExitClean;

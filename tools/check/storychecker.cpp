@@ -19,6 +19,7 @@
 #include "story/scenariocommand.h"
 #include "story/scenariofile.h"
 #include "story/storypath.h"
+#include "story/textencoding.h"
 #include "tools/check/picturechecks.h"
 #include "tools/check/profilechecks.h"
 #include "tools/check/stagechecks.h"
@@ -95,7 +96,7 @@ void Run::checkChapter(int16_t chapter)
     const QString folder = m_tool.program.services.storyFolder;
     const QString name = chapters::fileName(chapter);
     // The same path the reading window opens, found by the same rules.
-    const QString path = resolveStoryPath(folder, name);
+    const QString path = chapters::filePath(folder, chapter);
     const QString shownName = QFileInfo(path).isFile() ? m_tool.relativePath(path) : name;
 
     ScenarioFile file;
@@ -112,7 +113,7 @@ void Run::checkChapter(int16_t chapter)
 
     QByteArray bytes;
     const bool read = readRegularFile(path, kLargestTextFileBytes, bytes) == FileOpening::Opened;
-    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const bool utf8 = textencoding::chapterEncodingOf(bytes) == textencoding::Encoding::Utf8WithMark;
     const QString utf8Unmarked = read ? textchecks::utf8WithoutMarkWarning(bytes) : QString();
     if (!utf8Unmarked.isEmpty())
         warn({ shownName, 0, QString() }, utf8Unmarked);
@@ -260,7 +261,7 @@ void Run::checkPicture(const Place &place, const QString &relativePath, picturec
         warn(place, size);
     if (!keyed)
         return;
-    const QRgb key = qRgb(kStageMaskColor & 0xFF, (kStageMaskColor >> 8) & 0xFF, (kStageMaskColor >> 16) & 0xFF);
+    const QRgb key = rgbOfBgr(kStageMaskColor);
     if (const QString fringe = picturechecks::keyFringeWarning(shown, image, key); !fringe.isEmpty())
         warn(place, fringe);
 }

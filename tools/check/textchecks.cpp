@@ -1,6 +1,6 @@
 #include "tools/check/textchecks.h"
 
-#include <QStringDecoder>
+#include "story/textencoding.h"
 
 namespace textchecks {
 
@@ -80,20 +80,7 @@ QString splitMessageWarning(const QStringList &elements)
 
 QString utf8WithoutMarkWarning(const QByteArray &content)
 {
-    if (content.startsWith("\xEF\xBB\xBF"))
-        return {};
-    bool beyondAscii = false;
-    for (const char byte : content) {
-        if (static_cast<unsigned char>(byte) >= 0x80) {
-            beyondAscii = true;
-            break;
-        }
-    }
-    if (!beyondAscii)
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString decoded = utf8.decode(content);
-    if (utf8.hasError())
+    if (!textencoding::isUnmarkedUtf8(content))
         return {};
     return QStringLiteral("the file is UTF-8 without a byte-order mark, so the reader reads it as CP932 and shows "
                           "garbled text; save it as \"UTF-8 with BOM\", or as CP932 (Shift-JIS)");

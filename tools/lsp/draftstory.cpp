@@ -1,6 +1,7 @@
 #include "tools/lsp/draftstory.h"
 
 #include "story/scenariofile.h"
+#include "story/textencoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,26 +12,16 @@
 
 namespace {
 
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    // The decoding happens only when the result is taken.
-    const QString decoded = utf8.decode(bytes);
-    return !utf8.hasError();
-}
-
 SavedEncoding encodingOnDisk(const QByteArray &bytes, bool exists, bool chapter)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (textencoding::startsWithUtf8Mark(bytes))
         return SavedEncoding::Utf8WithMark;
-    if (chapter) {
-        // An editor keeps the encoding it opened the file in, and a file that
-        // is valid UTF-8 beyond ASCII opens as UTF-8.
-        const bool beyondAscii = std::any_of(
-            bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-        return beyondAscii && isValidUtf8(bytes) ? SavedEncoding::Utf8 : SavedEncoding::Cp932;
-    }
-    return !exists || isValidUtf8(bytes) ? SavedEncoding::Utf8 : SavedEncoding::Cp932;
+    // An editor keeps the encoding it opened the file in, and a chapter that
+    // is valid UTF-8 beyond ASCII opens as UTF-8, though the reader reads it
+    // as CP932 (the checker warns of that).
+    if (chapter)
+        return textencoding::isUnmarkedUtf8(bytes) ? SavedEncoding::Utf8 : SavedEncoding::Cp932;
+    return !exists || textencoding::isValidUtf8(bytes) ? SavedEncoding::Utf8 : SavedEncoding::Cp932;
 }
 
 // One character, a surrogate pair taken whole, at position i of text.
@@ -60,7 +51,7 @@ SavedText savedText(const QString &text, const QString &pathOnDisk, bool chapter
 
     SavedText saved;
     if (encoding == SavedEncoding::Utf8WithMark)
-        saved.bytes = "\xEF\xBB\xBF";
+        saved.bytes = textencoding::kUtf8Mark;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString &line = lines[n];
         if (n > 0)

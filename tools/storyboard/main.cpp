@@ -8,13 +8,12 @@
 // a bad invocation.
 
 #include "harness/headlessprogram.h"
-#include "program/commandline.h"
 #include "tools/storyboard/storyboard.h"
 #include "tools/storyboard/storyboardcompare.h"
+#include "tools/toolcommandline.h"
 
 #include <cstdio>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,21 +21,7 @@ namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitChanged = 3;
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-}
-
-int usageError(const QCommandLineParser &parser, const QString &why)
-{
-    print(stderr,
-        QStringLiteral("veldrana-storyboard: ") + why + QLatin1Char('\n')
-            + helpText(parser, QCoreApplication::applicationName()));
-    return kExitUsage;
-}
 
 } // namespace
 
@@ -46,17 +31,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("veldrana-storyboard"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    ToolCommandLine commandLine(
         QStringLiteral("Plays the story with the reader's own engine in a window nobody sees, and\n"
                        "writes into DIR a PNG of the reading window at every stop (stop-0001.png, ...),\n"
                        "transcript.jsonl with one JSON object per stop, and index.html, a contact sheet\n"
                        "of all stops. Pauses are skipped, sounds are recorded, the name question is\n"
                        "answered with NAME and the settings dialog is closed unchanged; the settings\n"
                        "live in a temporary store, never the user's."));
-    const QCommandLineOption helpOption(
-        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."));
-    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Show the version."));
+    QCommandLineParser &parser = commandLine.parser();
     const QCommandLineOption outOption(
         QStringLiteral("out"), QStringLiteral("The folder to write into (made if missing)."), QStringLiteral("DIR"));
     const QCommandLineOption chapterOption(QStringLiteral("chapter"),
@@ -65,8 +47,6 @@ int main(int argc, char **argv)
     const QCommandLineOption nameOption(QStringLiteral("name"),
         QStringLiteral("The answer to the name question (default: %1).").arg(kDefaultHeroName), QStringLiteral("NAME"),
         kDefaultHeroName);
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
     parser.addOption(outOption);
     parser.addOption(chapterOption);
     parser.addOption(nameOption);
@@ -75,34 +55,19 @@ int main(int argc, char **argv)
                        "storyboard in OLD. Exit status 3 when there are any."),
         QStringLiteral("OLD"));
     parser.addOption(compareOption);
-    parser.addPositionalArgument(QStringLiteral("STORY_DIR"),
-        QStringLiteral("The folder that holds dat/, img/ and snd/ (default: this program's folder)."),
-        QStringLiteral("[STORY_DIR]"));
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser, parser.errorText());
-    if (parser.isSet(helpOption)) {
-        print(stdout, helpText(parser, QCoreApplication::applicationName()));
-        return kExitDone;
-    }
-    if (parser.isSet(versionOption)) {
-        print(stdout, versionText(QCoreApplication::applicationName()));
-        return kExitDone;
-    }
-    if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
-        print(stderr, QStringLiteral("veldrana-storyboard: %1\n").arg(problem));
-        return kExitUsage;
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        return usageError(parser, QStringLiteral("one story folder at most"));
+    if (const std::optional<int> answered = commandLine.parse(argc, argv))
+        return *answered;
+    const auto usageError = [&commandLine](const QString &why) { return commandLine.usageError(why); };
+    if (commandLine.hasSeveralStoryFolders())
+        return usageError(QStringLiteral("one story folder at most"));
     if (!parser.isSet(outOption) || parser.value(outOption).isEmpty())
-        return usageError(parser, QStringLiteral("--out DIR is required"));
+        return usageError(QStringLiteral("--out DIR is required"));
 
     StoryboardOptions options;
-    options.storyFolder = positional.isEmpty() ? QCoreApplication::applicationDirPath() : positional.front();
+    options.storyFolder = commandLine.storyFolder();
     if (!QFileInfo(options.storyFolder).isDir())
-        return usageError(parser, QStringLiteral("%1 is not a folder").arg(options.storyFolder));
+        return usageError(QStringLiteral("%1 is not a folder").arg(options.storyFolder));
     options.storyFolder = QDir(options.storyFolder).absolutePath();
     options.outFolder = QDir(parser.value(outOption)).absolutePath();
     options.heroName = parser.value(nameOption);
@@ -110,19 +75,19 @@ int main(int argc, char **argv)
     if (parser.isSet(compareOption)) {
         compareFolder = QDir(parser.value(compareOption)).absolutePath();
         if (!QFileInfo(compareFolder).isDir())
-            return usageError(parser, QStringLiteral("--compare: %1 is not a folder").arg(compareFolder));
+            return usageError(QStringLiteral("--compare: %1 is not a folder").arg(compareFolder));
         // The run clears the pictures of the folder it writes into; a link
         // to it, or a path through one, is the same folder.
         const QString outCanonical = QFileInfo(options.outFolder).canonicalFilePath();
         if (QDir::cleanPath(compareFolder) == QDir::cleanPath(options.outFolder)
             || (!outCanonical.isEmpty() && QFileInfo(compareFolder).canonicalFilePath() == outCanonical))
-            return usageError(parser, QStringLiteral("--compare needs a folder other than --out"));
+            return usageError(QStringLiteral("--compare needs a folder other than --out"));
     }
     if (parser.isSet(chapterOption)) {
         bool ok = false;
         const int chapter = parser.value(chapterOption).toInt(&ok);
         if (!ok || chapter < 0 || chapter > 5)
-            return usageError(parser, QStringLiteral("--chapter takes a number from 0 to 5"));
+            return usageError(QStringLiteral("--chapter takes a number from 0 to 5"));
         options.chapter = chapter;
     }
 
@@ -133,30 +98,31 @@ int main(int argc, char **argv)
         QString problem;
         std::optional<std::vector<RecordedStop>> stops = readTranscript(compareFolder, &problem);
         if (!stops) {
-            print(stderr, QStringLiteral("veldrana-storyboard: ") + problem + QLatin1Char('\n'));
+            printText(stderr, QStringLiteral("veldrana-storyboard: ") + problem + QLatin1Char('\n'));
             return kExitFailed;
         }
         oldStops = std::move(*stops);
     }
 
     const StoryboardResult result = Storyboard(options).run();
-    print(stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
+    printText(
+        stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
     if (result.error) {
         // The reader's own report: the fault, and the file, line and text.
-        print(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));
+        printText(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));
         return kExitFailed;
     }
     if (!result.failure.isEmpty()) {
-        print(stderr, QStringLiteral("veldrana-storyboard: ") + result.failure + QLatin1Char('\n'));
+        printText(stderr, QStringLiteral("veldrana-storyboard: ") + result.failure + QLatin1Char('\n'));
         return kExitFailed;
     }
     if (!compareFolder.isEmpty()) {
         const StoryboardComparison comparison = compareStoryboards(compareFolder, oldStops, options.outFolder);
         if (!comparison.failure.isEmpty()) {
-            print(stderr, QStringLiteral("veldrana-storyboard: ") + comparison.failure + QLatin1Char('\n'));
+            printText(stderr, QStringLiteral("veldrana-storyboard: ") + comparison.failure + QLatin1Char('\n'));
             return kExitFailed;
         }
-        print(stdout,
+        printText(stdout,
             QStringLiteral("%1 (%2)\n")
                 .arg(comparison.summary(), QDir(options.outFolder).filePath(QStringLiteral("changes.html"))));
         return comparison.hasChanges() ? kExitChanged : kExitDone;

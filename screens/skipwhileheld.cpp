@@ -1,0 +1,73 @@
+#include "screens/skipwhileheld.h"
+
+#include "engine/readingengine.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+
+SkipWhileHeld::SkipWhileHeld(ReadingEngine &engine, QLabel &mark, std::function<void()> markShown)
+    : m_engine(engine)
+    , m_mark(mark)
+    , m_markShown(std::move(markShown))
+{
+    showMark(false);
+    connect(&engine, &ReadingEngine::skippingChanged, this, &SkipWhileHeld::showMark);
+    // Shift may have gone down since Ctrl did.
+    connect(&engine, &ReadingEngine::unreadMessageReached, this, &SkipWhileHeld::takeSkipKindFromShift);
+}
+
+void SkipWhileHeld::controlKey(bool held, bool historyOpen)
+{
+    m_controlHeld = held;
+    if (!held)
+        m_controlSpent = false;
+    if (held && (historyOpen || m_controlSpent))
+        return;
+    if (held)
+        takeSkipKindFromShift();
+    m_engine.setSkipping(held);
+}
+
+void SkipWhileHeld::spendControl()
+{
+    m_controlSpent = true;
+    m_engine.setSkipping(false);
+}
+
+void SkipWhileHeld::takeSkipKindFromShift()
+{
+    // Asked of the window system rather than taken from the key events: Shift
+    // may go down before Ctrl or after it, and it reaches no key routine of
+    // the window on its own.
+    const bool everything = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    m_engine.setSkipKind(everything ? ReadingEngine::SkipKind::Everything : ReadingEngine::SkipKind::ReadMessages);
+    if (m_engine.isSkipping())
+        showMark(true);
+}
+
+void SkipWhileHeld::showMark(bool skipping)
+{
+    // Skipping that ended by itself (an unread message, a dialog) stays
+    // ended while Ctrl is held; pressing it again goes on.
+    if (!skipping && m_controlHeld)
+        m_controlSpent = true;
+    const bool everything = m_engine.skipKind() == ReadingEngine::SkipKind::Everything;
+    m_mark.setText(everything ? QStringLiteral("全スキップ ▶▶") : QStringLiteral("既読スキップ ▶▶"));
+    m_mark.setAccessibleName(
+        everything ? QStringLiteral("Skipping every message") : QStringLiteral("Skipping read messages"));
+    m_mark.setAccessibleDescription(everything
+            ? QStringLiteral("Ctrl+Shift skips read and unread messages alike until it is let go.")
+            : QStringLiteral("Ctrl skips the messages already read and stops at the first unread one."));
+    m_mark.setVisible(skipping);
+    if (!skipping)
+        return;
+    m_markShown();
+    m_mark.raise();
+}
+
+void SkipWhileHeld::stopped(const ReadingStop &)
+{
+    // Shift pressed or let go while Ctrl is held counts from the next stop on.
+    if (m_engine.isSkipping())
+        takeSkipKindFromShift();
+}
