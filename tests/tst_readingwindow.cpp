@@ -581,7 +581,7 @@ void TestReadingWindow::closeDuringYield()
             m_form->close();
         window.unload();
     };
-    if (line.startsWith(u'1')) {
+    if (ScenarioCommand::parse(line).kind() == ScenarioCommand::Kind::SoundAndWait) {
         // A sync sound: the window is closed while it plays.
         m_test->onDoEvents = nullptr;
         m_test->sound.played.clear();
