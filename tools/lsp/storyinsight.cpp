@@ -2,9 +2,9 @@
 
 #include "media/wavfile.h"
 #include "settings/programstate.h"
-#include "stage/stage.h"
-#include "story/int16.h"
+#include "stage/picturefiles.h"
 #include "story/messagetext.h"
+#include "story/scenariocommand.h"
 #include "story/storypath.h"
 
 #include <QDir>
@@ -56,14 +56,14 @@ QString pictureOf(QChar key, const QString &item)
     const int16_t id = int16_t(std::abs(n));
     switch (key.toLatin1()) {
     case '3':
-        return n > 0 ? QStringLiteral("img/back") + int16::twoDigits(n) : QString();
+        return n > 0 ? backgroundFile(n) : QString();
     case '4':
-        return id != 0 ? QStringLiteral("img/ribent") + int16::twoDigits(id) : QString();
+        return id != 0 ? eventPictureFile(id) : QString();
     case '5':
     case '6':
     case '7':
     case 'B':
-        return id != 0 ? QStringLiteral("img/") + characterImageName(id) : QString();
+        return id != 0 ? characterFile(id) : QString();
     default:
         return {};
     }
@@ -135,15 +135,35 @@ QString describeFile(const QString &storyFolder, const QString &relative)
         .arg(format, bytesText(info.size()));
 }
 
+// The speaker and the lines of a message line with the default hero name
+// put in, as the reader splits them; none for a line that holds no message.
+QStringList messageElements(const QString &line)
+{
+    using Kind = ScenarioCommand::Kind;
+    const Kind kind = line.isEmpty() ? Kind::Nothing : ScenarioCommand::kindOfKey(line.front());
+    if (kind != Kind::WaitingMessage && kind != Kind::Message)
+        return {};
+    const ScenarioCommand command = ScenarioCommand::parse(line);
+    if (command.fault())
+        return {};
+    const ScenarioCommand::Message &message = command.message();
+    if (message.body().isEmpty())
+        return {};
+    QStringList elements { message::withHeroName(message.speaker().toString(), kDefaultHeroName) };
+    for (const QStringView written : message.lines())
+        elements << message::withHeroName(written.toString(), kDefaultHeroName);
+    return elements;
+}
+
 QString shownMessage(const QString &line)
 {
-    const message::Text text = message::parse(line.mid(2), kDefaultHeroName);
-    if (text.elements.isEmpty())
+    const QStringList elements = messageElements(line);
+    if (elements.isEmpty())
         return {};
     QString shown = QStringLiteral("\n\n**%1**\n\n```text\n")
-                        .arg(text.elements.front().isEmpty() ? QStringLiteral("(narration)") : text.elements.front());
-    for (qsizetype i = 1; i < text.elements.size(); ++i) {
-        const QString &element = text.elements[i];
+                        .arg(elements.front().isEmpty() ? QStringLiteral("(narration)") : elements.front());
+    for (qsizetype i = 1; i < elements.size(); ++i) {
+        const QString &element = elements[i];
         if (i > message::kWholeLines) {
             shown += QStringLiteral("(not shown) ") + element + u'\n';
             continue;
@@ -263,13 +283,11 @@ std::vector<MessageEntry> messages(const QString &chapterText)
     const QStringList lines = chapterText.split(lineEnd);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString &line = lines[n];
-        if (line.size() < 3 || (line.front() != u'8' && line.front() != u'9'))
+        const QStringList elements = messageElements(line);
+        if (elements.isEmpty())
             continue;
-        const message::Text text = message::parse(line.mid(2), kDefaultHeroName);
-        if (text.elements.isEmpty())
-            continue;
-        entries.push_back({ int(n), int(line.size()), text.elements.front(),
-            text.elements.size() > 1 ? text.elements[1] : QString() });
+        entries.push_back(
+            { int(n), int(line.size()), elements.front(), elements.size() > 1 ? elements[1] : QString() });
     }
     return entries;
 }
