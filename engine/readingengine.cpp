@@ -532,7 +532,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     // long, and a list of all its pieces would hold a second copy of it
     // while only a few characters ever reach the screen.
     const QStringView argument = command.argumentView();
-    if (command.kind() == ScenarioCommand::Kind::WaitingMessage) {
+    // A message passed on the way to a line is neither marked read nor
+    // remembered as the place to go on from, so it needs no key.
+    const bool passedSilently = isFastForwarding() && m_lineNumber < m_fastForwardLastLine;
+    if (command.kind() == ScenarioCommand::Kind::WaitingMessage && !passedSilently) {
         m_waitingMessage = ReadMarks::keyOf(m_chapter, message::bodyOf(argument));
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.

@@ -5,6 +5,7 @@
 #include "forms/fonts.h"
 #include "program/program.h"
 #include "screens/livestory.h"
+#include "screens/outofsightreplay.h"
 #include "screens/readingwindow.h"
 #include "screens/texthistoryview.h"
 #include "settings/readmarks.h"
@@ -280,19 +281,14 @@ bool ReadingComforts::replayChapterTo(int16_t chapter, int line, ReadingObserver
             m_checkpoints.begin(chapterPath(chapter));
     }
     m_window.messageWindow().closingPanel().hide();
-    // The chapter is carried out again out of sight; the window shows the
-    // stop in one paint at the end.
-    m_window.setUpdatesEnabled(false);
-    m_window.stage().setCompositionDeferred(true);
-    m_window.messageWindow().setTypingDeferred(true);
-    if (from)
-        engine.fastForwardFrom(*from, line);
-    else
-        engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
-    m_window.messageWindow().setTypingDeferred(false);
-    m_window.stage().setCompositionDeferred(false);
-    m_window.setUpdatesEnabled(true);
-    m_window.update();
+    {
+        // The window shows the stop in one paint at the end.
+        const OutOfSightReplay outOfSight(m_window);
+        if (from)
+            engine.fastForwardFrom(*from, line);
+        else
+            engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
+    }
     // The replay told nobody of the message it stopped at; a program that
     // reads the clipboard still hears of it.
     if (m_program.messagesToClipboard && engine.isWaitingForReader())

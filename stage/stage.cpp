@@ -214,6 +214,8 @@ void Stage::composeColumn(int column, const Picture *picture, bool mirrored)
 void Stage::setCompositionDeferred(bool deferred)
 {
     m_compositionDeferred = deferred;
+    m_replayPaths.clear();
+    m_replayPictures.clear();
     if (deferred)
         return;
     for (size_t column = 0; column < m_pendingColumns.size(); ++column) {
@@ -283,7 +285,14 @@ Picture Stage::loadPicture(const QString &path)
 {
     // A chapter carried out again out of sight loads the same few pictures
     // over and over; they are decoded once while their files stay the same.
-    return m_compositionDeferred ? m_rebuildPictures.load(path) : m_loadPicture(path);
+    if (!m_compositionDeferred)
+        return m_loadPicture(path);
+    if (const auto held = m_replayPictures.constFind(path); held != m_replayPictures.cend())
+        return *held;
+    // Only a picture that loaded is kept: a file that fails fails again.
+    Picture picture = m_rebuildPictures.load(path);
+    m_replayPictures.insert(path, picture);
+    return picture;
 }
 
 void Stage::repaint()
@@ -293,7 +302,12 @@ void Stage::repaint()
 
 QString Stage::imagePath(const QString &name) const
 {
-    return resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name);
+    if (!m_compositionDeferred)
+        return resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name);
+    auto resolved = m_replayPaths.find(name);
+    if (resolved == m_replayPaths.end())
+        resolved = m_replayPaths.insert(name, resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name));
+    return *resolved;
 }
 
 QString Stage::backgroundPath(int16_t n) const
