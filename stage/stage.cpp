@@ -29,8 +29,13 @@ Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDr
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
 {
-    for (auto &buffer : m_characterBuffers)
-        buffer = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
+    // The character buffers start out alike, white, and share that one
+    // image until a character table loads a picture into each: most stories
+    // fill a few of the 23, and a white image of its own for each of the
+    // others was about 6 MiB of every reading's peak.
+    m_characterBuffers.front() = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
+    for (auto buffer = m_characterBuffers.begin() + 1; buffer != m_characterBuffers.end(); ++buffer)
+        *buffer = std::make_unique<Surface>(*m_characterBuffers.front());
     if (!m_loadPicture) {
         m_lookahead = std::make_unique<PictureLookahead>();
         m_loadPicture = [lookahead = m_lookahead.get()](const QString &path) { return lookahead->load(path); };
