@@ -8,6 +8,7 @@
 // a bad invocation.
 
 #include "harness/headlessprogram.h"
+#include "os/memoryarena.h"
 #include "program/commandline.h"
 #include "tools/storyboard/storyboard.h"
 #include "tools/storyboard/storyboardcompare.h"
@@ -42,6 +43,8 @@ int usageError(const QCommandLineParser &parser, const QString &why)
 
 int main(int argc, char **argv)
 {
+    // The pictures are encoded on every core and their images freed there.
+    useOneMemoryArena();
     useOffscreenPlatformUnlessChosen();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("veldrana-storyboard"));
