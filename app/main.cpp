@@ -1,4 +1,5 @@
 #include "engine/warppoint.h"
+#include "forms/windowsystem.h"
 #include "forms/zoomplacement.h"
 #include "harness/chapterdryrun.h"
 #include "media/qtsoundplayer.h"
@@ -54,6 +55,7 @@ int fittedToScreen(int factor)
 int main(int argc, char **argv)
 {
     useOneMemoryArena();
+    sendPaintsWithoutSharedMemory();
     ReaderCommandLine commandLine;
     if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
         return *status;

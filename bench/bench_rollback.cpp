@@ -10,6 +10,8 @@
 #include "forms/formwindow.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
+#include "screens/warpedreading.h"
+#include "settings/readmarks.h"
 #include "settings/settingsroutines.h"
 #include "story/scenariocommand.h"
 #include "story/scenariofile.h"
@@ -119,6 +121,84 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     state.counters["checkpoint_mib"]
         = double(rig.form->comforts().goingBack().checkpoints().pictureBytes()) / (1024.0 * 1024.0);
 }
+// The two replays that no checkpoint can shorten, since each starts a
+// reading of the chapter from nothing: --warp to the chapter's last stop (a
+// new reading window each time), and End at the chapter's first message,
+// back to where an earlier session stopped, at its last message. Each is
+// held against a bare read of the same file.
+void BM_WarpToTheLastStop(benchmark::State &state)
+{
+    const int lineCount = int(state.range(0));
+    RollbackRig rig(lineCount);
+    const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
+    double warpSeconds = 0;
+    double bareSeconds = 0;
+    bool landed = true;
+    for (auto _ : state) {
+        HeadlessProgram plain(rig.test.storyPath());
+        ReadingWindow warped(plain.program);
+        const Clock::time_point start = Clock::now();
+        startWarpedReading(warped, plain.program, WarpPoint { 1, lineCount });
+        QApplication::processEvents();
+        const Clock::time_point shown = Clock::now();
+        bareRead(path);
+        const Clock::time_point read = Clock::now();
+        landed = landed && warped.engine().lastStop().line == lineCount;
+        warpSeconds += std::chrono::duration<double>(shown - start).count();
+        bareSeconds += std::chrono::duration<double>(read - shown).count();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+    if (!landed)
+        state.SkipWithError("the warp did not land on the last stop");
+    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["ratio"] = bareSeconds > 0 ? warpSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_WarpToTheLastStop)->Arg(100000)->ArgName("lines")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GoOnFromLastTime(benchmark::State &state)
+{
+    const int lineCount = int(state.range(0));
+    RollbackRig rig(lineCount);
+    rig.test.useReadMarks();
+    // The rig's reading kept no marks; one that is closed at the last stop
+    // leaves its place behind.
+    {
+        ReadingWindow earlier(rig.test.program);
+        earlier.load();
+        StoryDriver(earlier.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+            return stop.line < lineCount;
+        });
+        earlier.unload();
+    }
+    const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
+    double resumeSeconds = 0;
+    double bareSeconds = 0;
+    bool resumed = true;
+    for (auto _ : state) {
+        rig.test.settings().currentChapter = 1;
+        ReadingWindow window(rig.test.program);
+        window.load();
+        window.show();
+        StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([](const ReadingStop &) { return false; });
+        const Clock::time_point start = Clock::now();
+        resumed = window.comforts().resume().goOnFromLastTime() && resumed;
+        QApplication::processEvents();
+        const Clock::time_point shown = Clock::now();
+        bareRead(path);
+        const Clock::time_point read = Clock::now();
+        resumed = resumed && window.engine().lastStop().line == lineCount;
+        resumeSeconds += std::chrono::duration<double>(shown - start).count();
+        bareSeconds += std::chrono::duration<double>(read - shown).count();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        window.unload();
+    }
+    if (!resumed || !rig.test.errors.errors.empty())
+        state.SkipWithError("End did not take the reading to the last stop");
+    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["ratio"] = bareSeconds > 0 ? resumeSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_GoOnFromLastTime)->Arg(100000)->ArgName("lines")->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The history of the same reading laid out and shown, as the reader opens it.
 void BM_OpenTheHistory(benchmark::State &state)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/windowsystem.h"
 #include "harness/headlessprogram.h"
 #include "os/memoryarena.h"
 
@@ -13,6 +14,7 @@
 template <typename Application> int runBenchmarks(int argc, char **argv)
 {
     useOneMemoryArena();
+    sendPaintsWithoutSharedMemory();
     useOffscreenPlatformUnlessChosen();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 #include "probe.h"
 
 #include "forms/formwindow.h"
+#include "forms/windowsystem.h"
 #include "media/qtsoundplayer.h"
 #include "os/memoryarena.h"
 #include "program/program.h"
@@ -78,6 +79,7 @@ int readStory(Program &program)
 int main(int argc, char **argv)
 {
     useOneMemoryArena();
+    sendPaintsWithoutSharedMemory();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("mirvane"));
     const QStringList arguments = app.arguments();

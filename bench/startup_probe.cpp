@@ -4,6 +4,7 @@
 
 #include "probe.h"
 
+#include "forms/windowsystem.h"
 #include "media/qtsoundplayer.h"
 #include "os/memoryarena.h"
 #include "program/program.h"
@@ -15,6 +16,7 @@
 int main(int argc, char **argv)
 {
     useOneMemoryArena();
+    sendPaintsWithoutSharedMemory();
     ReaderApplication app(argc, argv);
 
     SettingsStore store(SettingsStore::defaultFilePath());

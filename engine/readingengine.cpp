@@ -528,7 +528,10 @@ void ReadingEngine::recoverFromFault()
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
 {
     const ScenarioCommand::Message &text = command.message();
-    if (command.kind() == ScenarioCommand::Kind::WaitingMessage) {
+    // A message passed on the way to a line is neither marked read nor
+    // remembered as the place to go on from, so it needs no key.
+    const bool passedSilently = isFastForwarding() && m_lineNumber < m_fastForwardLastLine;
+    if (command.kind() == ScenarioCommand::Kind::WaitingMessage && !passedSilently) {
         m_waitingMessage = ReadMarks::keyOf(m_chapter, text.body());
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.

@@ -4,6 +4,7 @@
 #include "program/program.h"
 #include "screens/historypanel.h"
 #include "screens/messagecopy.h"
+#include "screens/outofsightreplay.h"
 #include "screens/texthistoryview.h"
 #include "stage/messagewindow.h"
 #include "stage/stage.h"
@@ -102,19 +103,14 @@ bool GoingBack::replayChapterTo(int16_t chapter, int line, ReadingObserver *witn
             m_checkpoints.begin(chapterPath(chapter));
     }
     m_messageWindow.closingPanel().hide();
-    // The chapter is carried out again out of sight; the window shows the
-    // stop in one paint at the end.
-    m_window.setUpdatesEnabled(false);
-    m_stage.setCompositionDeferred(true);
-    m_messageWindow.setTypingDeferred(true);
-    if (from)
-        m_engine.fastForwardFrom(*from, line);
-    else
-        m_engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
-    m_messageWindow.setTypingDeferred(false);
-    m_stage.setCompositionDeferred(false);
-    m_window.setUpdatesEnabled(true);
-    m_window.update();
+    {
+        // The window shows the stop in one paint at the end.
+        const OutOfSightReplay outOfSight(m_window, m_stage, m_messageWindow);
+        if (from)
+            m_engine.fastForwardFrom(*from, line);
+        else
+            m_engine.fastForward(chapter, line, ReadingEngine::FastForward::ReturnToStop, witness);
+    }
     // The replay told nobody of the message it stopped at; a program that
     // reads the clipboard still hears of it.
     if (m_copy.copiesEveryMessage() && m_engine.isWaitingForReader())

@@ -205,12 +205,12 @@ void ReadingWindow::showBalloon(int left)
 
 void ReadingWindow::hideBalloon()
 {
-    m_messageWindow->balloon().setShown(false);
+    m_messageWindow->hideBalloon();
 }
 
 void ReadingWindow::showSpeaker(const QString &name)
 {
-    m_messageWindow->speakerLabel().setText(name);
+    m_messageWindow->showSpeaker(name);
 }
 
 void ReadingWindow::typeCharacter(QChar character, QPoint cell)
@@ -220,7 +220,7 @@ void ReadingWindow::typeCharacter(QChar character, QPoint cell)
 
 void ReadingWindow::showNextMark(bool shown)
 {
-    m_messageWindow->nextMark().setVisible(shown);
+    m_messageWindow->showNextMark(shown);
     setKeyPreview(shown);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/warpedreading.h"
 
 #include "program/program.h"
+#include "screens/outofsightreplay.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -17,5 +18,15 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
     window.show();
     // The opening timer would open the chapter a second time from its start.
     window.engine().openingTimer().setEnabled(false);
-    window.engine().fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
+
+    ReadingEngine &engine = window.engine();
+    // A point at a stop is reached out of sight and shown in one paint; past
+    // any other line the reading goes on at once, in sight, and the lines up
+    // to it are drawn as they come.
+    if (!engine.chapterStopsAt(point.chapter, point.line)) {
+        engine.fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
+        return;
+    }
+    const OutOfSightReplay outOfSight(window, window.stage(), window.messageWindow());
+    engine.fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
 }

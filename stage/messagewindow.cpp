@@ -161,8 +161,19 @@ MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
 void MessageWindow::setTypingDeferred(bool deferred)
 {
     m_typingDeferred = deferred;
+    m_clearedWhileDeferred = false;
     if (deferred)
         return;
+    if (const std::optional<QString> speaker = std::exchange(m_deferredSpeaker, std::nullopt))
+        m_speakerLabel->setText(*speaker);
+    if (const auto balloon = std::exchange(m_deferredBalloon, std::nullopt)) {
+        if (*balloon)
+            showBalloon(**balloon);
+        else
+            hideBalloon();
+    }
+    if (const std::optional<bool> shown = std::exchange(m_deferredNextMark, std::nullopt))
+        m_nextMark->setVisible(*shown);
     std::vector<std::pair<QChar, QPoint>> characters;
     characters.swap(m_deferredCharacters);
     for (const auto &[character, cell] : characters)
@@ -173,7 +184,15 @@ void MessageWindow::clearText()
 {
     m_deferredCharacters.clear();
     m_drawnCharacters.clear();
-    m_speakerLabel->setText(QString());
+    if (m_typingDeferred) {
+        // Nothing is drawn on the surface while typing is deferred: once
+        // cleared, it stays blank until the deferral ends.
+        m_deferredSpeaker = QString();
+        if (std::exchange(m_clearedWhileDeferred, true))
+            return;
+    } else {
+        m_speakerLabel->setText(QString());
+    }
     m_textSurface->surface().clear();
     // Shown with the emptied name the next time window messages run, which
     // the clear-screen command lets happen right after this, as it does for
@@ -183,8 +202,37 @@ void MessageWindow::clearText()
 
 void MessageWindow::showBalloon(int left)
 {
+    if (m_typingDeferred) {
+        m_deferredBalloon = std::optional<int>(left);
+        return;
+    }
     m_balloon->move(m_stageOrigin.x() + left, m_balloon->y());
     m_balloon->setShown(true);
+}
+
+void MessageWindow::hideBalloon()
+{
+    if (m_typingDeferred) {
+        m_deferredBalloon = std::optional<int>();
+        return;
+    }
+    m_balloon->setShown(false);
+}
+
+void MessageWindow::showSpeaker(const QString &name)
+{
+    if (m_typingDeferred)
+        m_deferredSpeaker = name;
+    else
+        m_speakerLabel->setText(name);
+}
+
+void MessageWindow::showNextMark(bool shown)
+{
+    if (m_typingDeferred)
+        m_deferredNextMark = shown;
+    else
+        m_nextMark->setVisible(shown);
 }
 
 void MessageWindow::typeCharacter(QChar character, QPoint cell)

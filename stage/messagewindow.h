@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     // The balloon is always a shown widget: ClickableLabel::isShown tells
     // whether it is in sight.
     void showBalloon(int left);
+    void hideBalloon();
+    void showSpeaker(const QString &name);
+    void showNextMark(bool shown);
 
     // Empties the speaker's name and clears the text surface; the screen
     // shows both the next time window messages run.
@@ -36,6 +40,9 @@ public:
     // cleared away at the next stop before anyone could see them. Deferred,
     // the characters are only noted, a clear forgets them, and the end of
     // the deferral draws those still on the surface, in the order typed.
+    // The speaker's name, the balloon and "▼" keep their last state until
+    // then too: showing and hiding them at every stop passed was most of
+    // what such a replay cost.
     void setTypingDeferred(bool deferred);
 
     QLabel &speakerLabel() { return *m_speakerLabel; }
@@ -55,6 +62,12 @@ private:
 
     bool m_typingDeferred { false };
     std::vector<std::pair<QChar, QPoint>> m_deferredCharacters;
+    // What the deferral still owes the controls; nothing where they are as
+    // they were when it began.
+    std::optional<QString> m_deferredSpeaker;
+    std::optional<std::optional<int>> m_deferredBalloon; // its left edge, or out of sight
+    std::optional<bool> m_deferredNextMark;
+    bool m_clearedWhileDeferred { false }; // the surface is blank since
     // The characters drawn on the text surface since it was last cleared,
     // in the order drawn; only those inside the clip, so a message of any
     // length adds at most a screenful.

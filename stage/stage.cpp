@@ -30,8 +30,13 @@ Stage::Stage(ProgramState &programState, const TransparentDrawing &transparentDr
     , m_view(QSize(kWidth, kHeight), Qt::white)
     , m_work(QSize(kWidth, kHeight), Qt::black)
 {
-    for (auto &buffer : m_characterBuffers)
-        buffer = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
+    // The character buffers start out alike, white, and share that one
+    // image until a character table loads a picture into each: most stories
+    // fill a few of the 23, and a white image of its own for each of the
+    // others was about 6 MiB of every reading's peak.
+    m_characterBuffers.front() = std::make_unique<Surface>(QSize(kColumnWidth, kHeight), Qt::white);
+    for (auto buffer = m_characterBuffers.begin() + 1; buffer != m_characterBuffers.end(); ++buffer)
+        *buffer = std::make_unique<Surface>(*m_characterBuffers.front());
     if (!m_loadPicture) {
         m_lookahead = std::make_unique<PictureLookahead>();
         m_loadPicture = [lookahead = m_lookahead.get()](const QString &path) { return lookahead->load(path); };
@@ -185,6 +190,8 @@ void Stage::composeColumn(int column, const Picture *picture, bool mirrored)
 void Stage::setCompositionDeferred(bool deferred)
 {
     m_compositionDeferred = deferred;
+    m_replayPaths.clear();
+    m_replayPictures.clear();
     if (deferred)
         return;
     for (size_t column = 0; column < m_pendingColumns.size(); ++column) {
@@ -255,7 +262,14 @@ Picture Stage::loadPicture(const QString &path)
 {
     // A chapter carried out again out of sight loads the same few pictures
     // over and over; they are decoded once while their files stay the same.
-    return m_compositionDeferred ? m_rebuildPictures.load(path) : m_loadPicture(path);
+    if (!m_compositionDeferred)
+        return m_loadPicture(path);
+    if (const auto held = m_replayPictures.constFind(path); held != m_replayPictures.cend())
+        return *held;
+    // Only a picture that loaded is kept: a file that fails fails again.
+    Picture picture = m_rebuildPictures.load(path);
+    m_replayPictures.insert(path, picture);
+    return picture;
 }
 
 void Stage::repaint()
@@ -265,7 +279,12 @@ void Stage::repaint()
 
 QString Stage::storyFile(const PictureFile &file) const
 {
-    return resolveStoryPath(m_storyFolder, file.path);
+    if (!m_compositionDeferred)
+        return resolveStoryPath(m_storyFolder, file.path);
+    auto resolved = m_replayPaths.find(file.path);
+    if (resolved == m_replayPaths.end())
+        resolved = m_replayPaths.insert(file.path, resolveStoryPath(m_storyFolder, file.path));
+    return *resolved;
 }
 
 QString Stage::onlyPictureOf(const ScenarioCommand &command) const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QHash>
 #include <QString>
 
 class PictureLookahead;
@@ -125,6 +126,12 @@ private:
     void composeColumn(int column, const Picture *picture, bool mirrored);
     Picture loadPicture(const QString &path);
     PictureCache m_rebuildPictures;
+    // Within one deferral, which carries a chapter out without letting
+    // window messages run, a name is resolved and a file's stamp checked
+    // once: the same few pictures come back at nearly every line, and
+    // asking the file system again each time was most of a replay's cost.
+    mutable QHash<QString, QString> m_replayPaths;
+    QHash<QString, Picture> m_replayPictures;
     void dropPendingColumns();
     bool m_compositionDeferred { false };
     PendingColumns m_pendingColumns;

@@ -46,6 +46,7 @@ private slots:
     void parse_data();
     void parse();
     void warpLooksLikeReadingThere();
+    void warpToALineThatDoesNotStopReadsOnToTheNextStop();
     void warpedReadingGoesBackAsAnyOther_data();
     void warpedReadingGoesBackAsAnyOther();
     void clipboardGetsTheMessageTheWarpLandsOn();
@@ -141,6 +142,30 @@ void TestWarp::warpLooksLikeReadingThere()
         QVERIFY2(grabOf(window) == stops[size_t(i)].grab, qPrintable(QStringLiteral("line %1").arg(lines[i])));
         QCOMPARE(m_test->sound.played.size(), heard);
         QVERIFY(m_test->messageBoxes.isEmpty());
+    }
+}
+
+// A point that is no stop is passed in sight: reading goes on from it at
+// once, drawing as it goes, and the next stop looks as a reading from the
+// chapter's start shows it.
+void TestWarp::warpToALineThatDoesNotStopReadsOnToTheNextStop()
+{
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    m_test->useStageMaskColor();
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    QCOMPARE(int(stops.size()), 4);
+
+    // A character placed, and a transparent event picture, just before a stop.
+    const std::pair<int, size_t> points[] { { 9, 2 }, { 11, 3 } };
+    for (const auto &[line, stop] : points) {
+        m_test->program.transparentDrawing.maskColor = 0;
+        m_test->settings().currentChapter = 0;
+        ReadingWindow window(m_test->program);
+        startWarpedReading(window, m_test->program, WarpPoint { 1, line });
+        QVERIFY(m_test->errors.errors.empty());
+        QCOMPARE(window.engine().lastStop().line, stops[stop].stop.line);
+        QVERIFY2(grabOf(window) == stops[stop].grab, qPrintable(QStringLiteral("line %1").arg(line)));
     }
 }
 

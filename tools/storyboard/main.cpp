@@ -8,6 +8,7 @@
 // a bad invocation.
 
 #include "harness/headlessprogram.h"
+#include "os/memoryarena.h"
 #include "tools/storyboard/storyboard.h"
 #include "tools/storyboard/storyboardcompare.h"
 #include "tools/toolcommandline.h"
@@ -27,6 +28,8 @@ constexpr int kExitChanged = 3;
 
 int main(int argc, char **argv)
 {
+    // The pictures are encoded on every core and their images freed there.
+    useOneMemoryArena();
     useOffscreenPlatformUnlessChosen();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("veldrana-storyboard"));
