@@ -5,9 +5,9 @@
 // reported as "ratio".
 
 #include "benchmain.h"
-#include "engine/storydriver.h"
 #include "engine/texthistory.h"
 #include "forms/formwindow.h"
+#include "harness/storydriver.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -63,7 +63,7 @@ struct RollbackRig {
         form->load();
         // Read to the last stop unseen, which is quick; the window is then
         // shown as it is when the reader goes back.
-        StoryDriver(form->engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+        StoryDriver(form->engine(), test.timers, StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
             return stop.line < lineCount;
         });
         form->show();

@@ -2,6 +2,7 @@
 
 #include "engine/guard.h"
 #include "engine/readerfrontend.h"
+#include "engine/readingtimers.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "story/chapters.h"
@@ -23,20 +24,22 @@ constexpr qsizetype kWrittenLinesKept = 100;
 
 } // namespace
 
-ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd)
+ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd frontEnd)
     : m_programState(state)
     , m_services(services)
     , m_settings(state.settings)
-    , m_frontEnd(&frontEnd)
+    , m_frontEnd(std::move(frontEnd))
     , m_scenario(std::make_unique<ScenarioFile>())
 {
-    connect(&m_openingTimer, &OneShotTimer::timeout, this,
+    TimerSource &timers = *services.timers;
+    m_openingTimer = timers.makeTimer(
+        readingtimers::kOpening, 100, [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
+    m_nextChapterTimer = timers.makeTimer(readingtimers::kNextChapter, 1000,
         [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
-    connect(&m_nextChapterTimer, &OneShotTimer::timeout, this,
-        [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
-    connect(&m_autoAdvanceTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
-    connect(&m_pauseTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
-    connect(&m_skipTimer, &OneShotTimer::timeout, this, [this] { skipTimeout(); });
+    m_autoAdvanceTimer
+        = timers.makeTimer(readingtimers::kAutoAdvance, 0, [this] { eventRoutine([this] { advance(); }); });
+    m_pauseTimer = timers.makeTimer(readingtimers::kPause, 0, [this] { eventRoutine([this] { advance(); }); });
+    m_skipTimer = timers.makeTimer(readingtimers::kSkip, kSkipGlimpseMs, [this] { skipTimeout(); });
 }
 
 ReadingEngine::~ReadingEngine()
@@ -50,11 +53,11 @@ ReadingEngine::~ReadingEngine()
 
 void ReadingEngine::stopTimers()
 {
-    m_openingTimer.setEnabled(false);
-    m_nextChapterTimer.setEnabled(false);
-    m_autoAdvanceTimer.setEnabled(false);
-    m_pauseTimer.setEnabled(false);
-    m_skipTimer.setEnabled(false);
+    m_openingTimer->setEnabled(false);
+    m_nextChapterTimer->setEnabled(false);
+    m_autoAdvanceTimer->setEnabled(false);
+    m_pauseTimer->setEnabled(false);
+    m_skipTimer->setEnabled(false);
 }
 
 void ReadingEngine::removeObserver(ReadingObserver &observer)
@@ -76,7 +79,7 @@ template <typename Work> void ReadingEngine::eventRoutine(Work &&work)
 
 void ReadingEngine::start()
 {
-    m_openingTimer.setEnabled(true);
+    m_openingTimer->setEnabled(true);
     eventRoutine([this] { setAutoInterval(); });
 }
 
@@ -105,15 +108,15 @@ void ReadingEngine::advanceNow()
 void ReadingEngine::openReaderSettings()
 {
     eventRoutine([this] {
-        const bool autoWasRunning = m_autoAdvanceTimer.isEnabled();
+        const bool autoWasRunning = m_autoAdvanceTimer->isEnabled();
         if (autoWasRunning)
-            m_autoAdvanceTimer.setEnabled(false);
+            m_autoAdvanceTimer->setEnabled(false);
         endSkippingForDialog();
-        m_frontEnd->openReaderSettings();
+        m_frontEnd.dialogs.openReaderSettings();
         throwIfClosed();
         setAutoInterval();
         if (m_settings.advanceMode == 1 && (isWaitingForReader() || autoWasRunning))
-            m_autoAdvanceTimer.setEnabled(true);
+            m_autoAdvanceTimer->setEnabled(true);
     });
 }
 
@@ -123,7 +126,7 @@ void ReadingEngine::setAutoInterval()
     if (interval < 0)
         throw RuntimeError(ErrorKind::InvalidCall,
             QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.autoAdvanceSeconds));
-    m_autoAdvanceTimer.setInterval(interval);
+    m_autoAdvanceTimer->setInterval(interval);
 }
 
 void ReadingEngine::throwIfClosed() const
@@ -136,7 +139,7 @@ void ReadingEngine::yieldToEvents()
 {
     if (isFastForwarding())
         return;
-    m_frontEnd->yieldToEvents();
+    m_services.doEvents();
     throwIfClosed();
 }
 
@@ -160,7 +163,7 @@ void ReadingEngine::openChapter(int16_t chapter)
 
 void ReadingEngine::clearMessageText()
 {
-    m_frontEnd->clearMessageText();
+    m_frontEnd.messages.clearText();
     m_speaker.clear();
     m_shownLines.clear();
     m_writtenLines.clear();
@@ -170,7 +173,7 @@ void ReadingEngine::advance()
 {
     const bool pastStop = m_state == State::WaitingForReader || m_state == State::TimedWait;
     m_state = State::Running;
-    m_autoAdvanceTimer.setEnabled(false);
+    m_autoAdvanceTimer->setEnabled(false);
     beginAdvance();
     if (pastStop)
         tellStopPassed();
@@ -210,8 +213,8 @@ void ReadingEngine::advance()
                     stopHere(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message));
             // A stop on the way is passed as a reader who goes on at once
             // would pass it.
-            m_pauseTimer.setEnabled(false);
-            m_autoAdvanceTimer.setEnabled(false);
+            m_pauseTimer->setEnabled(false);
+            m_autoAdvanceTimer->setEnabled(false);
             m_state = State::Running;
             beginAdvance();
             tellStopPassed();
@@ -260,7 +263,7 @@ void ReadingEngine::lookAhead()
             break;
     }
     if (!m_linesAhead.empty())
-        m_frontEnd->prepareFor(m_linesAhead);
+        m_frontEnd.stage.prepareFor(m_linesAhead);
 }
 
 void ReadingEngine::beginAdvance()
@@ -268,14 +271,17 @@ void ReadingEngine::beginAdvance()
     // The cleared text reaches the screen with the hidden marks when window
     // messages run, in one paint.
     clearMessageText();
-    m_frontEnd->showNextMark(false);
-    m_frontEnd->hideBalloon();
+    m_frontEnd.messages.showNextMark(false);
+    m_frontEnd.messages.hideBalloon();
     m_balloonSlot.reset();
     m_waitingMessage.reset();
 }
 
 void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness)
 {
+    // The chapter opens here: the opening timer would open it a second
+    // time from its start.
+    m_openingTimer->setEnabled(false);
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
     m_witness = witness;
@@ -415,7 +421,7 @@ ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
     stop.file = m_file;
     stop.line = m_lineNumber;
     stop.lineText = m_lineText;
-    stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer.interval() : 0;
+    stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer->interval() : 0;
     stop.balloonSlot = m_balloonSlot;
     stop.speaker = m_speaker;
     stop.lines = m_shownLines;
@@ -432,26 +438,27 @@ void ReadingEngine::chapterEnd()
     SettingsStore &store = *m_services.store;
     if (m_settings.currentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
-        m_frontEnd->showClosingPanel();
+        m_frontEnd.messages.showClosingPanel();
         m_state = State::Finished;
         stop(ReadingStop::Kind::ClosingPanel);
         return;
     }
     const int16_t stored = readProgress(store);
     if (m_settings.replaying == 1 && m_settings.currentChapter < stored) {
-        m_frontEnd->endReading();
+        if (m_frontEnd.endReading)
+            m_frontEnd.endReading();
         return;
     }
     if (m_settings.currentChapter == chapters::kPrologue) {
         endSkippingForDialog();
-        m_frontEnd->openReaderSettings();
+        m_frontEnd.dialogs.openReaderSettings();
         throwIfClosed();
     }
     m_settings.currentChapter = int16::add(m_settings.currentChapter, 1);
     writeProgress(store, m_settings.currentChapter);
     saveSettings(m_settings, store);
     m_state = State::BetweenChapters;
-    m_nextChapterTimer.setEnabled(true);
+    m_nextChapterTimer->setEnabled(true);
     stop(ReadingStop::Kind::ChapterEnd);
 }
 
@@ -462,8 +469,8 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
     case Kind::Pause:
         if (!command.stopsReading())
             return false;
-        m_pauseTimer.setInterval(command.pauseMilliseconds());
-        m_pauseTimer.setEnabled(true);
+        m_pauseTimer->setInterval(command.pauseMilliseconds());
+        m_pauseTimer->setEnabled(true);
         m_state = State::TimedWait;
         return true;
     case Kind::SoundAndWait:
@@ -475,24 +482,24 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
     case Kind::Background:
     case Kind::EventPicture:
     case Kind::CharacterTable:
-        m_frontEnd->drawOnStage(command);
+        m_frontEnd.stage.carryOut(command);
         return false;
     case Kind::Character:
-        m_frontEnd->drawOnStage(command);
+        m_frontEnd.stage.carryOut(command);
         yieldToEvents();
         return false;
     case Kind::WaitingMessage:
         typeMessage(command);
-        m_frontEnd->showNextMark(true);
+        m_frontEnd.messages.showNextMark(true);
         if (m_settings.advanceMode == 1)
-            m_autoAdvanceTimer.setEnabled(true);
+            m_autoAdvanceTimer->setEnabled(true);
         m_state = State::WaitingForReader;
         return command.stopsReading();
     case Kind::Message:
         typeMessage(command);
         return false;
     case Kind::ClearScreen:
-        m_frontEnd->drawOnStage(command);
+        m_frontEnd.stage.carryOut(command);
         clearMessageText();
         yieldToEvents();
         return false;
@@ -501,7 +508,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         if (isFastForwarding())
             return false;
         endSkippingForDialog();
-        m_frontEnd->askHeroName();
+        m_frontEnd.dialogs.askHeroName();
         throwIfClosed();
         return false;
     case Kind::ChapterCaption:
@@ -509,20 +516,12 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         yieldToEvents();
         return false;
     case Kind::HideChapterCaption:
-        m_frontEnd->hideChapterCaption();
+        m_frontEnd.messages.hideChapterCaption();
         return false;
     case Kind::Nothing:
         return false;
     }
     return false;
-}
-
-void ReadingEngine::recoverFromFault()
-{
-    ProgramState &state = m_programState;
-    const int lastSlot = int(state.characterIds.size()) - 1;
-    if (state.lastCharacterSlot > lastSlot)
-        state.lastCharacterSlot = int16_t(lastSlot);
 }
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
@@ -544,7 +543,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         }
     }
     const int16_t slot = message::balloonSlotOf(argument);
-    m_frontEnd->showBalloon(message::balloonLeft(slot));
+    m_frontEnd.messages.showBalloon(message::balloonLeft(slot));
     m_balloonSlot = slot;
     const QStringView body = message::bodyOf(argument);
     if (body.isEmpty())
@@ -552,7 +551,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     const auto pieces = body.tokenize(u',');
     auto piece = pieces.begin();
     m_speaker = message::withHeroName((*piece).toString(), m_settings.heroName);
-    m_frontEnd->showSpeaker(m_speaker);
+    m_frontEnd.messages.showSpeaker(m_speaker);
     yieldToEvents();
 
     // The speaker first, as message::typeOver expects, then the visible part
@@ -569,7 +568,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
             = int16::multiply(message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
         int16_t x = 0;
         for (const QChar character : line) {
-            m_frontEnd->typeCharacter(character, QPoint(x, y));
+            m_frontEnd.messages.typeCharacter(character, QPoint(x, y));
             x = int16::add(x, message::kCellWidth);
             // The speed is read anew at every character: the reader may
             // change it in the settings dialog while a message types.
@@ -625,7 +624,8 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
     if (m_skipping)
         mode = SoundMode::Async;
     const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.argument());
-    m_frontEnd->playSound(path, mode);
+    if (m_services.sound)
+        m_services.sound->play(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);
     throwIfClosed();
@@ -638,12 +638,12 @@ void ReadingEngine::setSkipping(bool skipping)
     m_skipping = skipping;
     emit skippingChanged(skipping);
     if (!skipping) {
-        m_skipTimer.setEnabled(false);
+        m_skipTimer->setEnabled(false);
         return;
     }
     armSkip();
-    if (m_skipTimer.isEnabled() && m_state == State::WaitingForReader)
-        m_skipTimer.setInterval(kSkipStartMs);
+    if (m_skipTimer->isEnabled() && m_state == State::WaitingForReader)
+        m_skipTimer->setInterval(kSkipStartMs);
 }
 
 void ReadingEngine::endSkippingForDialog()
@@ -659,12 +659,12 @@ void ReadingEngine::armSkip()
     // the next round of window messages, so that letting go of Ctrl is seen
     // between any two stops.
     if (m_state == State::WaitingForReader)
-        m_skipTimer.setInterval(kSkipGlimpseMs);
+        m_skipTimer->setInterval(kSkipGlimpseMs);
     else if (m_state == State::TimedWait)
-        m_skipTimer.setInterval(1);
+        m_skipTimer->setInterval(1);
     else
         return;
-    m_skipTimer.setEnabled(true);
+    m_skipTimer->setEnabled(true);
 }
 
 void ReadingEngine::skipTimeout()
@@ -672,7 +672,7 @@ void ReadingEngine::skipTimeout()
     if (!m_skipping || m_held || (m_state != State::WaitingForReader && m_state != State::TimedWait))
         return;
     // The pause would otherwise end a second time in the middle of what follows.
-    m_pauseTimer.setEnabled(false);
+    m_pauseTimer->setEnabled(false);
     eventRoutine([this] { advance(); });
 }
 
@@ -683,18 +683,18 @@ void ReadingEngine::setHeld(bool held)
     m_held = held;
     if (held) {
         setSkipping(false);
-        m_autoHeld = m_autoAdvanceTimer.isEnabled();
-        m_autoAdvanceTimer.setEnabled(false);
+        m_autoHeld = m_autoAdvanceTimer->isEnabled();
+        m_autoAdvanceTimer->setEnabled(false);
         return;
     }
     if (m_autoHeld && isWaitingForReader())
-        m_autoAdvanceTimer.setEnabled(true);
+        m_autoAdvanceTimer->setEnabled(true);
     m_autoHeld = false;
 }
 
 void ReadingEngine::showChapterCaption()
 {
-    m_frontEnd->showChapterCaption(chapters::caption(m_settings.currentChapter));
+    m_frontEnd.messages.showChapterCaption(chapters::caption(m_settings.currentChapter));
 }
 
 const char *stopKindName(ReadingStop::Kind kind)

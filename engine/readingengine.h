@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/readerfrontend.h"
 #include "engine/readingobserver.h"
 #include "engine/services.h"
-#include "os/oneshottimer.h"
+#include "os/timersource.h"
 #include "settings/programstate.h"
 #include "settings/readmarks.h"
 #include "story/scenariofile.h"
@@ -11,8 +12,6 @@
 #include <memory>
 #include <QObject>
 #include <vector>
-
-class ReaderFrontEnd;
 
 // The reading of a story, chapter by chapter: opens the chapter file of the
 // current chapter, carries out its lines until one says stop, and resumes on
@@ -25,12 +24,9 @@ public:
     // The reading's conditions, one at a time.
     enum class State { Starting, Running, WaitingForReader, TimedWait, BetweenChapters, Finished, Closed };
 
-    ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd);
+    ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd frontEnd);
     ~ReadingEngine() override;
 
-    // The front end can be replaced, for a tool that shows the reading
-    // window but answers its dialogs itself.
-    void setFrontEnd(ReaderFrontEnd &frontEnd) { m_frontEnd = &frontEnd; }
     void addObserver(ReadingObserver &observer) { m_observers.push_back(&observer); }
     void removeObserver(ReadingObserver &observer);
 
@@ -118,7 +114,6 @@ public:
     enum class SkipKind { ReadMessages, Everything };
     void setSkipKind(SkipKind kind) { m_skipKind = kind; }
     SkipKind skipKind() const { return m_skipKind; }
-    OneShotTimer &skipTimer() { return m_skipTimer; }
 
     // Held while the reader looks at something over the reading (the text
     // history): no timer of the reading fires and the reader's word is not
@@ -128,20 +123,10 @@ public:
 
     // Carries out one line; true means stop reading. Faults propagate.
     bool executeLine(const ScenarioCommand &command);
-    // The reader ends at a fault; a check that reads on calls this first. A
-    // character list that broke off past the table's end keeps the slots it
-    // filled, so that later lookups stay in the table instead of failing at
-    // every character line again.
-    void recoverFromFault();
     void openChapter(int16_t chapter);
     void advance();
     // An advance whatever the reading waits for (the hidden default button).
     void advanceNow();
-
-    OneShotTimer &openingTimer() { return m_openingTimer; }
-    OneShotTimer &nextChapterTimer() { return m_nextChapterTimer; }
-    OneShotTimer &autoAdvanceTimer() { return m_autoAdvanceTimer; }
-    OneShotTimer &pauseTimer() { return m_pauseTimer; }
 
 signals:
     void skippingChanged(bool skipping);
@@ -187,16 +172,16 @@ private:
     ProgramState &m_programState;
     const Services &m_services;
     ReaderSettings &m_settings;
-    ReaderFrontEnd *m_frontEnd;
+    ReaderFrontEnd m_frontEnd;
     std::vector<ReadingObserver *> m_observers;
     State m_state { State::Starting };
     bool m_failed { false };
 
-    OneShotTimer m_openingTimer { this, 100 };
-    OneShotTimer m_nextChapterTimer { this, 1000 };
-    OneShotTimer m_autoAdvanceTimer { this, 0 };
-    OneShotTimer m_pauseTimer { this, 0 };
-    OneShotTimer m_skipTimer { this, kSkipGlimpseMs };
+    std::unique_ptr<Timer> m_openingTimer;
+    std::unique_ptr<Timer> m_nextChapterTimer;
+    std::unique_ptr<Timer> m_autoAdvanceTimer;
+    std::unique_ptr<Timer> m_pauseTimer;
+    std::unique_ptr<Timer> m_skipTimer;
     bool m_skipping { false };
     SkipKind m_skipKind { SkipKind::ReadMessages };
     bool m_held { false };

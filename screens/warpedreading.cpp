@@ -15,7 +15,5 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
 
     window.load();
     window.show();
-    // The opening timer would open the chapter a second time from its start.
-    window.engine().openingTimer().setEnabled(false);
     window.engine().fastForward(point.chapter, point.line, ReadingEngine::FastForward::StartReading);
 }

@@ -187,6 +187,41 @@ void MessageWindow::showBalloon(int left)
     m_balloon->setShown(true);
 }
 
+void MessageWindow::hideBalloon()
+{
+    m_balloon->setShown(false);
+}
+
+void MessageWindow::showSpeaker(const QString &name)
+{
+    m_speakerLabel->setText(name);
+}
+
+void MessageWindow::showNextMark(bool shown)
+{
+    m_nextMark->setVisible(shown);
+    if (m_nextMarkListener)
+        m_nextMarkListener(shown);
+}
+
+void MessageWindow::showChapterCaption(const QString &text)
+{
+    m_chapterCaption->setText(text);
+    m_chapterCaption->setFont(
+        fonts::fittedToWidth(fonts::named(fonts::kProportionalGothic, 18, true), text, m_chapterCaption->width()));
+    m_chapterCaption->show();
+}
+
+void MessageWindow::hideChapterCaption()
+{
+    m_chapterCaption->hide();
+}
+
+void MessageWindow::showClosingPanel()
+{
+    m_closingPanel->show();
+}
+
 void MessageWindow::typeCharacter(QChar character, QPoint cell)
 {
     // A cell past the clip draws nothing; a message far longer than the

@@ -3,9 +3,10 @@
 // as a reading that got there.
 
 #include "engine/readingengine.h"
-#include "engine/storydriver.h"
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
+#include "harness/storydriver.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
@@ -94,7 +95,7 @@ void TestReadingEngine::stopsTellWhatTheReaderSees()
     Recorder recorder;
     window.engine().addObserver(recorder);
     window.load();
-    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run();
+    StoryDriver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter).run();
     QVERIFY(m_test->errors.errors.empty());
 
     QCOMPARE(recorder.lines.size(), kChapter.size());
@@ -127,7 +128,7 @@ void TestReadingEngine::stopsTellWhatTheReaderSees()
 // its line, shows the same window pixel for pixel and waits the same way.
 void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
 {
-    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(*m_test);
     QCOMPARE(stops.size(), size_t(5));
 
     for (const GrabbedStop &reached : stops) {
@@ -137,7 +138,7 @@ void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
         ReadingWindow window(m_test->program);
         window.load();
         window.show();
-        window.engine().openingTimer().setEnabled(false);
+        m_test->timers.timer(readingtimers::kOpening).setEnabled(false);
         window.engine().fastForward(1, reached.stop.line, ReadingEngine::FastForward::ReturnToStop);
         QVERIFY(m_test->errors.errors.empty());
         QCOMPARE(window.engine().lastStop().line, reached.stop.line);
@@ -157,14 +158,14 @@ void TestReadingEngine::fastForwardPastALineReadsOnFromTheNext()
     Recorder recorder;
     window.engine().addObserver(recorder);
     window.load();
-    window.engine().openingTimer().setEnabled(false);
+    m_test->timers.timer(readingtimers::kOpening).setEnabled(false);
     // Line 5 is the caption; reading goes on normally from the pause after it.
     window.engine().fastForward(1, 5, ReadingEngine::FastForward::ReturnToStop);
     QCOMPARE(recorder.lines, QList<int> { 6 });
     QCOMPARE(int(recorder.stops.size()), 1);
     QCOMPARE(recorder.stops[0].kind, ReadingStop::Kind::Pause);
     QVERIFY(!window.messageWindow().chapterCaption().isHidden());
-    QVERIFY(window.engine().pauseTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kPause).isEnabled());
 }
 
 void TestReadingEngine::longMessageKeepsOnlyWhatShows_data()
@@ -193,7 +194,7 @@ void TestReadingEngine::longMessageKeepsOnlyWhatShows()
     Recorder recorder;
     window.engine().addObserver(recorder);
     window.load();
-    window.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
 
     // Every character takes its pause, seen or not.
     QCOMPARE(int(m_test->sleeps.size()), pauses);
@@ -264,7 +265,7 @@ void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen()
     Recorder recorder;
     window.engine().addObserver(recorder);
     window.load();
-    window.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QCOMPARE(recorder.stops.size(), size_t(1));
     // The decoding ahead is done before anything changes.
     pictureDecoders().waitForDone();
