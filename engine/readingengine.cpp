@@ -469,7 +469,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
     case Kind::Pause:
         if (!command.stopsReading())
             return false;
-        m_pauseTimer->setInterval(command.pauseMilliseconds());
+        m_pauseTimer->setInterval(command.pause().milliseconds);
         m_pauseTimer->setEnabled(true);
         m_state = State::TimedWait;
         return true;
@@ -526,13 +526,9 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
 {
-    // The lines are taken from the argument one at a time rather than split
-    // up front: a message line of the story may be hundreds of megabytes
-    // long, and a list of all its pieces would hold a second copy of it
-    // while only a few characters ever reach the screen.
-    const QStringView argument = command.argumentView();
+    const ScenarioCommand::Message &text = command.message();
     if (command.kind() == ScenarioCommand::Kind::WaitingMessage) {
-        m_waitingMessage = ReadMarks::keyOf(m_chapter, message::bodyOf(argument));
+        m_waitingMessage = ReadMarks::keyOf(m_chapter, text.body());
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.
         if (m_skipping && m_skipKind == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
@@ -542,15 +538,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
                 setSkipping(false);
         }
     }
-    const int16_t slot = message::balloonSlotOf(argument);
+    const int16_t slot = text.slot();
     m_frontEnd.messages.showBalloon(message::balloonLeft(slot));
     m_balloonSlot = slot;
-    const QStringView body = message::bodyOf(argument);
-    if (body.isEmpty())
-        throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("the message has no speaker"));
-    const auto pieces = body.tokenize(u',');
-    auto piece = pieces.begin();
-    m_speaker = message::withHeroName((*piece).toString(), m_settings.heroName);
+    m_speaker = message::withHeroName(text.speaker().toString(), m_settings.heroName);
     m_frontEnd.messages.showSpeaker(m_speaker);
     yieldToEvents();
 
@@ -559,9 +550,9 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     QStringList visible { m_speaker };
     m_writtenLines.clear();
     qsizetype i = 0;
-    for (++piece; piece != pieces.end(); ++piece) {
+    for (const QStringView written : text.lines()) {
         ++i;
-        const QString line = message::withHeroName((*piece).toString(), m_settings.heroName);
+        const QString line = message::withHeroName(written.toString(), m_settings.heroName);
         // The line's top and the cell's left are 16-bit numbers like every
         // other in the program: a message of absurd length overflows.
         const int y
@@ -623,7 +614,7 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
     // reading goes on instead.
     if (m_skipping)
         mode = SoundMode::Async;
-    const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.argument());
+    const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.sound().file);
     if (m_services.sound)
         m_services.sound->play(path, mode);
     for (ReadingObserver *observer : m_observers)

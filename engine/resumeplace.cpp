@@ -1,7 +1,6 @@
 #include "engine/resumeplace.h"
 
 #include "story/chapters.h"
-#include "story/messagetext.h"
 #include "story/runtimeerror.h"
 #include "story/scenariocommand.h"
 #include "story/scenariofile.h"
@@ -18,7 +17,7 @@ std::optional<int> resumeLineIn(const QString &storyFolder, int chapter, const R
         while (!file.atEnd()) {
             const ScenarioCommand command = ScenarioCommand::parse(file.readLine());
             if (command.kind() != ScenarioCommand::Kind::WaitingMessage
-                || ReadMarks::keyOf(chapter, message::bodyOf(command.argumentView())) != place.message)
+                || ReadMarks::keyOf(chapter, command.message().body()) != place.message)
                 continue;
             const int line = file.lineNumber();
             if (!found || std::abs(line - place.line) < std::abs(*found - place.line))

@@ -1,6 +1,7 @@
 #include "stage/stage.h"
 
 #include "stage/picturebatch.h"
+#include "stage/picturefiles.h"
 #include "stage/picturelookahead.h"
 #include "stage/transparentdrawing.h"
 #include "story/int16.h"
@@ -44,38 +45,11 @@ void Stage::prepareFor(const std::deque<ScenarioCommand> &comingLines)
     if (!m_lookahead)
         return;
     QStringList paths;
-    for (const ScenarioCommand &command : comingLines)
-        paths << picturesOf(command);
-    m_lookahead->prepare(paths);
-}
-
-QStringList Stage::picturesOf(const ScenarioCommand &command) const
-{
-    using Kind = ScenarioCommand::Kind;
-    try {
-        switch (command.kind()) {
-        case Kind::Background: {
-            const int16_t n = command.number();
-            return n == -1 || n == 0 ? QStringList() : QStringList { backgroundPath(n) };
-        }
-        case Kind::EventPicture: {
-            const int16_t n = int16::absolute(command.number());
-            return n == 0 ? QStringList() : QStringList { eventPicturePath(n) };
-        }
-        case Kind::CharacterTable: {
-            QStringList paths;
-            const QStringList items = command.items();
-            const qsizetype count = std::min<qsizetype>(items.size(), qsizetype(m_programState.characterIds.size()));
-            for (qsizetype i = 0; i < count; ++i)
-                paths << characterPicturePath(int16::absolute(int16::fromText(items.at(i))));
-            return paths;
-        }
-        default:
-            return {};
-        }
-    } catch (const RuntimeError &) {
-        return {};
+    for (const ScenarioCommand &command : comingLines) {
+        for (const PictureFile &file : pictureFilesOf(command))
+            paths << storyFile(file);
     }
+    m_lookahead->prepare(paths);
 }
 
 Surface &Stage::main()
@@ -121,19 +95,20 @@ void Stage::clearToBlack()
 
 void Stage::background(const ScenarioCommand &command)
 {
-    const int16_t n = command.number();
+    const ScenarioCommand::Background &background = command.background();
     dropPendingColumns();
-    if (n == -1 || n == 0) {
+    if (background.fill != ScenarioCommand::Background::Fill::Picture) {
         if (m_drawing == Drawing::LoadOnly)
             return;
         // Blanking works on the stage only: back keeps the last background,
         // which a later 4 line of 0 or a character's column brings back.
-        main().setBackColor(n == -1 ? QColor(Qt::black) : QColor(Qt::white));
+        main().setBackColor(
+            background.fill == ScenarioCommand::Background::Fill::Black ? QColor(Qt::black) : QColor(Qt::white));
         main().clear();
         m_main.refresh();
         return;
     }
-    m_back.loadPicture(loadPicture(backgroundPath(n)));
+    m_back.loadPicture(loadPicture(onlyPictureOf(command)));
     if (m_drawing == Drawing::LoadOnly)
         return;
     copyRect(m_back, main(), kWholeFrame);
@@ -142,22 +117,19 @@ void Stage::background(const ScenarioCommand &command)
 
 void Stage::eventPicture(const ScenarioCommand &command)
 {
-    int16_t n = command.number();
-    const bool transparent = n < 0;
-    if (transparent)
-        n = int16::absolute(n);
+    const ScenarioCommand::EventPicture &picture = command.eventPicture();
     dropPendingColumns();
-    if (n == 0) {
+    if (picture.number == 0) {
         if (m_drawing == Drawing::LoadOnly)
             return;
         copyRect(m_back, main(), kWholeFrame);
         repaint();
         return;
     }
-    m_view.loadPicture(loadPicture(eventPicturePath(n)));
+    m_view.loadPicture(loadPicture(onlyPictureOf(command)));
     if (m_drawing == Drawing::LoadOnly)
         return;
-    if (transparent) {
+    if (picture.keyed) {
         // The event picture is laid over the background, not over what the
         // stage shows, so the characters on the stage are gone either way.
         copyRect(m_back, m_work, kWholeFrame);
@@ -171,11 +143,10 @@ void Stage::eventPicture(const ScenarioCommand &command)
 
 void Stage::character(const ScenarioCommand &command)
 {
-    int16_t id = command.number();
-    const int column = command.column();
-    const bool mirrored = id < 0;
-    if (mirrored)
-        id = int16::absolute(id);
+    const ScenarioCommand::Character &character = command.character();
+    const int16_t id = character.id;
+    const int column = character.column;
+    const bool mirrored = character.mirrored;
 
     // The character's buffer is looked up first: a lookup that fails ends
     // the program, and the stage must then still hold what it showed.
@@ -231,8 +202,8 @@ void Stage::dropPendingColumns()
 
 void Stage::characterTable(const ScenarioCommand &command)
 {
-    const QStringList items = command.items();
-    m_programState.lastCharacterSlot = int16::add(int(std::min<qsizetype>(items.size(), INT16_MAX + 2)), -1);
+    const ScenarioCommand::CharacterTable &table = command.characterTable();
+    m_programState.lastCharacterSlot = table.lastSlot;
 
     // The ids are read in order up to the first that fails, as the table is
     // filled; their pictures are then decoded together, and the table takes
@@ -246,14 +217,15 @@ void Stage::characterTable(const ScenarioCommand &command)
             if (i >= int(m_programState.characterIds.size()))
                 throw RuntimeError(ErrorKind::SubscriptOutOfRange,
                     QStringLiteral("the character table holds %1 ids").arg(m_programState.characterIds.size()));
-            ids.push_back(int16::absolute(int16::fromText(items.at(i))));
+            ids.push_back(table.idAt(size_t(i)));
         }
     } catch (const RuntimeError &) {
         idFault = std::current_exception();
     }
     QStringList paths;
-    for (const int16_t id : ids)
-        paths << characterPicturePath(id);
+    for (const PictureFile &file : pictureFilesOf(command))
+        paths << storyFile(file);
+    Q_ASSERT(paths.size() == qsizetype(ids.size()));
     // A caller's own loader may keep state; only the plain file loader is
     // known to be safe on several threads.
     std::vector<LoadedPicture> pictures;
@@ -291,24 +263,16 @@ void Stage::repaint()
     m_main.refresh();
 }
 
-QString Stage::imagePath(const QString &name) const
+QString Stage::storyFile(const PictureFile &file) const
 {
-    return resolveStoryPath(m_storyFolder, QStringLiteral("img/") + name);
+    return resolveStoryPath(m_storyFolder, file.path);
 }
 
-QString Stage::backgroundPath(int16_t n) const
+QString Stage::onlyPictureOf(const ScenarioCommand &command) const
 {
-    return imagePath(QStringLiteral("back") + int16::twoDigits(n));
-}
-
-QString Stage::eventPicturePath(int16_t n) const
-{
-    return imagePath(QStringLiteral("ribent") + int16::twoDigits(n));
-}
-
-QString Stage::characterPicturePath(int16_t id) const
-{
-    return imagePath(characterImageName(id));
+    const std::vector<PictureFile> files = pictureFilesOf(command);
+    Q_ASSERT(files.size() == 1);
+    return storyFile(files.front());
 }
 
 Surface &Stage::characterBufferSlot(int slot)
@@ -316,17 +280,6 @@ Surface &Stage::characterBufferSlot(int slot)
     if (slot < 0 || slot >= kCharacterBuffers)
         throw RuntimeError(ErrorKind::SubscriptOutOfRange, QStringLiteral("there is no character buffer %1").arg(slot));
     return *m_characterBuffers[size_t(slot)];
-}
-
-QString characterImageName(int16_t id)
-{
-    if (id < 40)
-        return QStringLiteral("ed") + int16::twoDigits(id);
-    if (id < 100)
-        return QStringLiteral("oa") + int16::twoDigits(id - 40);
-    if (id < 300)
-        return QStringLiteral("lu") + int16::twoDigits(id - 100);
-    return QStringLiteral("oh") + int16::twoDigits(id - 300);
 }
 
 int16_t characterSlotOf(const ProgramState &programState, int16_t id)

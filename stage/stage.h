@@ -16,6 +16,7 @@
 class PictureLookahead;
 class TransparentDrawing;
 class ScenarioCommand;
+struct PictureFile;
 class SurfaceDisplay;
 
 // The stage of the reading window with its off-screen buffers. Backgrounds
@@ -99,13 +100,11 @@ public:
 
 private:
     void repaint();
-    QString imagePath(const QString &name) const;
-    QString backgroundPath(int16_t n) const;
-    QString eventPicturePath(int16_t n) const;
-    QString characterPicturePath(int16_t id) const;
-    // The picture files a command loads as things stand; none where it
-    // would fault first.
-    QStringList picturesOf(const ScenarioCommand &command) const;
+    // A picture file's path in the story folder, found as the reader finds
+    // every file.
+    QString storyFile(const PictureFile &file) const;
+    // The one picture file of a background or event picture that shows one.
+    QString onlyPictureOf(const ScenarioCommand &command) const;
     // characterBuffer(slot), with a slot past the buffers a subscript fault.
     Surface &characterBufferSlot(int slot);
 
@@ -132,9 +131,6 @@ private:
     PendingColumns m_pendingColumns;
 };
 
-// The file name of a character's picture: "ed", "oa", "lu" or "oh" by the
-// id's range, then its offset into the range with at least two digits.
-QString characterImageName(int16_t id);
 // The slot of an id in the character table; the first slot after the list
 // when the id is not in it.
 int16_t characterSlotOf(const ProgramState &programState, int16_t id);

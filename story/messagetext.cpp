@@ -6,30 +6,6 @@
 
 namespace message {
 
-int16_t balloonSlotOf(QStringView argument)
-{
-    return int16::fromText(argument.left(1).toString());
-}
-
-QStringView bodyOf(QStringView argument)
-{
-    return argument.mid(std::min<qsizetype>(2, argument.size()));
-}
-
-Text parse(const QString &argument, const QString &heroName)
-{
-    Text text;
-    text.balloonSlot = balloonSlotOf(argument);
-    const QString body = bodyOf(argument).toString();
-    // An empty body splits into no elements at all, so the speaker is read
-    // past the end: the text was too short to hold a message.
-    if (!body.isEmpty())
-        text.elements = body.split(QLatin1Char(','));
-    for (QString &element : text.elements)
-        element = withHeroName(std::move(element), heroName);
-    return text;
-}
-
 QString withHeroName(QString text, const QString &heroName)
 {
     return text.replace(kHeroMark, heroName);

@@ -25,25 +25,6 @@ inline constexpr int kWholeLines = kClipBottom / kLineHeight;
 inline constexpr int kVisibleCells = (kClipRight + kCellWidth - 1) / kCellWidth;
 inline constexpr int kVisibleLines = (kClipBottom + kLineHeight - 1) / kLineHeight;
 
-// A message's argument: the balloon's slot digit, a comma, the speaker and
-// the lines, all separated by ",".
-struct Text {
-    int16_t balloonSlot { 0 };
-    // The speaker, then the lines, with the hero's name put in. Empty when
-    // the argument holds nothing after the slot: there is no speaker then.
-    QStringList elements;
-};
-
-// The balloon's slot: the argument's first character read as a number (a
-// type mismatch when it is no digit).
-int16_t balloonSlotOf(QStringView argument);
-// What follows the slot and its comma: the speaker and the lines, joined by
-// ",". Empty when the argument holds nothing after the slot.
-QStringView bodyOf(QStringView argument);
-
-// Reads the slot and splits the body.
-Text parse(const QString &argument, const QString &heroName);
-
 // The text with every "＠" replaced by the hero's name.
 QString withHeroName(QString text, const QString &heroName);
 

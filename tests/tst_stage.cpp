@@ -1,4 +1,5 @@
 #include "forms/surfaceview.h"
+#include "stage/picturefiles.h"
 #include "stage/stage.h"
 #include "stage/transparentdrawing.h"
 #include "story/scenariocommand.h"

@@ -12,9 +12,9 @@
 #include "media/wavfile.h"
 #include "os/regularfile.h"
 #include "settings/settingsroutines.h"
+#include "stage/picturefiles.h"
 #include "stage/stage.h"
 #include "story/chapters.h"
-#include "story/int16.h"
 #include "story/messagetext.h"
 #include "story/runtimeerror.h"
 #include "story/scenariocommand.h"
@@ -171,7 +171,8 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
     case Kind::Pause:
         if (!stopped)
             warn(place,
-                QStringLiteral("a pause of %1 seconds does nothing: reading goes straight on").arg(command.number()));
+                QStringLiteral("a pause of %1 seconds does nothing: reading goes straight on")
+                    .arg(command.pause().seconds));
         return;
     case Kind::SoundAndWait:
     case Kind::Sound:
@@ -180,44 +181,34 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         return;
     case Kind::ClearScreen:
         m_columns.stageRedrawn();
-        return;
-    case Kind::Background: {
+        break;
+    case Kind::Background:
         m_columns.stageRedrawn();
-        const int16_t n = command.number();
-        if (n != -1 && n != 0)
-            checkPicture(place, QStringLiteral("img/back") + int16::twoDigits(n), picturechecks::Role::Stage, false);
-        return;
-    }
-    case Kind::EventPicture: {
+        break;
+    case Kind::EventPicture:
         m_columns.eventPictureLine(place.file + QLatin1Char(':') + QString::number(place.line));
-        const int16_t n = int16::absolute(command.number());
-        if (n != 0)
-            checkPicture(place, QStringLiteral("img/ribent") + int16::twoDigits(n), picturechecks::Role::Stage,
-                command.number() < 0);
-        return;
-    }
+        break;
     case Kind::Character:
-        m_columns.characterLine(command.column(), command.number() != 0);
+        m_columns.characterLine(command.character().column, command.character().id != 0);
         checkCharacterColumn(place, command);
         return;
     case Kind::WaitingMessage:
     case Kind::Message:
         checkMessage(place, command);
         return;
-    case Kind::CharacterTable: {
-        for (const QString &item : command.items())
-            checkPicture(place, QStringLiteral("img/") + characterImageName(int16::absolute(int16::fromText(item))),
-                picturechecks::Role::Character, true);
-        return;
-    }
     default:
-        return;
+        break;
+    }
+    for (const PictureFile &file : pictureFilesOf(command)) {
+        checkPicture(place, file.path,
+            file.use == PictureFile::Use::Character ? picturechecks::Role::Character : picturechecks::Role::Stage,
+            file.keyed);
     }
 }
 
 void Run::checkSound(const Place &place, const ScenarioCommand &command, const QString &path)
 {
-    const QString relative = QStringLiteral("snd/") + command.argument();
+    const QString relative = QStringLiteral("snd/") + command.sound().file;
     if (!QFileInfo(path).isFile()) {
         warn(place, QStringLiteral("the sound file %1 cannot be found: the default sound plays instead").arg(relative));
         return;
@@ -267,7 +258,7 @@ void Run::checkPicture(const Place &place, const QString &relativePath, picturec
 
 void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &command)
 {
-    const int16_t id = int16::absolute(command.number());
+    const int16_t id = command.character().id;
     if (id == 0)
         return;
     const ProgramState &programState = m_tool.program.programState;
@@ -288,12 +279,12 @@ void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &comman
 
 void Run::checkMessage(const Place &place, const ScenarioCommand &command)
 {
-    const QString text = command.argument();
+    const ScenarioCommand::Message &text = command.message();
     // The line ran, so the balloon digit and a speaker are there.
-    const int slot = text.front().digitValue();
+    const int slot = text.slot();
     // Narration, a message without a speaker, keeps its balloon off the
     // stage on purpose with slot 0; a speaker's balloon there is lost.
-    const bool narration = slot == 0 && message::bodyOf(text).toString().section(u',', 0, 0).isEmpty();
+    const bool narration = slot == 0 && text.speaker().isEmpty();
     if ((slot == 0 || slot > 3) && !narration)
         warn(place,
             QStringLiteral("balloon slot %1 puts the balloon off the stage (slots 1 to 3 stand over the columns)")
@@ -301,7 +292,10 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
     if (const QString balloon = m_columns.balloonWarning(slot); !balloon.isEmpty())
         warn(place, balloon);
 
-    const QStringList elements = message::parse(text, m_tool.settings().heroName).elements;
+    const QString &heroName = m_tool.settings().heroName;
+    QStringList elements { message::withHeroName(text.speaker().toString(), heroName) };
+    for (const QStringView line : text.lines())
+        elements << message::withHeroName(line.toString(), heroName);
     if (const QString split = textchecks::splitMessageWarning(elements); !split.isEmpty())
         warn(place, split);
     const qsizetype lines = elements.size() - 1;

@@ -1,5 +1,7 @@
 #include "tools/check/textchecks.h"
 
+#include "story/scenariocommand.h"
+
 #include <QStringDecoder>
 
 namespace textchecks {
@@ -13,7 +15,7 @@ bool isBlank(QChar c)
 
 bool isCommandKey(QChar c)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'E');
+    return ScenarioCommand::kindOfKey(c) != ScenarioCommand::Kind::Nothing;
 }
 
 // A full-width letter, digit or comma as its half-width form; any other

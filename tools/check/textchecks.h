@@ -21,8 +21,8 @@ QString unknownKeyWarning(const QString &line);
 
 // A message line, after the first, that starts with a blank: an ASCII comma
 // in the text ("Yes, I will") ends one message line and starts the next.
-// elements are the message's as message::parse gives them (the speaker
-// first).
+// elements are the message's speaker and then its lines, with the hero's
+// name put in.
 QString splitMessageWarning(const QStringList &elements);
 
 // A chapter file that is valid UTF-8 with characters beyond ASCII but no

@@ -2,9 +2,10 @@
 
 #include "media/wavfile.h"
 #include "settings/programstate.h"
-#include "stage/stage.h"
+#include "stage/picturefiles.h"
 #include "story/int16.h"
 #include "story/messagetext.h"
+#include "story/scenariocommand.h"
 #include "story/storypath.h"
 
 #include <QDir>
@@ -135,15 +136,33 @@ QString describeFile(const QString &storyFolder, const QString &relative)
         .arg(format, bytesText(info.size()));
 }
 
+// The speaker and the lines of a message line with the default hero name
+// put in, as the reader splits them; none for a line that holds no message.
+QStringList messageElements(const QString &line)
+{
+    const ScenarioCommand command = ScenarioCommand::parse(line);
+    if (command.fault()
+        || (command.kind() != ScenarioCommand::Kind::WaitingMessage
+            && command.kind() != ScenarioCommand::Kind::Message))
+        return {};
+    const ScenarioCommand::Message &message = command.message();
+    if (message.body().isEmpty())
+        return {};
+    QStringList elements { message::withHeroName(message.speaker().toString(), kDefaultHeroName) };
+    for (const QStringView written : message.lines())
+        elements << message::withHeroName(written.toString(), kDefaultHeroName);
+    return elements;
+}
+
 QString shownMessage(const QString &line)
 {
-    const message::Text text = message::parse(line.mid(2), kDefaultHeroName);
-    if (text.elements.isEmpty())
+    const QStringList elements = messageElements(line);
+    if (elements.isEmpty())
         return {};
     QString shown = QStringLiteral("\n\n**%1**\n\n```text\n")
-                        .arg(text.elements.front().isEmpty() ? QStringLiteral("(narration)") : text.elements.front());
-    for (qsizetype i = 1; i < text.elements.size(); ++i) {
-        const QString &element = text.elements[i];
+                        .arg(elements.front().isEmpty() ? QStringLiteral("(narration)") : elements.front());
+    for (qsizetype i = 1; i < elements.size(); ++i) {
+        const QString &element = elements[i];
         if (i > message::kWholeLines) {
             shown += QStringLiteral("(not shown) ") + element + u'\n';
             continue;
@@ -265,11 +284,11 @@ std::vector<MessageEntry> messages(const QString &chapterText)
         const QString &line = lines[n];
         if (line.size() < 3 || (line.front() != u'8' && line.front() != u'9'))
             continue;
-        const message::Text text = message::parse(line.mid(2), kDefaultHeroName);
-        if (text.elements.isEmpty())
+        const QStringList elements = messageElements(line);
+        if (elements.isEmpty())
             continue;
-        entries.push_back({ int(n), int(line.size()), text.elements.front(),
-            text.elements.size() > 1 ? text.elements[1] : QString() });
+        entries.push_back(
+            { int(n), int(line.size()), elements.front(), elements.size() > 1 ? elements[1] : QString() });
     }
     return entries;
 }
