@@ -1,8 +1,10 @@
 #include "engine/readingengine.h"
 
+#include "engine/chapterrunner.h"
 #include "engine/guard.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingtimers.h"
+#include "engine/typewriter.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "story/chapters.h"
@@ -16,20 +18,14 @@
 #include <algorithm>
 #include <QDir>
 
-namespace {
-
-// A message's lines kept as written for the tools: far more than any screen
-// holds, and few enough that a line of a million commas costs nothing.
-constexpr qsizetype kWrittenLinesKept = 100;
-
-} // namespace
-
 ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd frontEnd)
     : m_programState(state)
     , m_services(services)
     , m_settings(state.settings)
     , m_frontEnd(std::move(frontEnd))
-    , m_scenario(std::make_unique<ScenarioFile>())
+    , m_typewriter(
+          m_frontEnd.messages, services, m_settings, [this] { return isFastForwarding() || m_skipping; },
+          [this] { yieldToEvents(); })
 {
     TimerSource &timers = *services.timers;
     m_openingTimer = timers.makeTimer(
@@ -90,8 +86,7 @@ void ReadingEngine::close()
     m_state = State::Closed;
     stopTimers();
     // Closing the scenario file cannot fail in a way that matters here.
-    m_scenario->close();
-    m_linesAhead.clear();
+    m_chapterRunner.close();
 }
 
 void ReadingEngine::continueReading()
@@ -145,28 +140,13 @@ void ReadingEngine::yieldToEvents()
 
 void ReadingEngine::openChapter(int16_t chapter)
 {
-    const QString folder = m_services.storyFolder;
-    const QString path = resolveStoryPath(folder, chapters::fileName(chapter));
-    m_scenario->open(path);
-    m_linesAhead.clear();
-    m_chapter = chapter;
-    m_file = QDir(folder).relativeFilePath(m_scenario->path());
-    m_lineNumber = 0;
-    m_lineText.clear();
+    m_chapterRunner.open(m_services.storyFolder, chapter);
     m_placeInChapter.reset();
     if (!isFastForwarding() || m_fastForwardKind == FastForward::StartReading) {
         for (ReadingObserver *observer : m_observers)
-            observer->chapterOpened(m_chapter, m_file);
+            observer->chapterOpened(m_chapterRunner.chapter(), m_chapterRunner.file());
     }
     advance();
-}
-
-void ReadingEngine::clearMessageText()
-{
-    m_frontEnd.messages.clearText();
-    m_speaker.clear();
-    m_shownLines.clear();
-    m_writtenLines.clear();
 }
 
 void ReadingEngine::advance()
@@ -180,28 +160,27 @@ void ReadingEngine::advance()
     yieldToEvents();
 
     while (true) {
-        if (!chapterHasMoreLines()) {
-            m_scenario->close();
+        if (!m_chapterRunner.hasMoreLines()) {
+            m_chapterRunner.close();
             endFastForward();
             chapterEnd();
             return;
         }
-        const ScenarioCommand command = nextLine();
-        m_lineText = command.line();
+        const ScenarioCommand command = m_chapterRunner.nextLine();
         bool stops = false;
         try {
             stops = executeLine(command);
         } catch (RuntimeError &error) {
             endFastForward();
             if (!error.location().isSet())
-                error.setLocation({ m_file, m_lineNumber, command.line() });
+                error.setLocation({ m_chapterRunner.file(), m_chapterRunner.lineNumber(), command.line() });
             throw;
         }
         const bool silent = isFastForwarding();
-        if (silent && m_lineNumber >= m_fastForwardLastLine)
+        if (silent && m_chapterRunner.lineNumber() >= m_fastForwardLastLine)
             endFastForward();
         if (!silent) {
-            const CarriedOutLine carriedOut { m_file, m_lineNumber, command };
+            const CarriedOutLine carriedOut { m_chapterRunner.file(), m_chapterRunner.lineNumber(), command };
             for (ReadingObserver *observer : m_observers)
                 observer->lineCarriedOut(carriedOut);
         }
@@ -227,53 +206,23 @@ void ReadingEngine::advance()
     }
 }
 
-bool ReadingEngine::chapterHasMoreLines() const
-{
-    return !m_linesAhead.empty() || (m_scenario->isOpen() && !m_scenario->atEnd());
-}
-
-ScenarioCommand ReadingEngine::nextLine()
-{
-    if (m_linesAhead.empty()) {
-        ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
-        m_lineNumber = m_scenario->lineNumber();
-        return command;
-    }
-    ScenarioCommand command = std::move(m_linesAhead.front());
-    m_linesAhead.pop_front();
-    m_lineNumber = m_scenario->lineNumber() - int(m_linesAhead.size());
-    return command;
-}
-
 void ReadingEngine::lookAhead()
 {
     // While the reader reads, the lines up to the next stop are read and
-    // the front end may prepare what they will show; they are carried out
-    // in their turn as ever.
-    constexpr size_t kMostLines = 32;
-    while (m_linesAhead.size() < kMostLines && m_scenario->isOpen() && !m_scenario->atEnd()) {
-        m_linesAhead.push_back(ScenarioCommand::parse(m_scenario->readLine()));
-        bool stops = true;
-        try {
-            stops = m_linesAhead.back().stopsReading();
-        } catch (const RuntimeError &) {
-            // The line faults when it is carried out; nothing after it counts.
-        }
-        if (stops)
-            break;
-    }
-    if (!m_linesAhead.empty())
-        m_frontEnd.stage.prepareFor(m_linesAhead);
+    // the stage may prepare what they will show; they are carried out in
+    // their turn as ever.
+    const std::deque<ScenarioCommand> &ahead = m_chapterRunner.readAhead();
+    if (!ahead.empty())
+        m_frontEnd.stage.prepareFor(ahead);
 }
 
 void ReadingEngine::beginAdvance()
 {
     // The cleared text reaches the screen with the hidden marks when window
     // messages run, in one paint.
-    clearMessageText();
+    m_typewriter.clear();
     m_frontEnd.messages.showNextMark(false);
-    m_frontEnd.messages.hideBalloon();
-    m_balloonSlot.reset();
+    m_typewriter.hideBalloon();
     m_waitingMessage.reset();
 }
 
@@ -289,74 +238,19 @@ void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind,
     endFastForward();
 }
 
-namespace {
-
-// Whether the line of an open chapter file, at or after the line read last,
-// stops the reading.
-bool lineStops(ScenarioFile &file, int line)
-{
-    try {
-        while (!file.atEnd()) {
-            const QString text = file.readLine();
-            if (file.lineNumber() == line)
-                return ScenarioCommand::parse(text).stopsReading();
-        }
-    } catch (const RuntimeError &) {
-        // A line that faults stops nowhere.
-    }
-    return false;
-}
-
-} // namespace
-
 bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
 {
-    if (line <= 0)
-        return false;
-    ScenarioFile file;
-    try {
-        file.open(resolveStoryPath(m_services.storyFolder, chapters::fileName(chapter)));
-    } catch (const RuntimeError &) {
-        // A file that cannot be read stops nowhere.
-        return false;
-    }
-    return lineStops(file, line);
+    return ChapterRunner::stopsAt(m_services.storyFolder, chapter, line);
 }
 
 bool ReadingEngine::chapterStopsAt(const Place &from, int line) const
 {
-    // The lines read ahead are the ones after the place's line.
-    const int firstAhead = from.position.lineNumber - int(from.linesAhead.size()) + 1;
-    if (line >= firstAhead && line <= from.position.lineNumber) {
-        try {
-            return from.linesAhead[size_t(line - firstAhead)].stopsReading();
-        } catch (const RuntimeError &) {
-            return false;
-        }
-    }
-    if (line <= from.position.lineNumber)
-        return false;
-    ScenarioFile file;
-    try {
-        file.open(from.path);
-    } catch (const RuntimeError &) {
-        return false;
-    }
-    file.seek(from.position);
-    return lineStops(file, line);
+    return ChapterRunner::stopsAt(from, line);
 }
 
 ReadingEngine::Place ReadingEngine::place() const
 {
-    Place place;
-    place.chapter = int16_t(m_chapter);
-    place.path = m_scenario->path();
-    place.file = m_file;
-    place.lineNumber = m_lineNumber;
-    place.lineText = m_lineText;
-    place.position = m_scenario->position();
-    place.linesAhead = m_linesAhead;
-    return place;
+    return m_chapterRunner.place();
 }
 
 void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
@@ -369,13 +263,7 @@ void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 
 void ReadingEngine::resumeAt(const Place &place)
 {
-    m_scenario->open(place.path);
-    m_scenario->seek(place.position);
-    m_linesAhead = place.linesAhead;
-    m_chapter = place.chapter;
-    m_file = place.file;
-    m_lineNumber = place.lineNumber;
-    m_lineText = place.lineText;
+    m_chapterRunner.resumeAt(place);
     // The stop was passed when the place was taken; it is not told again.
     m_state = State::Running;
     advance();
@@ -384,7 +272,7 @@ void ReadingEngine::resumeAt(const Place &place)
 void ReadingEngine::tellStopPassed()
 {
     for (ReadingObserver *observer : m_observers)
-        observer->stopPassed(m_lineNumber);
+        observer->stopPassed(m_chapterRunner.lineNumber());
 }
 
 void ReadingEngine::endFastForward()
@@ -401,7 +289,7 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
         // as read; the silent stops on the way to a line are not shown.
         if (m_services.readMarks)
             m_services.readMarks->markRead(*m_waitingMessage);
-        m_placeInChapter = ReadMarks::Place { m_lineNumber, *m_waitingMessage };
+        m_placeInChapter = ReadMarks::Place { m_chapterRunner.lineNumber(), *m_waitingMessage };
     }
     for (ReadingObserver *observer : m_observers)
         observer->stopped(m_lastStop);
@@ -410,22 +298,22 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
 void ReadingEngine::rememberPlace()
 {
     if (m_services.readMarks && m_placeInChapter)
-        m_services.readMarks->rememberPlace(m_chapter, *m_placeInChapter);
+        m_services.readMarks->rememberPlace(m_chapterRunner.chapter(), *m_placeInChapter);
 }
 
 ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
 {
     ReadingStop stop;
     stop.kind = kind;
-    stop.chapter = m_chapter;
-    stop.file = m_file;
-    stop.line = m_lineNumber;
-    stop.lineText = m_lineText;
+    stop.chapter = m_chapterRunner.chapter();
+    stop.file = m_chapterRunner.file();
+    stop.line = m_chapterRunner.lineNumber();
+    stop.lineText = m_chapterRunner.lineText();
     stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer->interval() : 0;
-    stop.balloonSlot = m_balloonSlot;
-    stop.speaker = m_speaker;
-    stop.lines = m_shownLines;
-    stop.writtenLines = m_writtenLines;
+    stop.balloonSlot = m_typewriter.balloonSlot();
+    stop.speaker = m_typewriter.speaker();
+    stop.lines = m_typewriter.shownLines();
+    stop.writtenLines = m_typewriter.writtenLines();
     return stop;
 }
 
@@ -434,7 +322,7 @@ void ReadingEngine::chapterEnd()
     // A chapter read to its end has no place to go back to.
     m_placeInChapter.reset();
     if (m_services.readMarks)
-        m_services.readMarks->forgetPlace(m_chapter);
+        m_services.readMarks->forgetPlace(m_chapterRunner.chapter());
     SettingsStore &store = *m_services.store;
     if (m_settings.currentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
@@ -500,7 +388,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         return false;
     case Kind::ClearScreen:
         m_frontEnd.stage.carryOut(command);
-        clearMessageText();
+        m_typewriter.clear();
         yieldToEvents();
         return false;
     case Kind::AskHeroName:
@@ -528,7 +416,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
 {
     const ScenarioCommand::Message &text = command.message();
     if (command.kind() == ScenarioCommand::Kind::WaitingMessage) {
-        m_waitingMessage = ReadMarks::keyOf(m_chapter, text.body());
+        m_waitingMessage = ReadMarks::keyOf(m_chapterRunner.chapter(), text.body());
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.
         if (m_skipping && m_skipKind == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
@@ -538,49 +426,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
                 setSkipping(false);
         }
     }
-    const int16_t slot = text.slot();
-    m_frontEnd.messages.showBalloon(message::balloonLeft(slot));
-    m_balloonSlot = slot;
-    m_speaker = message::withHeroName(text.speaker().toString(), m_settings.heroName);
-    m_frontEnd.messages.showSpeaker(m_speaker);
-    yieldToEvents();
-
-    // The speaker first, as message::typeOver expects, then the visible part
-    // of each line.
-    QStringList visible { m_speaker };
-    m_writtenLines.clear();
-    qsizetype i = 0;
-    for (const QStringView written : text.lines()) {
-        ++i;
-        const QString line = message::withHeroName(written.toString(), m_settings.heroName);
-        // The line's top and the cell's left are 16-bit numbers like every
-        // other in the program: a message of absurd length overflows.
-        const int y
-            = int16::multiply(message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
-        int16_t x = 0;
-        for (const QChar character : line) {
-            m_frontEnd.messages.typeCharacter(character, QPoint(x, y));
-            x = int16::add(x, message::kCellWidth);
-            // The speed is read anew at every character: the reader may
-            // change it in the settings dialog while a message types.
-            const int speed = m_settings.typingSpeed;
-            if (!message::typesWholeLines(speed) && !isFastForwarding() && !m_skipping) {
-                m_services.sleep(message::typingPauseMs(speed));
-                yieldToEvents();
-            }
-        }
-        if (message::typesWholeLines(m_settings.typingSpeed) && !m_skipping)
-            yieldToEvents();
-        if (i <= message::kVisibleLines)
-            visible << line.left(message::kVisibleCells);
-        if (i <= kWrittenLinesKept)
-            m_writtenLines << quotedPiece(line);
-    }
-    if (i > kWrittenLinesKept)
-        m_writtenLines << QStringLiteral("… [cut: %1 of %2 lines shown]").arg(kWrittenLinesKept).arg(i);
-    message::typeOver(m_shownLines, visible);
+    const QStringList visible = m_typewriter.type(text);
     // A reading that starts here has shown the message it lands on.
-    const bool landed = m_fastForwardKind == FastForward::StartReading && m_lineNumber >= m_fastForwardLastLine;
+    const bool landed
+        = m_fastForwardKind == FastForward::StartReading && m_chapterRunner.lineNumber() >= m_fastForwardLastLine;
     if (!isFastForwarding() || landed)
         tellMessageShown(command, visible);
     else if (m_witness)
@@ -590,10 +439,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
 ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, const QStringList &elements) const
 {
     ShownMessage shown;
-    shown.chapter = m_chapter;
-    shown.line = m_lineNumber;
+    shown.chapter = m_chapterRunner.chapter();
+    shown.line = m_chapterRunner.lineNumber();
     shown.waits = command.kind() == ScenarioCommand::Kind::WaitingMessage;
-    shown.balloonSlot = m_balloonSlot.value_or(0);
+    shown.balloonSlot = m_typewriter.balloonSlot().value_or(0);
     shown.speaker = elements.front();
     shown.lines = elements.mid(1);
     return shown;

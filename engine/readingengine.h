@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/chapterrunner.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingobserver.h"
 #include "engine/services.h"
+#include "engine/typewriter.h"
 #include "os/timersource.h"
 #include "settings/programstate.h"
 #include "settings/readmarks.h"
@@ -81,15 +83,7 @@ public:
     // last line carried out. Taken when a stop has just been passed
     // (ReadingObserver::stopPassed), it is all of the engine's own state
     // that the rest of the chapter depends on.
-    struct Place {
-        int16_t chapter { 0 };
-        QString path; // the chapter file as opened
-        QString file; // relative to the story folder
-        int lineNumber { 0 };
-        QString lineText;
-        ScenarioFile::Position position;
-        std::deque<ScenarioCommand> linesAhead;
-    };
+    using Place = ChapterPlace;
     Place place() const;
     // A return to a stop (FastForward::ReturnToStop) that starts from a
     // place taken earlier in the same chapter instead of the chapter's
@@ -157,22 +151,19 @@ private:
     void typeMessage(const ScenarioCommand &command);
     void playSound(const ScenarioCommand &command, SoundMode mode);
     void showChapterCaption();
-    void clearMessageText();
     void setAutoInterval();
     void armSkip();
     void skipTimeout();
     void endSkippingForDialog();
     ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
-    bool chapterHasMoreLines() const;
-    // The next line of the chapter, and its number in m_lineNumber.
-    ScenarioCommand nextLine();
     void lookAhead();
 
     ProgramState &m_programState;
     const Services &m_services;
     ReaderSettings &m_settings;
     ReaderFrontEnd m_frontEnd;
+    Typewriter m_typewriter;
     std::vector<ReadingObserver *> m_observers;
     State m_state { State::Starting };
     bool m_failed { false };
@@ -187,20 +178,7 @@ private:
     bool m_held { false };
     bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
 
-    std::unique_ptr<ScenarioFile> m_scenario;
-    // Lines read from the chapter file before their turn (lookAhead), the
-    // next one first; they follow the last line read from the file.
-    std::deque<ScenarioCommand> m_linesAhead;
-    // What the observers are told of the chapter being read and the last
-    // line read, and what the reader sees since the advance began.
-    int m_chapter { 0 };
-    QString m_file;
-    int m_lineNumber { 0 };
-    QString m_lineText;
-    std::optional<int> m_balloonSlot;
-    QString m_speaker;
-    QStringList m_shownLines;
-    QStringList m_writtenLines;
+    ChapterRunner m_chapterRunner;
     ReadingStop m_lastStop;
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
     FastForward m_fastForwardKind { FastForward::ReturnToStop };
