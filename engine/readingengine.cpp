@@ -4,6 +4,7 @@
 #include "engine/guard.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingtimers.h"
+#include "engine/skipandhold.h"
 #include "engine/typewriter.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
@@ -24,8 +25,8 @@ ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, Read
     , m_settings(state.settings)
     , m_frontEnd(std::move(frontEnd))
     , m_typewriter(
-          m_frontEnd.messages, services, m_settings, [this] { return isFastForwarding() || m_skipping; },
-          [this] { yieldToEvents(); })
+          m_frontEnd.messages, services, m_settings,
+          [this] { return isFastForwarding() || m_skipAndHold->isSkipping(); }, [this] { yieldToEvents(); })
 {
     TimerSource &timers = *services.timers;
     m_openingTimer = timers.makeTimer(
@@ -35,7 +36,15 @@ ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, Read
     m_autoAdvanceTimer
         = timers.makeTimer(readingtimers::kAutoAdvance, 0, [this] { eventRoutine([this] { advance(); }); });
     m_pauseTimer = timers.makeTimer(readingtimers::kPause, 0, [this] { eventRoutine([this] { advance(); }); });
-    m_skipTimer = timers.makeTimer(readingtimers::kSkip, kSkipGlimpseMs, [this] { skipTimeout(); });
+    m_skipAndHold = std::make_unique<SkipAndHold>(
+        timers, *m_autoAdvanceTimer, [this] { return waitingAt(); },
+        [this] {
+            // The pause would otherwise end a second time in the middle of
+            // what follows.
+            m_pauseTimer->setEnabled(false);
+            eventRoutine([this] { advance(); });
+        },
+        [this](bool skipping) { emit skippingChanged(skipping); });
 }
 
 ReadingEngine::~ReadingEngine()
@@ -53,7 +62,7 @@ void ReadingEngine::stopTimers()
     m_nextChapterTimer->setEnabled(false);
     m_autoAdvanceTimer->setEnabled(false);
     m_pauseTimer->setEnabled(false);
-    m_skipTimer->setEnabled(false);
+    m_skipAndHold->stop();
 }
 
 void ReadingEngine::removeObserver(ReadingObserver &observer)
@@ -91,7 +100,7 @@ void ReadingEngine::close()
 
 void ReadingEngine::continueReading()
 {
-    if (isWaitingForReader() && !m_held)
+    if (isWaitingForReader() && !m_skipAndHold->isHeld())
         eventRoutine([this] { advance(); });
 }
 
@@ -106,7 +115,7 @@ void ReadingEngine::openReaderSettings()
         const bool autoWasRunning = m_autoAdvanceTimer->isEnabled();
         if (autoWasRunning)
             m_autoAdvanceTimer->setEnabled(false);
-        endSkippingForDialog();
+        setSkipping(false);
         m_frontEnd.dialogs.openReaderSettings();
         throwIfClosed();
         setAutoInterval();
@@ -201,7 +210,7 @@ void ReadingEngine::advance()
         }
         lookAhead();
         stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
-        armSkip();
+        m_skipAndHold->arm();
         return;
     }
 }
@@ -338,7 +347,7 @@ void ReadingEngine::chapterEnd()
         return;
     }
     if (m_settings.currentChapter == chapters::kPrologue) {
-        endSkippingForDialog();
+        setSkipping(false);
         m_frontEnd.dialogs.openReaderSettings();
         throwIfClosed();
     }
@@ -395,7 +404,7 @@ bool ReadingEngine::executeLine(const ScenarioCommand &command)
         // Passed silently, the question keeps the name already given.
         if (isFastForwarding())
             return false;
-        endSkippingForDialog();
+        setSkipping(false);
         m_frontEnd.dialogs.askHeroName();
         throwIfClosed();
         return false;
@@ -419,10 +428,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         m_waitingMessage = ReadMarks::keyOf(m_chapterRunner.chapter(), text.body());
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.
-        if (m_skipping && m_skipKind == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
+        if (isSkipping() && skipKind() == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
             && !m_services.readMarks->isRead(*m_waitingMessage)) {
             emit unreadMessageReached();
-            if (m_skipKind == SkipKind::ReadMessages)
+            if (skipKind() == SkipKind::ReadMessages)
                 setSkipping(false);
         }
     }
@@ -461,7 +470,7 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
         return;
     // A sound that waits would hold a skipping reader up; it is heard while
     // reading goes on instead.
-    if (m_skipping)
+    if (isSkipping())
         mode = SoundMode::Async;
     const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.sound().file);
     if (m_services.sound)
@@ -473,63 +482,41 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 
 void ReadingEngine::setSkipping(bool skipping)
 {
-    if (skipping == m_skipping || m_state == State::Closed)
-        return;
-    m_skipping = skipping;
-    emit skippingChanged(skipping);
-    if (!skipping) {
-        m_skipTimer->setEnabled(false);
-        return;
-    }
-    armSkip();
-    if (m_skipTimer->isEnabled() && m_state == State::WaitingForReader)
-        m_skipTimer->setInterval(kSkipStartMs);
+    m_skipAndHold->setSkipping(skipping);
 }
 
-void ReadingEngine::endSkippingForDialog()
+bool ReadingEngine::isSkipping() const
 {
-    setSkipping(false);
+    return m_skipAndHold->isSkipping();
 }
 
-void ReadingEngine::armSkip()
+void ReadingEngine::setSkipKind(SkipKind kind)
 {
-    if (!m_skipping || m_held)
-        return;
-    // A waiting message stays long enough to be glimpsed; a pause ends with
-    // the next round of window messages, so that letting go of Ctrl is seen
-    // between any two stops.
-    if (m_state == State::WaitingForReader)
-        m_skipTimer->setInterval(kSkipGlimpseMs);
-    else if (m_state == State::TimedWait)
-        m_skipTimer->setInterval(1);
-    else
-        return;
-    m_skipTimer->setEnabled(true);
+    m_skipAndHold->setKind(kind);
 }
 
-void ReadingEngine::skipTimeout()
+ReadingEngine::SkipKind ReadingEngine::skipKind() const
 {
-    if (!m_skipping || m_held || (m_state != State::WaitingForReader && m_state != State::TimedWait))
-        return;
-    // The pause would otherwise end a second time in the middle of what follows.
-    m_pauseTimer->setEnabled(false);
-    eventRoutine([this] { advance(); });
+    return m_skipAndHold->kind();
 }
 
 void ReadingEngine::setHeld(bool held)
 {
-    if (held == m_held)
-        return;
-    m_held = held;
-    if (held) {
-        setSkipping(false);
-        m_autoHeld = m_autoAdvanceTimer->isEnabled();
-        m_autoAdvanceTimer->setEnabled(false);
-        return;
+    m_skipAndHold->setHeld(held);
+}
+
+SkipAndHold::Wait ReadingEngine::waitingAt() const
+{
+    switch (m_state) {
+    case State::WaitingForReader:
+        return SkipAndHold::Wait::Message;
+    case State::TimedWait:
+        return SkipAndHold::Wait::Pause;
+    case State::Closed:
+        return SkipAndHold::Wait::Closed;
+    default:
+        return SkipAndHold::Wait::Nothing;
     }
-    if (m_autoHeld && isWaitingForReader())
-        m_autoAdvanceTimer->setEnabled(true);
-    m_autoHeld = false;
 }
 
 void ReadingEngine::showChapterCaption()

@@ -4,6 +4,7 @@
 #include "engine/readerfrontend.h"
 #include "engine/readingobserver.h"
 #include "engine/services.h"
+#include "engine/skipandhold.h"
 #include "engine/typewriter.h"
 #include "os/timersource.h"
 #include "settings/programstate.h"
@@ -97,17 +98,14 @@ public:
     // once, a waiting message goes on after a short glimpse, a pause ends at
     // once and a sound that waits does not hold reading up. Dialogs still
     // come, and skipping ends at each of them.
-    static constexpr int kSkipGlimpseMs = 120;
-    // Skipping that begins while a message waits leaves it a little longer
-    // first, so that Ctrl+C can still copy it.
-    static constexpr int kSkipStartMs = 400;
+    // Skipping itself is SkipAndHold's.
+    static constexpr int kSkipGlimpseMs = SkipAndHold::kGlimpseMs;
+    static constexpr int kSkipStartMs = SkipAndHold::kStartMs;
     void setSkipping(bool skipping);
-    bool isSkipping() const { return m_skipping; }
-    // What skipping passes: messages already read, ending at the first
-    // unread one (skipping then ends), or every message.
-    enum class SkipKind { ReadMessages, Everything };
-    void setSkipKind(SkipKind kind) { m_skipKind = kind; }
-    SkipKind skipKind() const { return m_skipKind; }
+    bool isSkipping() const;
+    using SkipKind = SkipAndHold::Kind;
+    void setSkipKind(SkipKind kind);
+    SkipKind skipKind() const;
 
     // Held while the reader looks at something over the reading (the text
     // history): no timer of the reading fires and the reader's word is not
@@ -152,9 +150,7 @@ private:
     void playSound(const ScenarioCommand &command, SoundMode mode);
     void showChapterCaption();
     void setAutoInterval();
-    void armSkip();
-    void skipTimeout();
-    void endSkippingForDialog();
+    SkipAndHold::Wait waitingAt() const;
     ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
     void lookAhead();
@@ -172,11 +168,7 @@ private:
     std::unique_ptr<Timer> m_nextChapterTimer;
     std::unique_ptr<Timer> m_autoAdvanceTimer;
     std::unique_ptr<Timer> m_pauseTimer;
-    std::unique_ptr<Timer> m_skipTimer;
-    bool m_skipping { false };
-    SkipKind m_skipKind { SkipKind::ReadMessages };
-    bool m_held { false };
-    bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
+    std::unique_ptr<SkipAndHold> m_skipAndHold;
 
     ChapterRunner m_chapterRunner;
     ReadingStop m_lastStop;
