@@ -1,6 +1,7 @@
 #include "engine/readingengine.h"
 
 #include "engine/chapterrunner.h"
+#include "engine/commandinterpreter.h"
 #include "engine/guard.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingtimers.h"
@@ -10,23 +11,20 @@
 #include "settings/settingsstore.h"
 #include "story/chapters.h"
 #include "story/int16.h"
-#include "story/messagetext.h"
 #include "story/runtimeerror.h"
 #include "story/scenariocommand.h"
-#include "story/scenariofile.h"
 #include "story/storypath.h"
 
 #include <algorithm>
-#include <QDir>
 
 ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd frontEnd)
-    : m_programState(state)
-    , m_services(services)
+    : m_services(services)
     , m_settings(state.settings)
     , m_frontEnd(std::move(frontEnd))
     , m_typewriter(
           m_frontEnd.messages, services, m_settings,
           [this] { return isFastForwarding() || m_skipAndHold->isSkipping(); }, [this] { yieldToEvents(); })
+    , m_commands(m_frontEnd.stage, m_frontEnd.messages, m_typewriter, m_settings, *this)
 {
     TimerSource &timers = *services.timers;
     m_openingTimer = timers.makeTimer(
@@ -361,64 +359,31 @@ void ReadingEngine::chapterEnd()
 
 bool ReadingEngine::executeLine(const ScenarioCommand &command)
 {
-    using Kind = ScenarioCommand::Kind;
-    switch (command.kind()) {
-    case Kind::Pause:
-        if (!command.stopsReading())
-            return false;
-        m_pauseTimer->setInterval(command.pause().milliseconds);
-        m_pauseTimer->setEnabled(true);
-        m_state = State::TimedWait;
-        return true;
-    case Kind::SoundAndWait:
-        playSound(command, SoundMode::Sync);
-        return false;
-    case Kind::Sound:
-        playSound(command, SoundMode::Async);
-        return false;
-    case Kind::Background:
-    case Kind::EventPicture:
-    case Kind::CharacterTable:
-        m_frontEnd.stage.carryOut(command);
-        return false;
-    case Kind::Character:
-        m_frontEnd.stage.carryOut(command);
-        yieldToEvents();
-        return false;
-    case Kind::WaitingMessage:
-        typeMessage(command);
-        m_frontEnd.messages.showNextMark(true);
-        if (m_settings.advanceMode == 1)
-            m_autoAdvanceTimer->setEnabled(true);
-        m_state = State::WaitingForReader;
-        return command.stopsReading();
-    case Kind::Message:
-        typeMessage(command);
-        return false;
-    case Kind::ClearScreen:
-        m_frontEnd.stage.carryOut(command);
-        m_typewriter.clear();
-        yieldToEvents();
-        return false;
-    case Kind::AskHeroName:
-        // Passed silently, the question keeps the name already given.
-        if (isFastForwarding())
-            return false;
-        setSkipping(false);
-        m_frontEnd.dialogs.askHeroName();
-        throwIfClosed();
-        return false;
-    case Kind::ChapterCaption:
-        showChapterCaption();
-        yieldToEvents();
-        return false;
-    case Kind::HideChapterCaption:
-        m_frontEnd.messages.hideChapterCaption();
-        return false;
-    case Kind::Nothing:
-        return false;
-    }
-    return false;
+    return m_commands.carryOut(command);
+}
+
+void ReadingEngine::waitFor(int milliseconds)
+{
+    m_pauseTimer->setInterval(milliseconds);
+    m_pauseTimer->setEnabled(true);
+    m_state = State::TimedWait;
+}
+
+void ReadingEngine::waitForReader()
+{
+    if (m_settings.advanceMode == 1)
+        m_autoAdvanceTimer->setEnabled(true);
+    m_state = State::WaitingForReader;
+}
+
+void ReadingEngine::askHeroName()
+{
+    // Passed silently, the question keeps the name already given.
+    if (isFastForwarding())
+        return;
+    setSkipping(false);
+    m_frontEnd.dialogs.askHeroName();
+    throwIfClosed();
 }
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
@@ -517,11 +482,6 @@ SkipAndHold::Wait ReadingEngine::waitingAt() const
     default:
         return SkipAndHold::Wait::Nothing;
     }
-}
-
-void ReadingEngine::showChapterCaption()
-{
-    m_frontEnd.messages.showChapterCaption(chapters::caption(m_settings.currentChapter));
 }
 
 const char *stopKindName(ReadingStop::Kind kind)

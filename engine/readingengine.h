@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/chapterrunner.h"
+#include "engine/commandinterpreter.h"
 #include "engine/readerfrontend.h"
 #include "engine/readingobserver.h"
 #include "engine/services.h"
@@ -20,8 +21,12 @@
 // current chapter, carries out its lines until one says stop, and resumes on
 // the reader's word or its timers. It draws nothing itself: everything the
 // reader sees goes through its front end, and every line carried out and
-// every stop is told to its observers.
-class ReadingEngine : public QObject {
+// every stop is told to its observers. Its jobs are its parts': the chapter
+// runner reads the file, the command interpreter says what each line does,
+// the typewriter types the messages, and SkipAndHold skips and holds; the
+// engine keeps the timers, the stops, the fast-forward and the chapter-end
+// rules.
+class ReadingEngine : public QObject, private CommandInterpreter::Reading {
     Q_OBJECT
 public:
     // The reading's conditions, one at a time.
@@ -135,7 +140,7 @@ private:
     // Runs an event routine: reports a run-time error, and ends quietly when
     // the reading was closed in the middle of the routine.
     template <typename Work> void eventRoutine(Work &&work);
-    void yieldToEvents();
+    void yieldToEvents() override;
     void throwIfClosed() const;
     void stopTimers();
     void chapterEnd();
@@ -146,20 +151,23 @@ private:
     void stop(ReadingStop::Kind kind);
     ReadingStop stopHere(ReadingStop::Kind kind) const;
     void rememberPlace();
-    void typeMessage(const ScenarioCommand &command);
-    void playSound(const ScenarioCommand &command, SoundMode mode);
-    void showChapterCaption();
+    // What the commands ask of the reading.
+    void waitFor(int milliseconds) override;
+    void waitForReader() override;
+    void playSound(const ScenarioCommand &command, SoundMode mode) override;
+    void typeMessage(const ScenarioCommand &command) override;
+    void askHeroName() override;
     void setAutoInterval();
     SkipAndHold::Wait waitingAt() const;
     ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
     void lookAhead();
 
-    ProgramState &m_programState;
     const Services &m_services;
     ReaderSettings &m_settings;
     ReaderFrontEnd m_frontEnd;
     Typewriter m_typewriter;
+    CommandInterpreter m_commands;
     std::vector<ReadingObserver *> m_observers;
     State m_state { State::Starting };
     bool m_failed { false };
