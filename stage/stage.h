@@ -57,6 +57,9 @@ public:
     // pictures, and fails, as it would have (PictureLookahead). Only a stage
     // with the plain file loader decodes ahead.
     void prepareFor(const std::deque<ScenarioCommand> &comingLines) override;
+    // Off, the stage decodes nothing ahead: a reading that goes on from every
+    // stop at once gains nothing by it.
+    void setDecodingAhead(bool decoding) { m_decodingAhead = decoding; }
 
     Surface &main();
     Surface &back() { return m_back; }
@@ -128,6 +131,7 @@ private:
     PictureCache m_rebuildPictures;
     void dropPendingColumns();
     bool m_compositionDeferred { false };
+    bool m_decodingAhead { true };
     PendingColumns m_pendingColumns;
 };
 

@@ -6,6 +6,7 @@
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
+#include "stage/stage.h"
 #include "story/chapters.h"
 #include "story/scenariocommand.h"
 #include "tools/storyboard/contactsheet.h"
@@ -61,6 +62,9 @@ public:
         // name question with the name asked for, the reader settings closed
         // unchanged.
         m_window = std::make_unique<ReadingWindow>(m_tool.program, nullptr, &m_dialogs);
+        // The run goes on from every stop at once, and the encoders keep
+        // every core busy: decoding ahead would only compete with them.
+        m_window->stage().setDecodingAhead(false);
         m_window->engine().addObserver(*this);
         // Nothing reads the history back; kept, it would grow with the story.
         m_window->comforts().keepNoHistory();
