@@ -25,15 +25,13 @@ std::vector<PictureFile> pictureFilesOf(const ScenarioCommand &command)
         const ScenarioCommand::Background &background = command.background();
         if (background.fill != ScenarioCommand::Background::Fill::Picture)
             return {};
-        return { { imageFile(QStringLiteral("back") + int16::twoDigits(background.number)),
-            PictureFile::Use::Background, false } };
+        return { { backgroundFile(background.number), PictureFile::Use::Background, false } };
     }
     case Kind::EventPicture: {
         const ScenarioCommand::EventPicture &picture = command.eventPicture();
         if (picture.number == 0)
             return {};
-        return { { imageFile(QStringLiteral("ribent") + int16::twoDigits(picture.number)),
-            PictureFile::Use::EventPicture, picture.keyed } };
+        return { { eventPictureFile(picture.number), PictureFile::Use::EventPicture, picture.keyed } };
     }
     case Kind::CharacterTable: {
         const std::vector<int16_t> &ids = command.characterTable().ids;
@@ -41,12 +39,27 @@ std::vector<PictureFile> pictureFilesOf(const ScenarioCommand &command)
         std::vector<PictureFile> files;
         files.reserve(count);
         for (size_t i = 0; i < count; ++i)
-            files.push_back({ imageFile(characterImageName(ids[i])), PictureFile::Use::Character, true });
+            files.push_back({ characterFile(ids[i]), PictureFile::Use::Character, true });
         return files;
     }
     default:
         return {};
     }
+}
+
+QString backgroundFile(int n)
+{
+    return imageFile(QStringLiteral("back") + int16::twoDigits(n));
+}
+
+QString eventPictureFile(int n)
+{
+    return imageFile(QStringLiteral("ribent") + int16::twoDigits(n));
+}
+
+QString characterFile(int16_t id)
+{
+    return imageFile(characterImageName(id));
 }
 
 QString characterImageName(int16_t id)

@@ -31,6 +31,12 @@ struct PictureFile {
 // looks at them.
 std::vector<PictureFile> pictureFilesOf(const ScenarioCommand &command);
 
+// The files of background n, event picture n and character id's picture,
+// named inside the story folder: "img/back07", "img/ribent05", "img/oa05".
+QString backgroundFile(int n);
+QString eventPictureFile(int n);
+QString characterFile(int16_t id);
+
 // The file name of a character's picture: "ed", "oa", "lu" or "oh" by the
 // id's range, then its offset into the range with at least two digits.
 QString characterImageName(int16_t id);

@@ -71,7 +71,7 @@ ScenarioCommand ScenarioCommand::parse(QString line)
     try {
         command.m_payload = command.parsePayload();
     } catch (const RuntimeError &fault) {
-        command.m_fault = fault;
+        command.m_fault = std::make_shared<const RuntimeError>(fault);
     }
     return command;
 }
@@ -109,7 +109,7 @@ ScenarioCommand::Payload ScenarioCommand::parsePayload() const
         try {
             message.m_slot = numberOf(argument.left(1));
         } catch (const RuntimeError &fault) {
-            message.m_slotFault = fault;
+            message.m_slotFault = std::make_shared<const RuntimeError>(fault);
         }
         message.m_bodyStart = 2 + std::min<qsizetype>(2, argument.size());
         const QStringView body = message.body();
@@ -131,7 +131,7 @@ ScenarioCommand::Payload ScenarioCommand::parsePayload() const
             try {
                 table.ids.push_back(int16::absolute(numberOf(item)));
             } catch (const RuntimeError &fault) {
-                table.idFault = fault;
+                table.idFault = std::make_shared<const RuntimeError>(fault);
                 break;
             }
         }

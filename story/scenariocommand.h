@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <QString>
 #include <QStringView>
@@ -37,6 +38,10 @@ public:
         ChapterCaption, // D
         HideChapterCaption, // E
     };
+
+    // A fault kept for later; shared, since commands are copied into the
+    // lines read ahead and the places kept for going back.
+    using Fault = std::shared_ptr<const RuntimeError>;
 
     // The kind a line starting with the key has; Nothing for a character
     // that is no command key.
@@ -126,7 +131,7 @@ public:
         qsizetype m_bodyStart { 0 };
         qsizetype m_speakerLength { 0 };
         std::optional<int16_t> m_slot;
-        std::optional<RuntimeError> m_slotFault;
+        Fault m_slotFault;
     };
 
     struct CharacterTable {
@@ -137,7 +142,7 @@ public:
         // 16-bit number.
         std::vector<int16_t> ids;
         // That first item's fault, raised when the table reads it.
-        std::optional<RuntimeError> idFault;
+        Fault idFault;
         // The id of a slot from 0 to lastSlot: the item's fault for the
         // first that is no id.
         int16_t idAt(size_t slot) const;
@@ -164,7 +169,7 @@ public:
 
     // The fault the line raises as soon as it is carried out, if any (not
     // the faults of a message's parts or of a list's items, which come later).
-    const std::optional<RuntimeError> &fault() const { return m_fault; }
+    const RuntimeError *fault() const { return m_fault.get(); }
 
     // Whether carrying the command out stops reading until the reader or a
     // timer goes on: a waiting message, or a pause of some length. A pause
@@ -190,5 +195,5 @@ private:
     Kind m_kind { Kind::Nothing };
     QString m_line;
     Payload m_payload;
-    std::optional<RuntimeError> m_fault;
+    Fault m_fault;
 };

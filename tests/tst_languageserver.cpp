@@ -28,6 +28,7 @@ private slots:
     void unsavedTextOfAnotherChapter();
     void showInReader();
     void brokenMessages();
+    void messagesThatFault();
 
 private:
     TestProgram *m_test { nullptr };
@@ -390,6 +391,41 @@ void TestLanguageServer::brokenMessages()
     client.notify("exit", {});
     QVERIFY(client.process().waitForFinished(30000));
     QCOMPARE(client.process().exitCode(), 1);
+}
+
+// Message lines that end the reader with a fault are still shown as far as
+// they go, and the server answers on.
+void TestLanguageServer::messagesThatFault()
+{
+    const QString uri = QUrl::fromLocalFile(m_test->storyPath() + QStringLiteral("/dat/r01")).toString();
+    Client client;
+    client.request("initialize", { { "capabilities", QJsonObject() } });
+    client.notify("initialized", {});
+    open(client, uri, QStringLiteral("8,x,ソラ,はい\n8\n9,1\n9,"));
+    client.diagnosticsFor(uri);
+    const auto hover = [&](int line) {
+        return client.request("textDocument/hover", at(uri, line, 0))
+            .value("result")
+            .toObject()
+            .value("contents")
+            .toObject()
+            .value("value")
+            .toString();
+    };
+    QVERIFY2(hover(0).contains("**ソラ**") && hover(0).contains("はい"), qPrintable(hover(0)));
+    for (int line = 1; line <= 3; ++line)
+        QVERIFY2(hover(line).startsWith(QStringLiteral("`%1`: ").arg(QChar(line == 1 ? u'8' : u'9')))
+                && !hover(line).contains("**"),
+            qPrintable(hover(line)));
+    const QJsonArray symbols
+        = client.request("textDocument/documentSymbol", textDocument(uri)).value("result").toArray();
+    QCOMPARE(symbols.size(), 1);
+    QCOMPARE(symbols[0].toObject().value("name").toString(), QStringLiteral("ソラ"));
+
+    QVERIFY(client.request("shutdown").value("result").isNull());
+    client.notify("exit", {});
+    QVERIFY(client.process().waitForFinished(30000));
+    QCOMPARE(client.process().exitCode(), 0);
 }
 
 QTEST_MAIN(TestLanguageServer)

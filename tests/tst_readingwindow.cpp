@@ -96,42 +96,47 @@ void TestReadingWindow::dispatch_data()
     QTest::addColumn<int>("soundUse");
     QTest::addColumn<bool>("stops");
     QTest::addColumn<std::optional<ErrorKind>>("error");
+    // The pause's length in milliseconds; 0 for a line that is no pause.
+    QTest::addColumn<int>("pauseMs");
 
     const std::optional<ErrorKind> none;
-    QTest::newRow("pause 3") << "0,3" << 1 << true << none;
-    QTest::newRow("pause 32") << "0,32" << 1 << true << none;
-    QTest::newRow("pause 33 overflows") << "0,33" << 1 << false << std::optional(ErrorKind::Overflow);
-    QTest::newRow("pause -33 overflows") << "0,-33" << 1 << false << std::optional(ErrorKind::Overflow);
-    QTest::newRow("pause without argument") << "0," << 1 << false << std::optional(ErrorKind::TypeMismatch);
-    QTest::newRow("pause key alone") << "0" << 1 << false << std::optional(ErrorKind::InvalidCall);
-    QTest::newRow("pause of text") << "0,abc" << 1 << false << std::optional(ErrorKind::TypeMismatch);
-    QTest::newRow("sound key alone, sound off") << "1" << 0 << false << none;
-    QTest::newRow("sound key alone, sound on") << "1" << 1 << false << std::optional(ErrorKind::InvalidCall);
-    QTest::newRow("async sound key alone, sound off") << "2" << 0 << false << none;
-    QTest::newRow("background key alone") << "3" << 1 << false << std::optional(ErrorKind::InvalidCall);
-    QTest::newRow("background separator only") << "3," << 1 << false << std::optional(ErrorKind::TypeMismatch);
-    QTest::newRow("background black") << "3,-1" << 1 << false << none;
-    QTest::newRow("background overflow") << "3,40000" << 1 << false << std::optional(ErrorKind::Overflow);
-    QTest::newRow("event picture -32768") << "4,-32768" << 1 << false << std::optional(ErrorKind::Overflow);
-    QTest::newRow("character -32768") << "5,-32768" << 1 << false << std::optional(ErrorKind::Overflow);
-    QTest::newRow("character clear") << "7,0" << 1 << false << none;
-    QTest::newRow("lower-case a") << "a" << 1 << false << none;
-    QTest::newRow("blank before 8") << " 8,1,x,y" << 1 << false << none;
-    QTest::newRow("Z") << "Z,whatever" << 1 << false << none;
-    QTest::newRow("empty line") << "" << 1 << false << none;
-    QTest::newRow("A alone") << "A" << 1 << false << none;
-    QTest::newRow("D alone") << "D" << 1 << false << none;
-    QTest::newRow("E alone") << "E" << 1 << false << none;
-    QTest::newRow("waiting message") << "8,1,name,line" << 1 << true << none;
-    QTest::newRow("message") << "9,1,name,line" << 1 << false << none;
-    QTest::newRow("message key alone") << "8" << 1 << false << std::optional(ErrorKind::InvalidCall);
-    QTest::newRow("message without digit") << "9,x,name,line" << 1 << false << std::optional(ErrorKind::TypeMismatch);
-    QTest::newRow("message of one character") << "9,1" << 1 << false << std::optional(ErrorKind::SubscriptOutOfRange);
-    QTest::newRow("message of two characters") << "9,1," << 1 << false << std::optional(ErrorKind::SubscriptOutOfRange);
-    QTest::newRow("message of slot and name") << "9,1,name" << 1 << false << none;
-    QTest::newRow("character list key alone") << "B" << 1 << false << std::optional(ErrorKind::InvalidCall);
-    QTest::newRow("empty character list") << "B," << 1 << false << none;
-    QTest::newRow("character list of text") << "B,x" << 1 << false << std::optional(ErrorKind::TypeMismatch);
+    QTest::newRow("pause 3") << "0,3" << 1 << true << none << 3000;
+    QTest::newRow("pause 32") << "0,32" << 1 << true << none << 32000;
+    QTest::newRow("pause 33 overflows") << "0,33" << 1 << false << std::optional(ErrorKind::Overflow) << 0;
+    QTest::newRow("pause -33 overflows") << "0,-33" << 1 << false << std::optional(ErrorKind::Overflow) << 0;
+    QTest::newRow("pause without argument") << "0," << 1 << false << std::optional(ErrorKind::TypeMismatch) << 0;
+    QTest::newRow("pause key alone") << "0" << 1 << false << std::optional(ErrorKind::InvalidCall) << 0;
+    QTest::newRow("pause of text") << "0,abc" << 1 << false << std::optional(ErrorKind::TypeMismatch) << 0;
+    QTest::newRow("sound key alone, sound off") << "1" << 0 << false << none << 0;
+    QTest::newRow("sound key alone, sound on") << "1" << 1 << false << std::optional(ErrorKind::InvalidCall) << 0;
+    QTest::newRow("async sound key alone, sound off") << "2" << 0 << false << none << 0;
+    QTest::newRow("background key alone") << "3" << 1 << false << std::optional(ErrorKind::InvalidCall) << 0;
+    QTest::newRow("background separator only") << "3," << 1 << false << std::optional(ErrorKind::TypeMismatch) << 0;
+    QTest::newRow("background black") << "3,-1" << 1 << false << none << 0;
+    QTest::newRow("background overflow") << "3,40000" << 1 << false << std::optional(ErrorKind::Overflow) << 0;
+    QTest::newRow("event picture -32768") << "4,-32768" << 1 << false << std::optional(ErrorKind::Overflow) << 0;
+    QTest::newRow("character -32768") << "5,-32768" << 1 << false << std::optional(ErrorKind::Overflow) << 0;
+    QTest::newRow("character clear") << "7,0" << 1 << false << none << 0;
+    QTest::newRow("lower-case a") << "a" << 1 << false << none << 0;
+    QTest::newRow("blank before 8") << " 8,1,x,y" << 1 << false << none << 0;
+    QTest::newRow("Z") << "Z,whatever" << 1 << false << none << 0;
+    QTest::newRow("empty line") << "" << 1 << false << none << 0;
+    QTest::newRow("A alone") << "A" << 1 << false << none << 0;
+    QTest::newRow("D alone") << "D" << 1 << false << none << 0;
+    QTest::newRow("E alone") << "E" << 1 << false << none << 0;
+    QTest::newRow("waiting message") << "8,1,name,line" << 1 << true << none << 0;
+    QTest::newRow("message") << "9,1,name,line" << 1 << false << none << 0;
+    QTest::newRow("message key alone") << "8" << 1 << false << std::optional(ErrorKind::InvalidCall) << 0;
+    QTest::newRow("message without digit")
+        << "9,x,name,line" << 1 << false << std::optional(ErrorKind::TypeMismatch) << 0;
+    QTest::newRow("message of one character")
+        << "9,1" << 1 << false << std::optional(ErrorKind::SubscriptOutOfRange) << 0;
+    QTest::newRow("message of two characters")
+        << "9,1," << 1 << false << std::optional(ErrorKind::SubscriptOutOfRange) << 0;
+    QTest::newRow("message of slot and name") << "9,1,name" << 1 << false << none << 0;
+    QTest::newRow("character list key alone") << "B" << 1 << false << std::optional(ErrorKind::InvalidCall) << 0;
+    QTest::newRow("empty character list") << "B," << 1 << false << none << 0;
+    QTest::newRow("character list of text") << "B,x" << 1 << false << std::optional(ErrorKind::TypeMismatch) << 0;
 }
 
 void TestReadingWindow::dispatch()
@@ -140,6 +145,7 @@ void TestReadingWindow::dispatch()
     QFETCH(int, soundUse);
     QFETCH(bool, stops);
     QFETCH(std::optional<ErrorKind>, error);
+    QFETCH(int, pauseMs);
 
     m_test->settings().soundEffects = static_cast<int16_t>(soundUse);
     m_form->load();
@@ -154,14 +160,13 @@ void TestReadingWindow::dispatch()
         return;
     }
     QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(line)), stops);
-    const bool waits = line.startsWith(u'8');
+    const bool waits = stops && pauseMs == 0;
     QCOMPARE(!m_form->messageWindow().nextMark().isHidden(), waits);
     QCOMPARE(m_form->keyPreview(), waits);
     QCOMPARE(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled(), false);
-    if (line.startsWith(u'0')) {
-        QVERIFY(m_test->timers.timer(readingtimers::kPause).isEnabled());
-        QCOMPARE(m_test->timers.timer(readingtimers::kPause).interval(), line.mid(2).toInt() * 1000);
-    }
+    QCOMPARE(m_test->timers.timer(readingtimers::kPause).isEnabled(), pauseMs > 0);
+    if (pauseMs > 0)
+        QCOMPARE(m_test->timers.timer(readingtimers::kPause).interval(), pauseMs);
     QVERIFY(m_test->sound.played.empty());
 }
 

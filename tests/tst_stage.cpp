@@ -102,31 +102,13 @@ struct StageFixture {
     ProgramState &programState() { return program.program.programState; }
     QRgb stageAt(int x, int y) { return stage.main().image().pixel(x, y); }
 
-    // Runs scenario lines in order; the key picks the command.
+    // Runs scenario lines of stage commands in order.
     void run(const QStringList &lines)
     {
         for (const QString &line : lines) {
-            switch (line.at(0).unicode()) {
-            case u'A':
-                stage.clearToBlack();
-                break;
-            case u'3':
-                stage.background(ScenarioCommand::parse(line));
-                break;
-            case u'4':
-                stage.eventPicture(ScenarioCommand::parse(line));
-                break;
-            case u'5':
-            case u'6':
-            case u'7':
-                stage.character(ScenarioCommand::parse(line));
-                break;
-            case u'B':
-                stage.characterTable(ScenarioCommand::parse(line));
-                break;
-            default:
-                QFAIL("not a stage command");
-            }
+            const ScenarioCommand command = ScenarioCommand::parse(line);
+            QVERIFY2(command.drawsOnStage(), qPrintable(line));
+            stage.carryOut(command);
         }
     }
 
@@ -174,6 +156,8 @@ private slots:
     void ownLoaderStaysOnItsThread();
     void loadingOnlyFailsAlike_data();
     void loadingOnlyFailsAlike();
+    void picturesReadByACommand_data();
+    void picturesReadByACommand();
 
 private:
     std::unique_ptr<StageFixture> f;
@@ -586,6 +570,72 @@ void TestStage::loadingOnlyFailsAlike()
         QCOMPARE(loading.back().picture().image(), f->stage.back().picture().image());
         QCOMPARE(loading.view().picture().image(), f->stage.view().picture().image());
     }
+}
+
+void TestStage::picturesReadByACommand_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("files");
+
+    const auto row
+        = [](const char *name, const QString &line, const QStringList &files) { QTest::newRow(name) << line << files; };
+    row("background", QStringLiteral("3,7"), { QStringLiteral("img/back07 background") });
+    row("background of three digits", QStringLiteral("3,123"), { QStringLiteral("img/back123 background") });
+    row("negative background", QStringLiteral("3,-2"), { QStringLiteral("img/back-02 background") });
+    row("missing background", QStringLiteral("3,8"), { QStringLiteral("img/back08 background") });
+    row("black stage", QStringLiteral("3,-1"), {});
+    row("white stage", QStringLiteral("3,0"), {});
+    row("background of text", QStringLiteral("3,x"), {});
+    row("event picture", QStringLiteral("4,5"), { QStringLiteral("img/ribent05 event") });
+    row("keyed event picture", QStringLiteral("4,-5"), { QStringLiteral("img/ribent05 event keyed") });
+    row("background again", QStringLiteral("4,0"), {});
+    row("event picture -32768", QStringLiteral("4,-32768"), {});
+    // A character takes its picture from the table, not from a file.
+    row("character", QStringLiteral("5,12"), {});
+    row("clear", QStringLiteral("A"), {});
+    row("character table", QStringLiteral("B,12,-3,45,120"),
+        { QStringLiteral("img/ed12 character keyed"), QStringLiteral("img/ed03 character keyed"),
+            QStringLiteral("img/oa05 character keyed"), QStringLiteral("img/lu20 character keyed") });
+    row("table up to a bad id", QStringLiteral("B,3,x,12"), { QStringLiteral("img/ed03 character keyed") });
+    row("empty table", QStringLiteral("B,"), {});
+    QStringList full;
+    for (int i = 0; i < 21; ++i)
+        full << QStringLiteral("img/ed01 character keyed");
+    row("table up to its last slot", QStringLiteral("B,1") + QStringLiteral(",1").repeated(23), full);
+}
+
+// The files that pictureFilesOf names are the ones the stage reads, one by
+// one in the same order, for the look-ahead and the checker to rely on.
+void TestStage::picturesReadByACommand()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, files);
+    const ScenarioCommand command = ScenarioCommand::parse(line);
+
+    QStringList named;
+    for (const PictureFile &file : pictureFilesOf(command)) {
+        static const char *const uses[] = { "background", "event", "character" };
+        named << file.path + u' ' + QLatin1String(uses[int(file.use)])
+                + (file.keyed ? QStringLiteral(" keyed") : QString());
+    }
+    QCOMPARE(named, files);
+
+    QStringList read;
+    UnshownSurface frame(QSize(Stage::kWidth, Stage::kHeight), Qt::black);
+    const QDir story(f->program.storyPath());
+    Stage stage(f->programState(), f->effect, story.path(), frame, Stage::Drawing::Composed,
+        [&read, &story](const QString &path) {
+            read << story.relativeFilePath(path);
+            return loadPictureFile(path);
+        });
+    try {
+        stage.carryOut(command);
+    } catch (const RuntimeError &) {
+        // A picture missing or past the table: what was read is what counts.
+    }
+    for (QString &file : named)
+        file = file.section(u' ', 0, 0);
+    QCOMPARE(read, named);
 }
 
 QTEST_MAIN(TestStage)

@@ -2,6 +2,7 @@
 
 #include "story/messagetext.h"
 #include "story/runtimeerror.h"
+#include "story/scenariocommand.h"
 
 #include <array>
 #include <QJsonDocument>
@@ -61,22 +62,31 @@ QString errorCode(ErrorKind kind)
     return QStringLiteral("error");
 }
 
-// The message lines' places in a chapter line "8,s,speaker,line,...": the
-// n-th (1-based) element after the speaker, found by the same ASCII commas
-// that split it for the typewriter.
+// Where the n-th (1-based) line after the speaker of a message stands in its
+// chapter line "8,s,speaker,line,...", split as the typewriter splits it;
+// the speaker's place for 0, the line's end for a line it does not have.
 Span messageLine(const QString &lineText, int n)
 {
-    // The key, the skipped character, the slot and its comma come first.
-    constexpr int kBodyStart = 4;
-    int start = kBodyStart;
-    for (int element = 0; element < n; ++element) {
-        const qsizetype comma = lineText.indexOf(u',', start);
-        if (comma < 0)
-            return { int(lineText.size()), int(lineText.size()) };
-        start = int(comma) + 1;
+    const Span end { int(lineText.size()), int(lineText.size()) };
+    const ScenarioCommand command = ScenarioCommand::parse(lineText);
+    const ScenarioCommand::Kind kind = command.kind();
+    if (command.fault() || (kind != ScenarioCommand::Kind::WaitingMessage && kind != ScenarioCommand::Kind::Message))
+        return end;
+    const ScenarioCommand::Message &message = command.message();
+    // The pieces are views into the body, which runs to the line's end.
+    const QStringView body = message.body();
+    const auto spanOf = [&](QStringView piece) {
+        const int start = int(lineText.size() - body.size() + (piece.constData() - body.constData()));
+        return Span { start, start + int(piece.size()) };
+    };
+    if (n == 0)
+        return body.isEmpty() ? end : spanOf(message.speaker());
+    int element = 0;
+    for (const QStringView line : message.lines()) {
+        if (++element == n)
+            return spanOf(line);
     }
-    const qsizetype comma = lineText.indexOf(u',', start);
-    return { start, comma < 0 ? int(lineText.size()) : int(comma) };
+    return end;
 }
 
 int numberAfter(const QString &message, const QString &words)

@@ -3,7 +3,6 @@
 #include "media/wavfile.h"
 #include "settings/programstate.h"
 #include "stage/picturefiles.h"
-#include "story/int16.h"
 #include "story/messagetext.h"
 #include "story/scenariocommand.h"
 #include "story/storypath.h"
@@ -57,14 +56,14 @@ QString pictureOf(QChar key, const QString &item)
     const int16_t id = int16_t(std::abs(n));
     switch (key.toLatin1()) {
     case '3':
-        return n > 0 ? QStringLiteral("img/back") + int16::twoDigits(n) : QString();
+        return n > 0 ? backgroundFile(n) : QString();
     case '4':
-        return id != 0 ? QStringLiteral("img/ribent") + int16::twoDigits(id) : QString();
+        return id != 0 ? eventPictureFile(id) : QString();
     case '5':
     case '6':
     case '7':
     case 'B':
-        return id != 0 ? QStringLiteral("img/") + characterImageName(id) : QString();
+        return id != 0 ? characterFile(id) : QString();
     default:
         return {};
     }
@@ -140,10 +139,12 @@ QString describeFile(const QString &storyFolder, const QString &relative)
 // put in, as the reader splits them; none for a line that holds no message.
 QStringList messageElements(const QString &line)
 {
+    using Kind = ScenarioCommand::Kind;
+    const Kind kind = line.isEmpty() ? Kind::Nothing : ScenarioCommand::kindOfKey(line.front());
+    if (kind != Kind::WaitingMessage && kind != Kind::Message)
+        return {};
     const ScenarioCommand command = ScenarioCommand::parse(line);
-    if (command.fault()
-        || (command.kind() != ScenarioCommand::Kind::WaitingMessage
-            && command.kind() != ScenarioCommand::Kind::Message))
+    if (command.fault())
         return {};
     const ScenarioCommand::Message &message = command.message();
     if (message.body().isEmpty())
@@ -282,8 +283,6 @@ std::vector<MessageEntry> messages(const QString &chapterText)
     const QStringList lines = chapterText.split(lineEnd);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString &line = lines[n];
-        if (line.size() < 3 || (line.front() != u'8' && line.front() != u'9'))
-            continue;
         const QStringList elements = messageElements(line);
         if (elements.isEmpty())
             continue;
