@@ -103,6 +103,7 @@ int main(int argc, char **argv)
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);
+    program.dialogs = makeProgramDialogs();
     store.setFailureNotice(program.services.notice);
     ReadMarks readMarks(ReadMarks::filePathFor(store.filePath()), store.lockFilePath());
     readMarks.setFailureNotice(program.services.notice);

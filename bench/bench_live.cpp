@@ -7,9 +7,9 @@
 // pause that lets an editor's save settle.
 
 #include "benchmain.h"
-#include "engine/storydriver.h"
 #include "forms/formwindow.h"
 #include "harness/chapterdryrun.h"
+#include "harness/storydriver.h"
 #include "screens/livestory.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
@@ -67,7 +67,7 @@ void BM_SaveToScreen(benchmark::State &state)
     ReadingWindow window(test.program);
     window.load();
     window.show();
-    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([line](const ReadingStop &stop) {
+    StoryDriver(window.engine(), test.timers, StoryDriver::Scope::OneChapter).run([line](const ReadingStop &stop) {
         return stop.line < line;
     });
     if (window.engine().lastStop().line != line) {

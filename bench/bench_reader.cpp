@@ -12,6 +12,7 @@
 // (offscreen unless QT_QPA_PLATFORM says otherwise).
 
 #include "benchmain.h"
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/formwindow.h"
 #include "forms/surfaceview.h"
@@ -115,7 +116,7 @@ struct KeyRig {
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the reading window was never shown");
-        form->engine().openingTimer().fire();
+        test.timers.timer(readingtimers::kOpening).fire();
         if (form->state() != ReadingEngine::State::WaitingForReader)
             qFatal("the story did not stop at its first message");
     }

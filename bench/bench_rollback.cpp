@@ -5,9 +5,9 @@
 // reported as "ratio".
 
 #include "benchmain.h"
-#include "engine/storydriver.h"
 #include "engine/texthistory.h"
 #include "forms/formwindow.h"
+#include "harness/storydriver.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
@@ -65,7 +65,7 @@ struct RollbackRig {
         form->load();
         // Read to the last stop unseen, which is quick; the window is then
         // shown as it is when the reader goes back.
-        StoryDriver(form->engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+        StoryDriver(form->engine(), test.timers, StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
             return stop.line < lineCount;
         });
         form->show();
@@ -165,9 +165,8 @@ void BM_GoOnFromLastTime(benchmark::State &state)
     {
         ReadingWindow earlier(rig.test.program);
         earlier.load();
-        StoryDriver(earlier.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
-            return stop.line < lineCount;
-        });
+        StoryDriver(earlier.engine(), rig.test.timers, StoryDriver::Scope::OneChapter)
+            .run([&](const ReadingStop &stop) { return stop.line < lineCount; });
         earlier.unload();
     }
     const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
@@ -179,7 +178,9 @@ void BM_GoOnFromLastTime(benchmark::State &state)
         ReadingWindow window(rig.test.program);
         window.load();
         window.show();
-        StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([](const ReadingStop &) { return false; });
+        StoryDriver(window.engine(), rig.test.timers, StoryDriver::Scope::OneChapter).run([](const ReadingStop &) {
+            return false;
+        });
         const Clock::time_point start = Clock::now();
         resumed = window.comforts().resume().goOnFromLastTime() && resumed;
         QApplication::processEvents();

@@ -6,7 +6,7 @@
 // Usage: longread_probe <story folder> [readings]. The story folder holds
 // dat/, img/ and snd/. The settings go to a temporary folder.
 
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 #include "probe.h"
 
 #include "forms/formwindow.h"
@@ -56,14 +56,14 @@ public:
 // One reading from the prologue to the closing panel. Every wait is cut
 // short: the reader's Enter at once, the timed pauses and the pause between
 // chapters fired as soon as they start. Returns the number of waits.
-int readStory(Program &program)
+int readStory(Program &program, ManualTimerSource &timers)
 {
     resetSettings(program.programState.settings);
     ReadingWindow form(program);
     form.load();
     form.show();
     int waits = 0;
-    StoryDriver(form.engine()).run([&waits](const ReadingStop &stop) {
+    StoryDriver(form.engine(), timers).run([&waits](const ReadingStop &stop) {
         // What the window was asked to show reaches the screen at each stop.
         QCoreApplication::processEvents();
         if (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)
@@ -100,13 +100,15 @@ int main(int argc, char **argv)
     // The typewriter's pauses only stretch the reading out; what the memory
     // holds does not depend on them.
     program.services.sleep = [](int) {};
-    program.services.modal = &modal;
+    program.dialogs.modal = &modal;
     program.services.errors = &errors;
+    ManualTimerSource timers;
+    program.services.timers = &timers;
 
     long firstPeak = 0;
     int waits = 0;
     for (int i = 0; i < readings; ++i) {
-        waits = readStory(program);
+        waits = readStory(program, timers);
         if (i == 0)
             firstPeak = probe::statusKb("VmHWM");
     }

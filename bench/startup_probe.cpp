@@ -23,6 +23,7 @@ int main(int argc, char **argv)
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
     Program program;
     program.services = makeProgramServices(QCoreApplication::applicationDirPath(), &sound, &store);
+    program.dialogs = makeProgramDialogs();
     app.setErrorReporter(program.services.errors);
 
     TitleMenu title(program);

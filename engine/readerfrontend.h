@@ -1,30 +1,39 @@
 #pragma once
 
-#include "engine/services.h"
-
 #include <deque>
+#include <functional>
 #include <QPoint>
 #include <QString>
 
 class ScenarioCommand;
 
-// What the reading engine needs of whatever shows the reading: the reading
-// window, or a tool that reads a story without one. Each call may raise a
-// run-time error (a picture that cannot be loaded); the engine lets it pass.
-class ReaderFrontEnd {
+// What the reading engine needs of whatever shows the reading, in three small
+// parts: the stage, the message area and the dialogs. The reading window
+// wires its own stage, message window and dialogs; a tool that reads a story
+// without a window gives others. Each call may raise a run-time error (a
+// picture that cannot be loaded); the engine lets it pass.
+
+// The stage: backgrounds, event pictures and characters.
+class StageScreen {
 public:
-    virtual ~ReaderFrontEnd() = default;
+    virtual ~StageScreen() = default;
 
     // A picture command on the stage (A's black stage, 3, 4, 5 to 7, B).
-    virtual void drawOnStage(const ScenarioCommand &command) = 0;
+    virtual void carryOut(const ScenarioCommand &command) = 0;
     // The lines that follow a stop, before any of them is carried out, for a
-    // front end that prepares what they will show (decoding their pictures
+    // stage that prepares what they will show (decoding their pictures
     // while the reader reads). It draws nothing and raises nothing.
     virtual void prepareFor(const std::deque<ScenarioCommand> &comingLines) { (void)comingLines; }
+};
+
+// The message area under the stage and the marks over it.
+class MessageScreen {
+public:
+    virtual ~MessageScreen() = default;
 
     // Empties the speaker's name and the text surface; the screen shows it
     // the next time window messages run.
-    virtual void clearMessageText() = 0;
+    virtual void clearText() = 0;
     // The balloon over the stage, its left edge in the stage frame's pixels.
     virtual void showBalloon(int left) = 0;
     virtual void hideBalloon() = 0;
@@ -37,14 +46,24 @@ public:
     virtual void showChapterCaption(const QString &text) = 0;
     virtual void hideChapterCaption() = 0;
     virtual void showClosingPanel() = 0;
+};
 
-    virtual void playSound(const QString &path, SoundMode mode) = 0;
+// The questions a reading asks of the reader.
+class ReaderDialogs {
+public:
+    virtual ~ReaderDialogs() = default;
+
     // The hero name dialog; returns once the name is stored.
     virtual void askHeroName() = 0;
     // The reader settings dialog; returns once it is closed.
     virtual void openReaderSettings() = 0;
-    // Lets pending window messages run.
-    virtual void yieldToEvents() = 0;
-    // Closes the reading (the end of a replayed chapter).
-    virtual void endReading() = 0;
+};
+
+// The three parts together, and how a reading closes itself (the end of a
+// replayed chapter); the engine holds references, so they outlive it.
+struct ReaderFrontEnd {
+    StageScreen &stage;
+    MessageScreen &messages;
+    ReaderDialogs &dialogs;
+    std::function<void()> endReading;
 };

@@ -1,42 +1,48 @@
 #include "engine/readingengine.h"
 
+#include "engine/chapterrunner.h"
+#include "engine/commandinterpreter.h"
 #include "engine/guard.h"
 #include "engine/readerfrontend.h"
+#include "engine/readingtimers.h"
+#include "engine/skipandhold.h"
+#include "engine/typewriter.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "story/chapters.h"
 #include "story/int16.h"
-#include "story/messagetext.h"
 #include "story/runtimeerror.h"
 #include "story/scenariocommand.h"
-#include "story/scenariofile.h"
 #include "story/storypath.h"
 
 #include <algorithm>
-#include <QDir>
 
-namespace {
-
-// A message's lines kept as written for the tools: far more than any screen
-// holds, and few enough that a line of a million commas costs nothing.
-constexpr qsizetype kWrittenLinesKept = 100;
-
-} // namespace
-
-ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd)
-    : m_programState(state)
-    , m_services(services)
+ReadingEngine::ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd frontEnd)
+    : m_services(services)
     , m_settings(state.settings)
-    , m_frontEnd(&frontEnd)
-    , m_scenario(std::make_unique<ScenarioFile>())
+    , m_frontEnd(std::move(frontEnd))
+    , m_typewriter(
+          m_frontEnd.messages, services, m_settings,
+          [this] { return isFastForwarding() || m_skipAndHold->isSkipping(); }, [this] { yieldToEvents(); })
+    , m_commands(m_frontEnd.stage, m_frontEnd.messages, m_typewriter, m_settings, *this)
 {
-    connect(&m_openingTimer, &OneShotTimer::timeout, this,
+    TimerSource &timers = *services.timers;
+    m_openingTimer = timers.makeTimer(
+        readingtimers::kOpening, 100, [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
+    m_nextChapterTimer = timers.makeTimer(readingtimers::kNextChapter, 1000,
         [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
-    connect(&m_nextChapterTimer, &OneShotTimer::timeout, this,
-        [this] { eventRoutine([this] { openChapter(m_settings.currentChapter); }); });
-    connect(&m_autoAdvanceTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
-    connect(&m_pauseTimer, &OneShotTimer::timeout, this, [this] { eventRoutine([this] { advance(); }); });
-    connect(&m_skipTimer, &OneShotTimer::timeout, this, [this] { skipTimeout(); });
+    m_autoAdvanceTimer
+        = timers.makeTimer(readingtimers::kAutoAdvance, 0, [this] { eventRoutine([this] { advance(); }); });
+    m_pauseTimer = timers.makeTimer(readingtimers::kPause, 0, [this] { eventRoutine([this] { advance(); }); });
+    m_skipAndHold = std::make_unique<SkipAndHold>(
+        timers, *m_autoAdvanceTimer, [this] { return waitingAt(); },
+        [this] {
+            // The pause would otherwise end a second time in the middle of
+            // what follows.
+            m_pauseTimer->setEnabled(false);
+            eventRoutine([this] { advance(); });
+        },
+        [this](bool skipping) { emit skippingChanged(skipping); });
 }
 
 ReadingEngine::~ReadingEngine()
@@ -50,11 +56,11 @@ ReadingEngine::~ReadingEngine()
 
 void ReadingEngine::stopTimers()
 {
-    m_openingTimer.setEnabled(false);
-    m_nextChapterTimer.setEnabled(false);
-    m_autoAdvanceTimer.setEnabled(false);
-    m_pauseTimer.setEnabled(false);
-    m_skipTimer.setEnabled(false);
+    m_openingTimer->setEnabled(false);
+    m_nextChapterTimer->setEnabled(false);
+    m_autoAdvanceTimer->setEnabled(false);
+    m_pauseTimer->setEnabled(false);
+    m_skipAndHold->stop();
 }
 
 void ReadingEngine::removeObserver(ReadingObserver &observer)
@@ -76,7 +82,7 @@ template <typename Work> void ReadingEngine::eventRoutine(Work &&work)
 
 void ReadingEngine::start()
 {
-    m_openingTimer.setEnabled(true);
+    m_openingTimer->setEnabled(true);
     eventRoutine([this] { setAutoInterval(); });
 }
 
@@ -87,13 +93,12 @@ void ReadingEngine::close()
     m_state = State::Closed;
     stopTimers();
     // Closing the scenario file cannot fail in a way that matters here.
-    m_scenario->close();
-    m_linesAhead.clear();
+    m_chapterRunner.close();
 }
 
 void ReadingEngine::continueReading()
 {
-    if (isWaitingForReader() && !m_held)
+    if (isWaitingForReader() && !m_skipAndHold->isHeld())
         eventRoutine([this] { advance(); });
 }
 
@@ -105,15 +110,15 @@ void ReadingEngine::advanceNow()
 void ReadingEngine::openReaderSettings()
 {
     eventRoutine([this] {
-        const bool autoWasRunning = m_autoAdvanceTimer.isEnabled();
+        const bool autoWasRunning = m_autoAdvanceTimer->isEnabled();
         if (autoWasRunning)
-            m_autoAdvanceTimer.setEnabled(false);
-        endSkippingForDialog();
-        m_frontEnd->openReaderSettings();
+            m_autoAdvanceTimer->setEnabled(false);
+        setSkipping(false);
+        m_frontEnd.dialogs.openReaderSettings();
         throwIfClosed();
         setAutoInterval();
         if (m_settings.advanceMode == 1 && (isWaitingForReader() || autoWasRunning))
-            m_autoAdvanceTimer.setEnabled(true);
+            m_autoAdvanceTimer->setEnabled(true);
     });
 }
 
@@ -123,7 +128,7 @@ void ReadingEngine::setAutoInterval()
     if (interval < 0)
         throw RuntimeError(ErrorKind::InvalidCall,
             QStringLiteral("the automatic delay %1 is no valid interval").arg(m_settings.autoAdvanceSeconds));
-    m_autoAdvanceTimer.setInterval(interval);
+    m_autoAdvanceTimer->setInterval(interval);
 }
 
 void ReadingEngine::throwIfClosed() const
@@ -136,69 +141,53 @@ void ReadingEngine::yieldToEvents()
 {
     if (isFastForwarding())
         return;
-    m_frontEnd->yieldToEvents();
+    m_services.doEvents();
     throwIfClosed();
 }
 
 void ReadingEngine::openChapter(int16_t chapter)
 {
-    const QString folder = m_services.storyFolder;
-    const QString path = chapters::filePath(folder, chapter);
-    m_scenario->open(path);
-    m_linesAhead.clear();
-    m_chapter = chapter;
-    m_file = QDir(folder).relativeFilePath(m_scenario->path());
-    m_lineNumber = 0;
-    m_lineText.clear();
+    m_chapterRunner.open(m_services.storyFolder, chapter);
     m_placeInChapter.reset();
     if (!isFastForwarding() || m_fastForwardKind == FastForward::StartReading) {
         for (ReadingObserver *observer : m_observers)
-            observer->chapterOpened(m_chapter, m_file);
+            observer->chapterOpened(m_chapterRunner.chapter(), m_chapterRunner.file());
     }
     advance();
-}
-
-void ReadingEngine::clearMessageText()
-{
-    m_frontEnd->clearMessageText();
-    m_speaker.clear();
-    m_shownLines.clear();
-    m_writtenLines.clear();
 }
 
 void ReadingEngine::advance()
 {
     const bool pastStop = m_state == State::WaitingForReader || m_state == State::TimedWait;
     m_state = State::Running;
-    m_autoAdvanceTimer.setEnabled(false);
+    m_autoAdvanceTimer->setEnabled(false);
     beginAdvance();
     if (pastStop)
         tellStopPassed();
     yieldToEvents();
 
     while (true) {
-        if (!chapterHasMoreLines()) {
-            m_scenario->close();
+        if (!m_chapterRunner.hasMoreLines()) {
+            m_chapterRunner.close();
             endFastForward();
             chapterEnd();
             return;
         }
-        const ScenarioCommand command = nextLine();
-        m_lineText = command.line();
+        const ScenarioCommand command = m_chapterRunner.nextLine();
         bool stops = false;
         try {
             stops = executeLine(command);
         } catch (RuntimeError &error) {
             endFastForward();
             if (!error.location().isSet())
-                error.setLocation({ m_file, m_lineNumber, command.line() });
+                error.setLocation({ m_chapterRunner.file(), m_chapterRunner.lineNumber(), command.line() });
             throw;
         }
         const bool silent = isFastForwarding();
-        if (silent && m_lineNumber >= m_fastForwardLastLine)
+        if (silent && m_chapterRunner.lineNumber() >= m_fastForwardLastLine)
             endFastForward();
         if (!silent) {
-            const CarriedOutLine carriedOut { m_file, m_lineNumber, command };
+            const CarriedOutLine carriedOut { m_chapterRunner.file(), m_chapterRunner.lineNumber(), command };
             for (ReadingObserver *observer : m_observers)
                 observer->lineCarriedOut(carriedOut);
         }
@@ -210,8 +199,8 @@ void ReadingEngine::advance()
                     stopHere(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message));
             // A stop on the way is passed as a reader who goes on at once
             // would pass it.
-            m_pauseTimer.setEnabled(false);
-            m_autoAdvanceTimer.setEnabled(false);
+            m_pauseTimer->setEnabled(false);
+            m_autoAdvanceTimer->setEnabled(false);
             m_state = State::Running;
             beginAdvance();
             tellStopPassed();
@@ -219,63 +208,36 @@ void ReadingEngine::advance()
         }
         lookAhead();
         stop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message);
-        armSkip();
+        m_skipAndHold->arm();
         return;
     }
-}
-
-bool ReadingEngine::chapterHasMoreLines() const
-{
-    return !m_linesAhead.empty() || (m_scenario->isOpen() && !m_scenario->atEnd());
-}
-
-ScenarioCommand ReadingEngine::nextLine()
-{
-    if (m_linesAhead.empty()) {
-        ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
-        m_lineNumber = m_scenario->lineNumber();
-        return command;
-    }
-    ScenarioCommand command = std::move(m_linesAhead.front());
-    m_linesAhead.pop_front();
-    m_lineNumber = m_scenario->lineNumber() - int(m_linesAhead.size());
-    return command;
 }
 
 void ReadingEngine::lookAhead()
 {
     // While the reader reads, the lines up to the next stop are read and
-    // the front end may prepare what they will show; they are carried out
-    // in their turn as ever.
-    constexpr size_t kMostLines = 32;
-    while (m_linesAhead.size() < kMostLines && m_scenario->isOpen() && !m_scenario->atEnd()) {
-        m_linesAhead.push_back(ScenarioCommand::parse(m_scenario->readLine()));
-        bool stops = true;
-        try {
-            stops = m_linesAhead.back().stopsReading();
-        } catch (const RuntimeError &) {
-            // The line faults when it is carried out; nothing after it counts.
-        }
-        if (stops)
-            break;
-    }
-    if (!m_linesAhead.empty())
-        m_frontEnd->prepareFor(m_linesAhead);
+    // the stage may prepare what they will show; they are carried out in
+    // their turn as ever.
+    const std::deque<ScenarioCommand> &ahead = m_chapterRunner.readAhead();
+    if (!ahead.empty())
+        m_frontEnd.stage.prepareFor(ahead);
 }
 
 void ReadingEngine::beginAdvance()
 {
     // The cleared text reaches the screen with the hidden marks when window
     // messages run, in one paint.
-    clearMessageText();
-    m_frontEnd->showNextMark(false);
-    m_frontEnd->hideBalloon();
-    m_balloonSlot.reset();
+    m_typewriter.clear();
+    m_frontEnd.messages.showNextMark(false);
+    m_typewriter.hideBalloon();
     m_waitingMessage.reset();
 }
 
 void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness)
 {
+    // The chapter opens here: the opening timer would open it a second
+    // time from its start.
+    m_openingTimer->setEnabled(false);
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
     m_witness = witness;
@@ -283,74 +245,19 @@ void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind,
     endFastForward();
 }
 
-namespace {
-
-// Whether the line of an open chapter file, at or after the line read last,
-// stops the reading.
-bool lineStops(ScenarioFile &file, int line)
-{
-    try {
-        while (!file.atEnd()) {
-            const QString text = file.readLine();
-            if (file.lineNumber() == line)
-                return ScenarioCommand::parse(text).stopsReading();
-        }
-    } catch (const RuntimeError &) {
-        // A line that faults stops nowhere.
-    }
-    return false;
-}
-
-} // namespace
-
 bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
 {
-    if (line <= 0)
-        return false;
-    ScenarioFile file;
-    try {
-        file.open(chapters::filePath(m_services.storyFolder, chapter));
-    } catch (const RuntimeError &) {
-        // A file that cannot be read stops nowhere.
-        return false;
-    }
-    return lineStops(file, line);
+    return ChapterRunner::stopsAt(m_services.storyFolder, chapter, line);
 }
 
 bool ReadingEngine::chapterStopsAt(const Place &from, int line) const
 {
-    // The lines read ahead are the ones after the place's line.
-    const int firstAhead = from.position.lineNumber - int(from.linesAhead.size()) + 1;
-    if (line >= firstAhead && line <= from.position.lineNumber) {
-        try {
-            return from.linesAhead[size_t(line - firstAhead)].stopsReading();
-        } catch (const RuntimeError &) {
-            return false;
-        }
-    }
-    if (line <= from.position.lineNumber)
-        return false;
-    ScenarioFile file;
-    try {
-        file.open(from.path);
-    } catch (const RuntimeError &) {
-        return false;
-    }
-    file.seek(from.position);
-    return lineStops(file, line);
+    return ChapterRunner::stopsAt(from, line);
 }
 
 ReadingEngine::Place ReadingEngine::place() const
 {
-    Place place;
-    place.chapter = int16_t(m_chapter);
-    place.path = m_scenario->path();
-    place.file = m_file;
-    place.lineNumber = m_lineNumber;
-    place.lineText = m_lineText;
-    place.position = m_scenario->position();
-    place.linesAhead = m_linesAhead;
-    return place;
+    return m_chapterRunner.place();
 }
 
 void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
@@ -363,13 +270,7 @@ void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 
 void ReadingEngine::resumeAt(const Place &place)
 {
-    m_scenario->open(place.path);
-    m_scenario->seek(place.position);
-    m_linesAhead = place.linesAhead;
-    m_chapter = place.chapter;
-    m_file = place.file;
-    m_lineNumber = place.lineNumber;
-    m_lineText = place.lineText;
+    m_chapterRunner.resumeAt(place);
     // The stop was passed when the place was taken; it is not told again.
     m_state = State::Running;
     advance();
@@ -378,7 +279,7 @@ void ReadingEngine::resumeAt(const Place &place)
 void ReadingEngine::tellStopPassed()
 {
     for (ReadingObserver *observer : m_observers)
-        observer->stopPassed(m_lineNumber);
+        observer->stopPassed(m_chapterRunner.lineNumber());
 }
 
 void ReadingEngine::endFastForward()
@@ -395,7 +296,7 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
         // as read; the silent stops on the way to a line are not shown.
         if (m_services.readMarks)
             m_services.readMarks->markRead(*m_waitingMessage);
-        m_placeInChapter = ReadMarks::Place { m_lineNumber, *m_waitingMessage };
+        m_placeInChapter = ReadMarks::Place { m_chapterRunner.lineNumber(), *m_waitingMessage };
     }
     for (ReadingObserver *observer : m_observers)
         observer->stopped(m_lastStop);
@@ -404,22 +305,22 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
 void ReadingEngine::rememberPlace()
 {
     if (m_services.readMarks && m_placeInChapter)
-        m_services.readMarks->rememberPlace(m_chapter, *m_placeInChapter);
+        m_services.readMarks->rememberPlace(m_chapterRunner.chapter(), *m_placeInChapter);
 }
 
 ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
 {
     ReadingStop stop;
     stop.kind = kind;
-    stop.chapter = m_chapter;
-    stop.file = m_file;
-    stop.line = m_lineNumber;
-    stop.lineText = m_lineText;
-    stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer.interval() : 0;
-    stop.balloonSlot = m_balloonSlot;
-    stop.speaker = m_speaker;
-    stop.lines = m_shownLines;
-    stop.writtenLines = m_writtenLines;
+    stop.chapter = m_chapterRunner.chapter();
+    stop.file = m_chapterRunner.file();
+    stop.line = m_chapterRunner.lineNumber();
+    stop.lineText = m_chapterRunner.lineText();
+    stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer->interval() : 0;
+    stop.balloonSlot = m_typewriter.balloonSlot();
+    stop.speaker = m_typewriter.speaker();
+    stop.lines = m_typewriter.shownLines();
+    stop.writtenLines = m_typewriter.writtenLines();
     return stop;
 }
 
@@ -428,101 +329,61 @@ void ReadingEngine::chapterEnd()
     // A chapter read to its end has no place to go back to.
     m_placeInChapter.reset();
     if (m_services.readMarks)
-        m_services.readMarks->forgetPlace(m_chapter);
+        m_services.readMarks->forgetPlace(m_chapterRunner.chapter());
     SettingsStore &store = *m_services.store;
     if (m_settings.currentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
-        m_frontEnd->showClosingPanel();
+        m_frontEnd.messages.showClosingPanel();
         m_state = State::Finished;
         stop(ReadingStop::Kind::ClosingPanel);
         return;
     }
     const int16_t stored = readProgress(store);
     if (m_settings.replaying == 1 && m_settings.currentChapter < stored) {
-        m_frontEnd->endReading();
+        if (m_frontEnd.endReading)
+            m_frontEnd.endReading();
         return;
     }
     if (m_settings.currentChapter == chapters::kPrologue) {
-        endSkippingForDialog();
-        m_frontEnd->openReaderSettings();
+        setSkipping(false);
+        m_frontEnd.dialogs.openReaderSettings();
         throwIfClosed();
     }
     m_settings.currentChapter = int16::add(m_settings.currentChapter, 1);
     writeProgress(store, m_settings.currentChapter);
     saveSettings(m_settings, store);
     m_state = State::BetweenChapters;
-    m_nextChapterTimer.setEnabled(true);
+    m_nextChapterTimer->setEnabled(true);
     stop(ReadingStop::Kind::ChapterEnd);
 }
 
 bool ReadingEngine::executeLine(const ScenarioCommand &command)
 {
-    using Kind = ScenarioCommand::Kind;
-    switch (command.kind()) {
-    case Kind::Pause:
-        if (!command.stopsReading())
-            return false;
-        m_pauseTimer.setInterval(command.pause().milliseconds);
-        m_pauseTimer.setEnabled(true);
-        m_state = State::TimedWait;
-        return true;
-    case Kind::SoundAndWait:
-        playSound(command, SoundMode::Sync);
-        return false;
-    case Kind::Sound:
-        playSound(command, SoundMode::Async);
-        return false;
-    case Kind::Background:
-    case Kind::EventPicture:
-    case Kind::CharacterTable:
-        m_frontEnd->drawOnStage(command);
-        return false;
-    case Kind::Character:
-        m_frontEnd->drawOnStage(command);
-        yieldToEvents();
-        return false;
-    case Kind::WaitingMessage:
-        typeMessage(command);
-        m_frontEnd->showNextMark(true);
-        if (m_settings.advanceMode == 1)
-            m_autoAdvanceTimer.setEnabled(true);
-        m_state = State::WaitingForReader;
-        return command.stopsReading();
-    case Kind::Message:
-        typeMessage(command);
-        return false;
-    case Kind::ClearScreen:
-        m_frontEnd->drawOnStage(command);
-        clearMessageText();
-        yieldToEvents();
-        return false;
-    case Kind::AskHeroName:
-        // Passed silently, the question keeps the name already given.
-        if (isFastForwarding())
-            return false;
-        endSkippingForDialog();
-        m_frontEnd->askHeroName();
-        throwIfClosed();
-        return false;
-    case Kind::ChapterCaption:
-        showChapterCaption();
-        yieldToEvents();
-        return false;
-    case Kind::HideChapterCaption:
-        m_frontEnd->hideChapterCaption();
-        return false;
-    case Kind::Nothing:
-        return false;
-    }
-    return false;
+    return m_commands.carryOut(command);
 }
 
-void ReadingEngine::recoverFromFault()
+void ReadingEngine::waitFor(int milliseconds)
 {
-    ProgramState &state = m_programState;
-    const int lastSlot = int(state.characterIds.size()) - 1;
-    if (state.lastCharacterSlot > lastSlot)
-        state.lastCharacterSlot = int16_t(lastSlot);
+    m_pauseTimer->setInterval(milliseconds);
+    m_pauseTimer->setEnabled(true);
+    m_state = State::TimedWait;
+}
+
+void ReadingEngine::waitForReader()
+{
+    if (m_settings.advanceMode == 1)
+        m_autoAdvanceTimer->setEnabled(true);
+    m_state = State::WaitingForReader;
+}
+
+void ReadingEngine::askHeroName()
+{
+    // Passed silently, the question keeps the name already given.
+    if (isFastForwarding())
+        return;
+    setSkipping(false);
+    m_frontEnd.dialogs.askHeroName();
+    throwIfClosed();
 }
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)
@@ -530,61 +391,22 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
     const ScenarioCommand::Message &text = command.message();
     // A message passed on the way to a line is neither marked read nor
     // remembered as the place to go on from, so it needs no key.
-    const bool passedSilently = isFastForwarding() && m_lineNumber < m_fastForwardLastLine;
+    const bool passedSilently = isFastForwarding() && m_chapterRunner.lineNumber() < m_fastForwardLastLine;
     if (command.kind() == ScenarioCommand::Kind::WaitingMessage && !passedSilently) {
-        m_waitingMessage = ReadMarks::keyOf(m_chapter, text.body());
+        m_waitingMessage = ReadMarks::keyOf(m_chapterRunner.chapter(), text.body());
         // Skipping what has been read ends at the first message that has not,
         // which is then typed as usual.
-        if (m_skipping && m_skipKind == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
+        if (isSkipping() && skipKind() == SkipKind::ReadMessages && m_services.readMarks && !isFastForwarding()
             && !m_services.readMarks->isRead(*m_waitingMessage)) {
             emit unreadMessageReached();
-            if (m_skipKind == SkipKind::ReadMessages)
+            if (skipKind() == SkipKind::ReadMessages)
                 setSkipping(false);
         }
     }
-    const int16_t slot = text.slot();
-    m_frontEnd->showBalloon(message::balloonLeft(slot));
-    m_balloonSlot = slot;
-    m_speaker = message::withHeroName(text.speaker().toString(), m_settings.heroName);
-    m_frontEnd->showSpeaker(m_speaker);
-    yieldToEvents();
-
-    // The speaker first, as message::typeOver expects, then the visible part
-    // of each line.
-    QStringList visible { m_speaker };
-    m_writtenLines.clear();
-    qsizetype i = 0;
-    for (const QStringView written : text.lines()) {
-        ++i;
-        const QString line = message::withHeroName(written.toString(), m_settings.heroName);
-        // The line's top and the cell's left are 16-bit numbers like every
-        // other in the program: a message of absurd length overflows.
-        const int y
-            = int16::multiply(message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
-        int16_t x = 0;
-        for (const QChar character : line) {
-            m_frontEnd->typeCharacter(character, QPoint(x, y));
-            x = int16::add(x, message::kCellWidth);
-            // The speed is read anew at every character: the reader may
-            // change it in the settings dialog while a message types.
-            const int speed = m_settings.typingSpeed;
-            if (!message::typesWholeLines(speed) && !isFastForwarding() && !m_skipping) {
-                m_services.sleep(message::typingPauseMs(speed));
-                yieldToEvents();
-            }
-        }
-        if (message::typesWholeLines(m_settings.typingSpeed) && !m_skipping)
-            yieldToEvents();
-        if (i <= message::kVisibleLines)
-            visible << line.left(message::kVisibleCells);
-        if (i <= kWrittenLinesKept)
-            m_writtenLines << quotedPiece(line);
-    }
-    if (i > kWrittenLinesKept)
-        m_writtenLines << QStringLiteral("… [cut: %1 of %2 lines shown]").arg(kWrittenLinesKept).arg(i);
-    message::typeOver(m_shownLines, visible);
+    const QStringList visible = m_typewriter.type(text);
     // A reading that starts here has shown the message it lands on.
-    const bool landed = m_fastForwardKind == FastForward::StartReading && m_lineNumber >= m_fastForwardLastLine;
+    const bool landed
+        = m_fastForwardKind == FastForward::StartReading && m_chapterRunner.lineNumber() >= m_fastForwardLastLine;
     if (!isFastForwarding() || landed)
         tellMessageShown(command, visible);
     else if (m_witness)
@@ -594,10 +416,10 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
 ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, const QStringList &elements) const
 {
     ShownMessage shown;
-    shown.chapter = m_chapter;
-    shown.line = m_lineNumber;
+    shown.chapter = m_chapterRunner.chapter();
+    shown.line = m_chapterRunner.lineNumber();
     shown.waits = command.kind() == ScenarioCommand::Kind::WaitingMessage;
-    shown.balloonSlot = m_balloonSlot.value_or(0);
+    shown.balloonSlot = m_typewriter.balloonSlot().value_or(0);
     shown.speaker = elements.front();
     shown.lines = elements.mid(1);
     return shown;
@@ -616,10 +438,11 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
         return;
     // A sound that waits would hold a skipping reader up; it is heard while
     // reading goes on instead.
-    if (m_skipping)
+    if (isSkipping())
         mode = SoundMode::Async;
     const QString path = resolveStoryPath(m_services.storyFolder, QStringLiteral("snd/") + command.sound().file);
-    m_frontEnd->playSound(path, mode);
+    if (m_services.sound)
+        m_services.sound->play(path, mode);
     for (ReadingObserver *observer : m_observers)
         observer->soundPlayed(path, mode);
     throwIfClosed();
@@ -627,68 +450,41 @@ void ReadingEngine::playSound(const ScenarioCommand &command, SoundMode mode)
 
 void ReadingEngine::setSkipping(bool skipping)
 {
-    if (skipping == m_skipping || m_state == State::Closed)
-        return;
-    m_skipping = skipping;
-    emit skippingChanged(skipping);
-    if (!skipping) {
-        m_skipTimer.setEnabled(false);
-        return;
-    }
-    armSkip();
-    if (m_skipTimer.isEnabled() && m_state == State::WaitingForReader)
-        m_skipTimer.setInterval(kSkipStartMs);
+    m_skipAndHold->setSkipping(skipping);
 }
 
-void ReadingEngine::endSkippingForDialog()
+bool ReadingEngine::isSkipping() const
 {
-    setSkipping(false);
+    return m_skipAndHold->isSkipping();
 }
 
-void ReadingEngine::armSkip()
+void ReadingEngine::setSkipKind(SkipKind kind)
 {
-    if (!m_skipping || m_held)
-        return;
-    // A waiting message stays long enough to be glimpsed; a pause ends with
-    // the next round of window messages, so that letting go of Ctrl is seen
-    // between any two stops.
-    if (m_state == State::WaitingForReader)
-        m_skipTimer.setInterval(kSkipGlimpseMs);
-    else if (m_state == State::TimedWait)
-        m_skipTimer.setInterval(1);
-    else
-        return;
-    m_skipTimer.setEnabled(true);
+    m_skipAndHold->setKind(kind);
 }
 
-void ReadingEngine::skipTimeout()
+ReadingEngine::SkipKind ReadingEngine::skipKind() const
 {
-    if (!m_skipping || m_held || (m_state != State::WaitingForReader && m_state != State::TimedWait))
-        return;
-    // The pause would otherwise end a second time in the middle of what follows.
-    m_pauseTimer.setEnabled(false);
-    eventRoutine([this] { advance(); });
+    return m_skipAndHold->kind();
 }
 
 void ReadingEngine::setHeld(bool held)
 {
-    if (held == m_held)
-        return;
-    m_held = held;
-    if (held) {
-        setSkipping(false);
-        m_autoHeld = m_autoAdvanceTimer.isEnabled();
-        m_autoAdvanceTimer.setEnabled(false);
-        return;
-    }
-    if (m_autoHeld && isWaitingForReader())
-        m_autoAdvanceTimer.setEnabled(true);
-    m_autoHeld = false;
+    m_skipAndHold->setHeld(held);
 }
 
-void ReadingEngine::showChapterCaption()
+SkipAndHold::Wait ReadingEngine::waitingAt() const
 {
-    m_frontEnd->showChapterCaption(chapters::caption(m_settings.currentChapter));
+    switch (m_state) {
+    case State::WaitingForReader:
+        return SkipAndHold::Wait::Message;
+    case State::TimedWait:
+        return SkipAndHold::Wait::Pause;
+    case State::Closed:
+        return SkipAndHold::Wait::Closed;
+    default:
+        return SkipAndHold::Wait::Nothing;
+    }
 }
 
 const char *stopKindName(ReadingStop::Kind kind)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/chapterrunner.h"
+#include "engine/commandinterpreter.h"
+#include "engine/readerfrontend.h"
 #include "engine/readingobserver.h"
 #include "engine/services.h"
-#include "os/oneshottimer.h"
+#include "engine/skipandhold.h"
+#include "engine/typewriter.h"
+#include "os/timersource.h"
 #include "settings/programstate.h"
 #include "settings/readmarks.h"
 #include "story/scenariofile.h"
@@ -12,25 +17,24 @@
 #include <QObject>
 #include <vector>
 
-class ReaderFrontEnd;
-
 // The reading of a story, chapter by chapter: opens the chapter file of the
 // current chapter, carries out its lines until one says stop, and resumes on
 // the reader's word or its timers. It draws nothing itself: everything the
 // reader sees goes through its front end, and every line carried out and
-// every stop is told to its observers.
-class ReadingEngine : public QObject {
+// every stop is told to its observers. Its jobs are its parts': the chapter
+// runner reads the file, the command interpreter says what each line does,
+// the typewriter types the messages, and SkipAndHold skips and holds; the
+// engine keeps the timers, the stops, the fast-forward and the chapter-end
+// rules.
+class ReadingEngine : public QObject, private CommandInterpreter::Reading {
     Q_OBJECT
 public:
     // The reading's conditions, one at a time.
     enum class State { Starting, Running, WaitingForReader, TimedWait, BetweenChapters, Finished, Closed };
 
-    ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd &frontEnd);
+    ReadingEngine(ProgramState &state, const Services &services, ReaderFrontEnd frontEnd);
     ~ReadingEngine() override;
 
-    // The front end can be replaced, for a tool that shows the reading
-    // window but answers its dialogs itself.
-    void setFrontEnd(ReaderFrontEnd &frontEnd) { m_frontEnd = &frontEnd; }
     void addObserver(ReadingObserver &observer) { m_observers.push_back(&observer); }
     void removeObserver(ReadingObserver &observer);
 
@@ -85,15 +89,7 @@ public:
     // last line carried out. Taken when a stop has just been passed
     // (ReadingObserver::stopPassed), it is all of the engine's own state
     // that the rest of the chapter depends on.
-    struct Place {
-        int16_t chapter { 0 };
-        QString path; // the chapter file as opened
-        QString file; // relative to the story folder
-        int lineNumber { 0 };
-        QString lineText;
-        ScenarioFile::Position position;
-        std::deque<ScenarioCommand> linesAhead;
-    };
+    using Place = ChapterPlace;
     Place place() const;
     // A return to a stop (FastForward::ReturnToStop) that starts from a
     // place taken earlier in the same chapter instead of the chapter's
@@ -107,18 +103,14 @@ public:
     // once, a waiting message goes on after a short glimpse, a pause ends at
     // once and a sound that waits does not hold reading up. Dialogs still
     // come, and skipping ends at each of them.
-    static constexpr int kSkipGlimpseMs = 120;
-    // Skipping that begins while a message waits leaves it a little longer
-    // first, so that Ctrl+C can still copy it.
-    static constexpr int kSkipStartMs = 400;
+    // Skipping itself is SkipAndHold's.
+    static constexpr int kSkipGlimpseMs = SkipAndHold::kGlimpseMs;
+    static constexpr int kSkipStartMs = SkipAndHold::kStartMs;
     void setSkipping(bool skipping);
-    bool isSkipping() const { return m_skipping; }
-    // What skipping passes: messages already read, ending at the first
-    // unread one (skipping then ends), or every message.
-    enum class SkipKind { ReadMessages, Everything };
-    void setSkipKind(SkipKind kind) { m_skipKind = kind; }
-    SkipKind skipKind() const { return m_skipKind; }
-    OneShotTimer &skipTimer() { return m_skipTimer; }
+    bool isSkipping() const;
+    using SkipKind = SkipAndHold::Kind;
+    void setSkipKind(SkipKind kind);
+    SkipKind skipKind() const;
 
     // Held while the reader looks at something over the reading (the text
     // history): no timer of the reading fires and the reader's word is not
@@ -128,20 +120,10 @@ public:
 
     // Carries out one line; true means stop reading. Faults propagate.
     bool executeLine(const ScenarioCommand &command);
-    // The reader ends at a fault; a check that reads on calls this first. A
-    // character list that broke off past the table's end keeps the slots it
-    // filled, so that later lookups stay in the table instead of failing at
-    // every character line again.
-    void recoverFromFault();
     void openChapter(int16_t chapter);
     void advance();
     // An advance whatever the reading waits for (the hidden default button).
     void advanceNow();
-
-    OneShotTimer &openingTimer() { return m_openingTimer; }
-    OneShotTimer &nextChapterTimer() { return m_nextChapterTimer; }
-    OneShotTimer &autoAdvanceTimer() { return m_autoAdvanceTimer; }
-    OneShotTimer &pauseTimer() { return m_pauseTimer; }
 
 signals:
     void skippingChanged(bool skipping);
@@ -158,7 +140,7 @@ private:
     // Runs an event routine: reports a run-time error, and ends quietly when
     // the reading was closed in the middle of the routine.
     template <typename Work> void eventRoutine(Work &&work);
-    void yieldToEvents();
+    void yieldToEvents() override;
     void throwIfClosed() const;
     void stopTimers();
     void chapterEnd();
@@ -169,53 +151,34 @@ private:
     void stop(ReadingStop::Kind kind);
     ReadingStop stopHere(ReadingStop::Kind kind) const;
     void rememberPlace();
-    void typeMessage(const ScenarioCommand &command);
-    void playSound(const ScenarioCommand &command, SoundMode mode);
-    void showChapterCaption();
-    void clearMessageText();
+    // What the commands ask of the reading.
+    void waitFor(int milliseconds) override;
+    void waitForReader() override;
+    void playSound(const ScenarioCommand &command, SoundMode mode) override;
+    void typeMessage(const ScenarioCommand &command) override;
+    void askHeroName() override;
     void setAutoInterval();
-    void armSkip();
-    void skipTimeout();
-    void endSkippingForDialog();
+    SkipAndHold::Wait waitingAt() const;
     ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
-    bool chapterHasMoreLines() const;
-    // The next line of the chapter, and its number in m_lineNumber.
-    ScenarioCommand nextLine();
     void lookAhead();
 
-    ProgramState &m_programState;
     const Services &m_services;
     ReaderSettings &m_settings;
-    ReaderFrontEnd *m_frontEnd;
+    ReaderFrontEnd m_frontEnd;
+    Typewriter m_typewriter;
+    CommandInterpreter m_commands;
     std::vector<ReadingObserver *> m_observers;
     State m_state { State::Starting };
     bool m_failed { false };
 
-    OneShotTimer m_openingTimer { this, 100 };
-    OneShotTimer m_nextChapterTimer { this, 1000 };
-    OneShotTimer m_autoAdvanceTimer { this, 0 };
-    OneShotTimer m_pauseTimer { this, 0 };
-    OneShotTimer m_skipTimer { this, kSkipGlimpseMs };
-    bool m_skipping { false };
-    SkipKind m_skipKind { SkipKind::ReadMessages };
-    bool m_held { false };
-    bool m_autoHeld { false }; // the automatic advance was pending when the reading was held
+    std::unique_ptr<Timer> m_openingTimer;
+    std::unique_ptr<Timer> m_nextChapterTimer;
+    std::unique_ptr<Timer> m_autoAdvanceTimer;
+    std::unique_ptr<Timer> m_pauseTimer;
+    std::unique_ptr<SkipAndHold> m_skipAndHold;
 
-    std::unique_ptr<ScenarioFile> m_scenario;
-    // Lines read from the chapter file before their turn (lookAhead), the
-    // next one first; they follow the last line read from the file.
-    std::deque<ScenarioCommand> m_linesAhead;
-    // What the observers are told of the chapter being read and the last
-    // line read, and what the reader sees since the advance began.
-    int m_chapter { 0 };
-    QString m_file;
-    int m_lineNumber { 0 };
-    QString m_lineText;
-    std::optional<int> m_balloonSlot;
-    QString m_speaker;
-    QStringList m_shownLines;
-    QStringList m_writtenLines;
+    ChapterRunner m_chapterRunner;
     ReadingStop m_lastStop;
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
     FastForward m_fastForwardKind { FastForward::ReturnToStop };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/modalrunner.h"
 #include "media/soundplayer.h"
+#include "os/timersource.h"
 #include "story/runtimeerror.h"
 
 #include <functional>
@@ -10,7 +10,6 @@
 class ReadMarks;
 class SettingsStore;
 class Speech;
-class QWidget;
 
 // The platform services that the windows use, each replaceable in tests so
 // that no test sleeps for real, plays sound or touches the user's settings.
@@ -18,7 +17,7 @@ struct Services {
     QString storyFolder; // holds dat/, img/ and snd/ (and profile.txt); not always the program's own folder
     std::function<void(int milliseconds)> sleep; // blocks the thread
     std::function<void()> doEvents; // lets pending window messages run
-    std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
+    TimerSource *timers { &TimerSource::system() };
     // Shows a notice over the program's windows and returns at once: the
     // story reads on behind it (a save that failed is told this way).
     std::function<void(const QString &text)> notice;
@@ -29,6 +28,5 @@ struct Services {
     // What the reader has read of this story; none marks nothing and counts
     // every message as read.
     ReadMarks *readMarks { nullptr };
-    ModalRunner *modal { nullptr };
     ErrorReporter *errors { nullptr };
 };

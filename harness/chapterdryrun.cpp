@@ -1,8 +1,8 @@
 #include "harness/chapterdryrun.h"
 
 #include "engine/readingengine.h"
-#include "engine/storydriver.h"
 #include "harness/headlessprogram.h"
+#include "harness/storydriver.h"
 #include "harness/unseenfrontend.h"
 #include "settings/settingsroutines.h"
 
@@ -17,11 +17,11 @@ ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QStri
     // Whole lines at once: the typewriter's pace changes nothing that can fail.
     settings.typingSpeed = 3;
     UnseenFrontEnd frontEnd(tool.program);
-    ReadingEngine engine(tool.program.programState, tool.program.services, frontEnd);
+    ReadingEngine engine(tool.program.programState, tool.program.services, frontEnd.frontEnd());
 
     ChapterDryRun run;
     engine.start();
-    StoryDriver(engine, StoryDriver::Scope::OneChapter).run([&run](const ReadingStop &stop) {
+    StoryDriver(engine, tool.timers, StoryDriver::Scope::OneChapter).run([&run](const ReadingStop &stop) {
         if (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)
             run.stops.push_back(stop);
         return true;

@@ -30,15 +30,16 @@ HeadlessProgram::HeadlessProgram(const QString &storyFolder, Events events)
         if (onDoEvents)
             onDoEvents();
     };
-    services.messageBox = [this](QWidget *, const QString &title, const QString &text) {
+    program.dialogs.messageBox = [this](QWidget *, const QString &title, const QString &text) {
         messageBoxes << title + QLatin1Char('|') + text;
     };
     services.notice = [this](const QString &text) { notices << text; };
     store->setFailureNotice(services.notice);
     services.endProgram = [this] { programEnded = true; };
+    services.timers = &timers;
     services.sound = &sound;
     services.store = store.get();
-    services.modal = &closingModal;
+    program.dialogs.modal = &closingModal;
     services.errors = &errors;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "harness/manualtimers.h"
 #include "harness/recorders.h"
 #include "program/program.h"
 #include "settings/readmarks.h"
@@ -48,6 +49,8 @@ public:
     QTemporaryDir settingsFolder;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<ReadMarks> readMarks;
+    // The engine's timers, which fire only when told.
+    ManualTimerSource timers;
     RecordingSoundPlayer sound;
     RecordingErrorReporter errors;
     ClosingModalRunner closingModal;

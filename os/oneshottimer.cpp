@@ -1,6 +1,6 @@
 #include "os/oneshottimer.h"
 
-OneShotTimer::OneShotTimer(QObject *parent, int interval)
+OneShotTimer::OneShotTimer(int interval, QObject *parent)
     : QObject(parent)
     , m_interval(interval)
 {
@@ -41,4 +41,24 @@ void OneShotTimer::restart()
     m_timer.stop();
     if (m_interval > 0)
         m_timer.start(m_interval);
+}
+
+namespace {
+
+class EventLoopTimerSource : public TimerSource {
+public:
+    std::unique_ptr<Timer> makeTimer(const char *, int interval, std::function<void()> timeout) override
+    {
+        auto timer = std::make_unique<OneShotTimer>(interval);
+        QObject::connect(timer.get(), &OneShotTimer::timeout, timer.get(), std::move(timeout));
+        return timer;
+    }
+};
+
+} // namespace
+
+TimerSource &TimerSource::system()
+{
+    static EventLoopTimerSource source;
+    return source;
 }

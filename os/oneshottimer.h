@@ -1,33 +1,29 @@
 #pragma once
 
+#include "os/timersource.h"
+
 #include <QObject>
 #include <QTimer>
 
-// A window timer with the forms runtime's semantics: an enabled flag and an
-// interval in milliseconds; enabling starts a full interval; an interval of 0
-// never fires (QTimer would fire at once). The timer disables itself before it
-// calls its routine, so each firing is a one-shot until it is enabled again.
-class OneShotTimer : public QObject {
+// A timer of the event loop with the semantics of Timer (QTimer would fire at
+// once at an interval of 0).
+class OneShotTimer : public QObject, public Timer {
     Q_OBJECT
 public:
-    explicit OneShotTimer(QObject *parent = nullptr, int interval = 0);
+    explicit OneShotTimer(int interval = 0, QObject *parent = nullptr);
 
-    int interval() const { return m_interval; }
-    // Changing the interval of an enabled timer starts the new interval afresh.
-    void setInterval(int milliseconds);
+    int interval() const override { return m_interval; }
+    void setInterval(int milliseconds) override;
 
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
-
-    // Fires the timer now, as if its interval had run out: the tools and
-    // the tests go on at once instead of waiting for the interval.
-    void fire();
+    bool isEnabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
 
 signals:
     void timeout();
 
 private:
     void restart();
+    void fire();
 
     QTimer m_timer;
     int m_interval { 0 };

@@ -1,10 +1,22 @@
 #pragma once
 
 #include "engine/services.h"
+#include "forms/modalrunner.h"
 #include "settings/programstate.h"
 #include "stage/transparentdrawing.h"
 
+#include <functional>
+#include <QString>
+
 class LiveStory;
+class QWidget;
+
+// How the windows open one another, replaceable in tests, which script the
+// modal windows and note the message boxes.
+struct DialogServices {
+    ModalRunner *modal { nullptr };
+    std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
+};
 
 // Everything a window of the program shares: the modules' state and the
 // platform services. One lives for the whole run; tests make their own.
@@ -16,6 +28,7 @@ struct Program {
     ProgramState programState;
     TransparentDrawing transparentDrawing;
     Services services;
+    DialogServices dialogs;
     // The factor by which the reading window is enlarged on the desktop.
     int windowedZoom { 1 };
     // Every message goes to the clipboard as it appears (--clipboard), for

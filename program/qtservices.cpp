@@ -48,14 +48,6 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
             QThread::msleep(static_cast<unsigned long>(milliseconds));
     };
     services.doEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-    services.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-        // Only the word OK on the button: the style would add an icon.
-        box.button(QMessageBox::Ok)->setIcon(QIcon());
-        if (parent)
-            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*parent->window()));
-        box.exec();
-    };
     services.notice = [](const QString &text) {
         // Modal to the whole program, so that it takes input above whichever
         // window is showing modally, but shown without a loop of its own: the
@@ -77,10 +69,24 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
     };
     services.sound = sound;
     services.store = store;
-    static QtModalRunner modal;
     static ExitingErrorReporter errors;
-    services.modal = &modal;
     errors.setStoryFolder(storyFolder);
     services.errors = &errors;
     return services;
+}
+
+DialogServices makeProgramDialogs()
+{
+    DialogServices dialogs;
+    dialogs.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        // Only the word OK on the button: the style would add an icon.
+        box.button(QMessageBox::Ok)->setIcon(QIcon());
+        if (parent)
+            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*parent->window()));
+        box.exec();
+    };
+    static QtModalRunner modal;
+    dialogs.modal = &modal;
+    return dialogs;
 }

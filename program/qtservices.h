@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/services.h"
+#include "program/program.h"
 
 // The real platform services of the running program.
 
@@ -26,3 +27,5 @@ private:
 // Fills in the services that the running program uses, given the folder of
 // the story it reads.
 Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, SettingsStore *store);
+// The running program's modal loops and message boxes.
+DialogServices makeProgramDialogs();

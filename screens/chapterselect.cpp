@@ -112,7 +112,7 @@ void ChapterSelect::chapterClicked(int index)
         settings.currentChapter = static_cast<int16_t>(index + 1);
         {
             ReadingWindow readingWindow(m_program, this);
-            m_program.services.modal->showModal(readingWindow);
+            m_program.dialogs.modal->showModal(readingWindow);
         }
         // The replay may have run on into chapters not unlocked before.
         showUnlockedChapters();

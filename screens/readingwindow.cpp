@@ -2,14 +2,12 @@
 
 #include "forms/accessibility.h"
 #include "forms/clickablelabel.h"
-#include "forms/fonts.h"
 #include "forms/surfaceview.h"
 #include "forms/windowname.h"
 #include "forms/zoomhost.h"
-#include "screens/heronamedialog.h"
 #include "screens/livestory.h"
-#include "screens/readersettingsdialog.h"
 #include "screens/readingcomforts.h"
+#include "screens/readingdialogs.h"
 #include "screens/selfvoicing.h"
 #include "stage/messageannouncer.h"
 #include "stage/messagewindow.h"
@@ -17,18 +15,21 @@
 
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
-ReadingWindow::ReadingWindow(Program &program, QWidget *parent)
+ReadingWindow::ReadingWindow(Program &program, QWidget *parent, ReaderDialogs *dialogs)
     : FormWindow(parent)
     , m_program(program)
 {
     buildLayout();
-    m_engine = std::make_unique<ReadingEngine>(program.programState, program.services, *this);
     m_announcer = std::make_unique<MessageAnnouncer>(*m_messageWindow, *m_stageView);
     m_selfVoicing = std::make_unique<SelfVoicing>(program.services.speech, program.readAloud, *m_announcer, *m_content);
+    m_dialogs = std::make_unique<ReadingDialogs>(
+        program, *this, *m_zoomHost, *m_announcer, [this] { return m_engine->isWaitingForReader(); });
+    // The reader's keys go to the window while "▼" shows.
+    m_messageWindow->whenNextMarkShown([this](bool shown) { setKeyPreview(shown); });
+    m_engine = std::make_unique<ReadingEngine>(program.programState, program.services,
+        ReaderFrontEnd { *m_stage, *m_messageWindow, dialogs ? *dialogs : *m_dialogs, [this] { unload(); } });
     // The voice hears of the reader going on before the announcer tells of
     // the line that follows, so that a caption right after a message is
     // read out rather than cut off.
@@ -181,99 +182,4 @@ void ReadingWindow::changeEvent(QEvent *event)
 void ReadingWindow::stageClicked()
 {
     m_engine->openReaderSettings();
-}
-
-void ReadingWindow::drawOnStage(const ScenarioCommand &command)
-{
-    m_stage->carryOut(command);
-}
-
-void ReadingWindow::prepareFor(const std::deque<ScenarioCommand> &comingLines)
-{
-    m_stage->prepareFor(comingLines);
-}
-
-void ReadingWindow::clearMessageText()
-{
-    m_messageWindow->clearText();
-}
-
-void ReadingWindow::showBalloon(int left)
-{
-    m_messageWindow->showBalloon(left);
-}
-
-void ReadingWindow::hideBalloon()
-{
-    m_messageWindow->hideBalloon();
-}
-
-void ReadingWindow::showSpeaker(const QString &name)
-{
-    m_messageWindow->showSpeaker(name);
-}
-
-void ReadingWindow::typeCharacter(QChar character, QPoint cell)
-{
-    m_messageWindow->typeCharacter(character, cell);
-}
-
-void ReadingWindow::showNextMark(bool shown)
-{
-    m_messageWindow->showNextMark(shown);
-    setKeyPreview(shown);
-}
-
-void ReadingWindow::showChapterCaption(const QString &text)
-{
-    ClickableLabel &caption = m_messageWindow->chapterCaption();
-    caption.setText(text);
-    caption.setFont(fonts::fittedToWidth(fonts::named(fonts::kProportionalGothic, 18, true), text, caption.width()));
-    caption.show();
-}
-
-void ReadingWindow::hideChapterCaption()
-{
-    m_messageWindow->chapterCaption().hide();
-}
-
-void ReadingWindow::showClosingPanel()
-{
-    m_messageWindow->closingPanel().show();
-}
-
-void ReadingWindow::playSound(const QString &path, SoundMode mode)
-{
-    if (m_program.services.sound)
-        m_program.services.sound->play(path, mode);
-}
-
-void ReadingWindow::askHeroName()
-{
-    HeroNameDialog nameDialog(m_program, this);
-    nameDialog.promptLabel().setText(QStringLiteral("彼の名前を入力してください"));
-    nameDialog.nameEdit().setText(kDefaultHeroName);
-    nameDialog.placeOver(frameGeometry().topLeft());
-    m_zoomHost->enlargeLikeWindow(nameDialog);
-    m_program.services.modal->showModal(nameDialog);
-    m_announcer->focusAgain(MessageAnnouncer::Waiting::Nothing);
-}
-
-void ReadingWindow::openReaderSettings()
-{
-    ReaderSettingsDialog settingsDialog(m_program, this);
-    m_zoomHost->enlargeLikeWindow(settingsDialog);
-    m_program.services.modal->showModal(settingsDialog);
-    m_announcer->focusAgain(
-        m_engine->isWaitingForReader() ? MessageAnnouncer::Waiting::Message : MessageAnnouncer::Waiting::Nothing);
-}
-
-void ReadingWindow::yieldToEvents()
-{
-    m_program.services.doEvents();
-}
-
-void ReadingWindow::endReading()
-{
-    unload();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/readerfrontend.h"
 #include "engine/readingengine.h"
 #include "forms/formwindow.h"
 #include "program/program.h"
@@ -9,6 +8,8 @@
 
 class MessageAnnouncer;
 class MessageWindow;
+class ReaderDialogs;
+class ReadingDialogs;
 class ReadingComforts;
 class SelfVoicing;
 class QPushButton;
@@ -19,13 +20,15 @@ class ZoomHost;
 // The reading window: the stage, the message area under it and its marks.
 // It shows what its reading engine reads and gives the engine the reader's
 // keys and clicks.
-class ReadingWindow : public FormWindow, public ReaderFrontEnd {
+class ReadingWindow : public FormWindow {
     Q_OBJECT
 public:
     // The client area at a factor of 1, the largest of the program's windows.
     static constexpr QSize kClientSize { 605, 521 };
 
-    explicit ReadingWindow(Program &program, QWidget *parent = nullptr);
+    // dialogs, if given, answers the reading's questions instead of the
+    // window's own dialogs (a tool that answers them itself).
+    explicit ReadingWindow(Program &program, QWidget *parent = nullptr, ReaderDialogs *dialogs = nullptr);
     ~ReadingWindow() override;
 
     ReadingEngine &engine() { return *m_engine; }
@@ -41,6 +44,8 @@ public:
     ReadingComforts &comforts() { return *m_comforts; }
     MessageAnnouncer &announcer() { return *m_announcer; }
     SelfVoicing &selfVoicing() { return *m_selfVoicing; }
+    // The window's own dialogs (a tool may have given the engine others).
+    ReadingDialogs &dialogs() { return *m_dialogs; }
 
     // The stage click: the reader settings dialog, then the automatic delay afresh.
     void stageClicked();
@@ -49,24 +54,6 @@ public:
     bool windowKeyPress(QKeyEvent &event) override;
     void windowKeyRelease(QKeyEvent &event) override;
     void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
-
-    // What the engine asks of the window.
-    void drawOnStage(const ScenarioCommand &command) override;
-    void prepareFor(const std::deque<ScenarioCommand> &comingLines) override;
-    void clearMessageText() override;
-    void showBalloon(int left) override;
-    void hideBalloon() override;
-    void showSpeaker(const QString &name) override;
-    void typeCharacter(QChar character, QPoint cell) override;
-    void showNextMark(bool shown) override;
-    void showChapterCaption(const QString &text) override;
-    void hideChapterCaption() override;
-    void showClosingPanel() override;
-    void playSound(const QString &path, SoundMode mode) override;
-    void askHeroName() override;
-    void openReaderSettings() override;
-    void yieldToEvents() override;
-    void endReading() override;
 
 protected:
     void formLoad() override;
@@ -88,6 +75,7 @@ private:
     // Observers of the engine, so they outlive it.
     std::unique_ptr<MessageAnnouncer> m_announcer;
     std::unique_ptr<SelfVoicing> m_selfVoicing;
+    std::unique_ptr<ReadingDialogs> m_dialogs;
     std::unique_ptr<ReadingEngine> m_engine;
     // Ends before the engine it watches.
     std::unique_ptr<ReadingComforts> m_comforts;

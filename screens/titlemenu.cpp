@@ -120,7 +120,7 @@ void TitleMenu::newGameClicked()
         resetSettings(m_program.programState.settings);
         {
             ReadingWindow readingWindow(m_program, this);
-            m_program.services.modal->showModal(readingWindow);
+            m_program.dialogs.modal->showModal(readingWindow);
         }
         m_program.programState.settings.currentChapter = readProgress(*m_program.services.store);
         revealUnlockedEntries();
@@ -133,7 +133,7 @@ void TitleMenu::chapterSelectClicked()
         hideHoverImages();
         {
             ChapterSelect chapterSelect(m_program, this);
-            m_program.services.modal->showModal(chapterSelect);
+            m_program.dialogs.modal->showModal(chapterSelect);
         }
         // The chapter select only ever shows chapters already unlocked, so
         // the chapter-select entry is shown already; only the profile can
@@ -161,8 +161,8 @@ void TitleMenu::revealUnlockedEntries()
 void TitleMenu::versionClicked()
 {
     hideHoverImages();
-    if (m_program.services.messageBox) {
-        m_program.services.messageBox(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
+    if (m_program.dialogs.messageBox) {
+        m_program.dialogs.messageBox(this, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"),
             versionBoxText(VELDRANA_VERSION_MAJOR, VELDRANA_VERSION_MINOR, VELDRANA_VERSION_PATCH));
     }
 }
@@ -179,7 +179,7 @@ void TitleMenu::profileClicked()
 {
     hideHoverImages();
     ProfileWindow profileWindow(m_program, this);
-    m_program.services.modal->showModal(profileWindow);
+    m_program.dialogs.modal->showModal(profileWindow);
 }
 
 QString versionBoxText(int major, int minor, int revision)

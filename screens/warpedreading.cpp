@@ -16,9 +16,6 @@ void startWarpedReading(ReadingWindow &window, Program &program, const WarpPoint
 
     window.load();
     window.show();
-    // The opening timer would open the chapter a second time from its start.
-    window.engine().openingTimer().setEnabled(false);
-
     ReadingEngine &engine = window.engine();
     // A point at a stop is reached out of sight and shown in one paint; past
     // any other line the reading goes on at once, in sight, and the lines up

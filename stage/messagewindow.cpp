@@ -229,10 +229,32 @@ void MessageWindow::showSpeaker(const QString &name)
 
 void MessageWindow::showNextMark(bool shown)
 {
+    // The window takes the reader's keys as the mark comes and goes, even
+    // while the mark itself waits for the end of a deferral to show.
     if (m_typingDeferred)
         m_deferredNextMark = shown;
     else
         m_nextMark->setVisible(shown);
+    if (m_nextMarkListener)
+        m_nextMarkListener(shown);
+}
+
+void MessageWindow::showChapterCaption(const QString &text)
+{
+    m_chapterCaption->setText(text);
+    m_chapterCaption->setFont(
+        fonts::fittedToWidth(fonts::named(fonts::kProportionalGothic, 18, true), text, m_chapterCaption->width()));
+    m_chapterCaption->show();
+}
+
+void MessageWindow::hideChapterCaption()
+{
+    m_chapterCaption->hide();
+}
+
+void MessageWindow::showClosingPanel()
+{
+    m_closingPanel->show();
 }
 
 void MessageWindow::typeCharacter(QChar character, QPoint cell)

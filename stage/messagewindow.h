@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/readerfrontend.h"
+
+#include <functional>
 #include <optional>
 #include <QPoint>
 #include <QRect>
@@ -15,7 +18,7 @@ class SurfaceView;
 // The message area of the reading window and the two marks on the stage:
 // the speaker's name, the text surface the typewriter writes into, "▼",
 // the closing panel, the balloon and the chapter caption.
-class MessageWindow {
+class MessageWindow : public MessageScreen {
 public:
     // Lays the controls out on form (the client area) and on the stage view.
     MessageWindow(QWidget &form, SurfaceView &stage);
@@ -23,18 +26,26 @@ public:
     // Draws one character of a message into the text surface with its cell
     // at the given place, and shows the cell at once. A character that the
     // code page of the text cannot hold shows as "?".
-    void typeCharacter(QChar character, QPoint cell);
+    void typeCharacter(QChar character, QPoint cell) override;
     // Moves the balloon to its left edge in the stage frame and shows it.
     // The balloon is always a shown widget: ClickableLabel::isShown tells
     // whether it is in sight.
-    void showBalloon(int left);
-    void hideBalloon();
-    void showSpeaker(const QString &name);
-    void showNextMark(bool shown);
+    void showBalloon(int left) override;
+    void hideBalloon() override;
+    void showSpeaker(const QString &name) override;
 
     // Empties the speaker's name and clears the text surface; the screen
     // shows both the next time window messages run.
-    void clearText();
+    void clearText() override;
+
+    // "▼", and whatever goes with it: the window takes the reader's keys
+    // while the mark shows (whenNextMarkShown is told).
+    void showNextMark(bool shown) override;
+    void whenNextMarkShown(std::function<void(bool shown)> listener) { m_nextMarkListener = std::move(listener); }
+    // The caption in a bold font fitted to its width.
+    void showChapterCaption(const QString &text) override;
+    void hideChapterCaption() override;
+    void showClosingPanel() override;
 
     // While a chapter is carried out again out of sight, most messages are
     // cleared away at the next stop before anyone could see them. Deferred,
@@ -60,6 +71,7 @@ private:
     // Draws what the text surface holds again, at the resolution it has now.
     void redrawText();
 
+    std::function<void(bool shown)> m_nextMarkListener;
     bool m_typingDeferred { false };
     std::vector<std::pair<QChar, QPoint>> m_deferredCharacters;
     // What the deferral still owes the controls; nothing where they are as

@@ -47,7 +47,7 @@ Stage::~Stage() = default;
 
 void Stage::prepareFor(const std::deque<ScenarioCommand> &comingLines)
 {
-    if (!m_lookahead)
+    if (!m_lookahead || !m_decodingAhead)
         return;
     QStringList paths;
     for (const ScenarioCommand &command : comingLines) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/readerfrontend.h"
 #include "forms/surface.h"
 #include "media/picturecache.h"
 #include "settings/programstate.h"
@@ -25,7 +26,7 @@ class SurfaceDisplay;
 // own image, off the screen, and reaches the screen when the column is
 // repainted. The buffers are the stage's own: only what reaches the screen
 // at each refresh counts.
-class Stage {
+class Stage : public StageScreen {
 public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 400;
@@ -45,10 +46,10 @@ public:
     // main shows the stage (its surface is the 600 x 400 frame).
     Stage(ProgramState &programState, const TransparentDrawing &transparentDrawing, QString storyFolder,
         SurfaceDisplay &main, Drawing drawing = Drawing::Composed, PictureLoader loader = {});
-    ~Stage();
+    ~Stage() override;
 
     // Carries out a picture command (A, B, 3 to 7).
-    void carryOut(const ScenarioCommand &command);
+    void carryOut(const ScenarioCommand &command) override;
 
     // The lines that come next, before any of them is carried out: the
     // pictures their commands will load, as things stand, start decoding on
@@ -56,7 +57,10 @@ public:
     // is drawn and nothing faults here; each command still loads its
     // pictures, and fails, as it would have (PictureLookahead). Only a stage
     // with the plain file loader decodes ahead.
-    void prepareFor(const std::deque<ScenarioCommand> &comingLines);
+    void prepareFor(const std::deque<ScenarioCommand> &comingLines) override;
+    // Off, the stage decodes nothing ahead: a reading that goes on from every
+    // stop at once gains nothing by it.
+    void setDecodingAhead(bool decoding) { m_decodingAhead = decoding; }
 
     Surface &main();
     Surface &back() { return m_back; }
@@ -134,6 +138,7 @@ private:
     QHash<QString, Picture> m_replayPictures;
     void dropPendingColumns();
     bool m_compositionDeferred { false };
+    bool m_decodingAhead { true };
     PendingColumns m_pendingColumns;
 };
 

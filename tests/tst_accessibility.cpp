@@ -2,6 +2,7 @@
 // controls, the message area's text, and the text insertions that tell of
 // each new message, caption and closing panel.
 
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/focusmark.h"
 #include "forms/surfaceview.h"
@@ -493,7 +494,7 @@ void TestAccessibility::messagesAreAnnounced()
     form.load();
     form.show();
     QAccessibleInterface *text = faceOf(&form.messageWindow().textSurface());
-    form.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QCOMPARE(announcements(), QStringList { QStringLiteral("ジン\nジンの番だ\n二行目") });
     QCOMPARE(textOf(text), QStringLiteral("ジン\nジンの番だ\n二行目"));
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
@@ -519,7 +520,7 @@ void TestAccessibility::linesThatDoNotWaitAreAnnounced()
     ReadingWindow form(m_test->program);
     form.load();
     form.show();
-    form.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QCOMPARE(announcements(),
         QStringList(
             { QStringLiteral("――千年の昔"), QStringLiteral("星は人の姿をとり"), QStringLiteral("母\n起きて") }));
@@ -535,7 +536,7 @@ void TestAccessibility::historySpeaksTheChosenEntry()
     ReadingWindow form(m_test->program);
     form.load();
     form.show();
-    form.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     g_events.clear();
     QTest::keyClick(form.windowHandle(), Qt::Key_Up);
@@ -584,7 +585,7 @@ void TestAccessibility::repeatedMessageIsAnnouncedAgain()
     ReadingWindow form(m_test->program);
     form.load();
     form.show();
-    form.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QCOMPARE(announcements(), QStringList({ QStringLiteral("a\nsame"), QStringLiteral("a\nsame") }));
 }
@@ -597,7 +598,7 @@ void TestAccessibility::captionAndClosingPanelAreAnnounced()
     ReadingWindow form(m_test->program);
     form.load();
     form.show();
-    form.engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(form.state(), ReadingEngine::State::Finished);
     QCOMPARE(announcements(),

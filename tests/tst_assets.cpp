@@ -1,4 +1,4 @@
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 #include "media/picture.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -106,7 +106,7 @@ void TestAssets::demoStoryReadsWithoutError()
     test.store->write(QStringLiteral("Chapter_no"), QStringLiteral("5"));
     ReadingWindow form(test.program);
     form.load();
-    const int stops = StoryDriver(form.engine(), StoryDriver::Scope::OneChapter).run();
+    const int stops = StoryDriver(form.engine(), test.timers, StoryDriver::Scope::OneChapter).run();
     for (const RuntimeError &error : test.errors.errors)
         qWarning("%s", qPrintable(error.report()));
     QVERIFY(test.errors.errors.empty());

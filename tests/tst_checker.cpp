@@ -1,4 +1,4 @@
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 #include "os/regularfile.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
@@ -492,7 +492,7 @@ void TestChecker::firstErrorIsWhereTheReaderEnds()
     ReadingWindow reader(m_test->program);
     reader.load();
     reader.show();
-    StoryDriver driver(reader.engine());
+    StoryDriver driver(reader.engine(), m_test->timers);
     driver.setGoOnAtMessage([&reader] { QTest::keyClick(reader.windowHandle(), Qt::Key_Return); });
     driver.run([](const ReadingStop &stop) { return stop.line < 100000; });
     QCOMPARE(m_test->errors.errors.size(), size_t(1));

@@ -1,3 +1,4 @@
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
@@ -69,7 +70,7 @@ void TestDevicePixelRatio::init()
     m_test->writeStoryFile(QStringLiteral("img/ed12"), bmpBytes(figure));
     m_form = new ReadingWindow(m_test->program);
     m_form->load();
-    m_form->engine().openingTimer().setEnabled(false);
+    m_test->timers.timer(readingtimers::kOpening).setEnabled(false);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     showScene();

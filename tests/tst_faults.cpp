@@ -1,3 +1,4 @@
+#include "engine/readingtimers.h"
 #include "forms/surfaceview.h"
 #include "media/qtsoundplayer.h"
 #include "screens/heronamedialog.h"
@@ -225,7 +226,7 @@ void TestFaults::startReading()
 {
     m_form->load();
     m_form->show();
-    m_form->engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
 }
 
 QStringList TestFaults::readToChapterEnd(int maxStops)
@@ -299,7 +300,7 @@ void TestFaults::unwritableStoreAtChapterEnd()
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     const ReadingEngine::State afterEnd = m_form->state();
     if (afterEnd == ReadingEngine::State::BetweenChapters)
-        m_form->engine().nextChapterTimer().fire();
+        m_test->timers.timer(readingtimers::kNextChapter).fire();
     const QString report = capture.finish();
     limit.reset();
 
@@ -411,7 +412,7 @@ void TestFaults::chapterFileChangedWhileRead()
     if (change != ChapterChange::OverwrittenInPlace)
         QCOMPARE(seen, speakers);
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("2"));
-    m_form->engine().nextChapterTimer().fire();
+    m_test->timers.timer(readingtimers::kNextChapter).fire();
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("next"));
 }
 

@@ -84,7 +84,6 @@ void TestFormWindow::windowsAreTiedToTheirOpener()
     QWidget *opener = &menu;
     if (overReadingWindow) {
         reading = std::make_unique<ReadingWindow>(test.program, &menu);
-        reading->engine().openingTimer().setEnabled(false);
         reading->show();
         opener = reading.get();
     }

@@ -1,5 +1,6 @@
-#include "engine/storydriver.h"
+#include "engine/readingtimers.h"
 #include "harness/chapterdryrun.h"
+#include "harness/storydriver.h"
 #include "os/livechannel.h"
 #include "screens/livestory.h"
 #include "screens/readingcomforts.h"
@@ -91,9 +92,8 @@ void TestLiveStory::readTo(int line, int checkpointSpacing)
     m_window->comforts().goingBack().checkpoints().setBounds(checkpointSpacing, ReplayCheckpoints::kMostKept);
     m_window->load();
     m_window->show();
-    StoryDriver(m_window->engine(), StoryDriver::Scope::OneChapter).run([line](const ReadingStop &stop) {
-        return stop.line < line;
-    });
+    StoryDriver(m_window->engine(), m_test->timers, StoryDriver::Scope::OneChapter)
+        .run([line](const ReadingStop &stop) { return stop.line < line; });
     QCOMPARE(m_window->engine().lastStop().line, line);
 }
 
@@ -187,7 +187,7 @@ void TestLiveStory::faultInTheNextChapter()
     readTo(5);
     writeChapter(*m_test, 2, { "3,1", "3,abc", "8,1,ミレイユ,二章" });
     m_window->engine().continueReading();
-    m_window->engine().nextChapterTimer().fire();
+    m_test->timers.timer(readingtimers::kNextChapter).fire();
     QVERIFY(m_live->faultWindow().isVisible());
     QVERIFY2(m_live->faultWindow().text().startsWith("dat/r02:2: error: Type mismatch"),
         qPrintable(m_live->faultWindow().text()));

@@ -1,3 +1,4 @@
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
@@ -55,7 +56,7 @@ void TestMessageWindow::init()
     m_test->settings().typingSpeed = 3;
     m_form = new ReadingWindow(m_test->program);
     m_form->load();
-    m_form->engine().openingTimer().setEnabled(false);
+    m_test->timers.timer(readingtimers::kOpening).setEnabled(false);
     m_form->show();
 }
 

@@ -2,10 +2,11 @@
 // history and going back in it, skipping while Ctrl is held, F2 and the
 // clipboard. Each must leave the story reading as it does without them.
 
-#include "engine/storydriver.h"
+#include "engine/readingtimers.h"
 #include "engine/texthistory.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
+#include "harness/storydriver.h"
 #include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
@@ -111,7 +112,7 @@ private:
     // A fresh program with the fixture story, the hero named in the dialog.
     std::unique_ptr<TestProgram> makeProgram();
     // Reads from the prologue up to the stop where until says yes.
-    void readUntil(ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until);
+    void readUntil(TestProgram &test, ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until);
     // Every stop of chapter 1 with the window as it showed there, and the
     // store at the end of chapter 1, from a reading without going back.
     void readReference();
@@ -161,18 +162,19 @@ std::unique_ptr<TestProgram> TestReadingComforts::makeProgram()
     return test;
 }
 
-void TestReadingComforts::readUntil(ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until)
+void TestReadingComforts::readUntil(
+    TestProgram &test, ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until)
 {
     window.load();
     window.show();
-    StoryDriver(window.engine()).run([&](const ReadingStop &stop) { return !until(stop); });
+    StoryDriver(window.engine(), test.timers).run([&](const ReadingStop &stop) { return !until(stop); });
 }
 
 void TestReadingComforts::readReference()
 {
     std::unique_ptr<TestProgram> test = makeProgram();
     ReadingWindow window(test->program);
-    readUntil(window, [&](const ReadingStop &stop) {
+    readUntil(*test, window, [&](const ReadingStop &stop) {
         if (stop.chapter == 1 && (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)) {
             m_referenceStops.push_back(stop);
             m_referenceFrames << grabOf(window);
@@ -218,7 +220,7 @@ void TestReadingComforts::historyHoldsEveryMessageInOrder()
     QFETCH(QStringList, lines);
 
     ReadingWindow window(m_test->program);
-    readUntil(window,
+    readUntil(*m_test, window,
         [](const ReadingStop &stop) { return stop.kind == ReadingStop::Kind::ChapterEnd && stop.chapter == 1; });
     const std::vector<TextHistory::Entry> &entries = window.comforts().historyPanel().history().entries();
     QCOMPARE(int(entries.size()), 12);
@@ -251,7 +253,7 @@ void TestReadingComforts::historyOpensAndCloses()
     QFETCH(QString, closing);
 
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 4; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 4; });
     const QImage before = grabOf(window);
     ReadingComforts &comforts = window.comforts();
     if (opening == QLatin1String("pageup"))
@@ -286,11 +288,11 @@ void TestReadingComforts::historyHoldsTheReadingStill()
 {
     m_test->settings().advanceMode = 1;
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
-    QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
     QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
     QVERIFY(window.comforts().historyPanel().isOpen());
-    QVERIFY(!window.engine().autoAdvanceTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
     // Space, the click on "▼" and Ctrl reach nothing of the story.
     QTest::keyClick(window.windowHandle(), Qt::Key_Space);
     window.engine().continueReading();
@@ -300,15 +302,15 @@ void TestReadingComforts::historyHoldsTheReadingStill()
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     // The automatic advance runs again once the history is closed.
-    QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
-    window.engine().autoAdvanceTimer().fire();
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    m_test->timers.timer(readingtimers::kAutoAdvance).fire();
     QCOMPARE(window.engine().lastStop().line, 4);
 }
 
 void TestReadingComforts::earlierChapterCannotBeChosen()
 {
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 4; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 4; });
     const TextHistory &history = window.comforts().historyPanel().history();
     for (size_t i = 0; i < history.entries().size(); ++i) {
         const TextHistory::Entry &entry = history.entries()[i];
@@ -352,7 +354,7 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading()
     const ReadingStop &target = m_referenceStops[size_t(stop)];
 
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
+    readUntil(*m_test, window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
     const TextHistory &history = window.comforts().historyPanel().history();
     size_t index = history.entries().size();
     for (size_t i = 0; i < history.entries().size(); ++i) {
@@ -375,7 +377,7 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading()
     // The history forgets what comes after the stop; reading on shows it again.
     QCOMPARE(history.entries().back().stopLine, target.line);
 
-    StoryDriver driver(window.engine(), StoryDriver::Scope::OneChapter);
+    StoryDriver driver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter);
     while (driver.goOn()) { }
     QVERIFY(m_test->errors.errors.empty());
     QCOMPARE(window.state(), ReadingEngine::State::BetweenChapters);
@@ -386,7 +388,7 @@ void TestReadingComforts::goingBackLooksLikeTheFirstReading()
 void TestReadingComforts::goingBackWithTheKeys()
 {
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 7; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 7; });
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
     // Each Up selects the message before, the ones read past included.
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
@@ -430,7 +432,7 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing()
     QFETCH(QString, replacement);
     constexpr int kStopLine = 12; // "8,0,＠,黒い舞台。"
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
+    readUntil(*m_test, window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
     const QByteArray storeBefore = storeContent(*m_test);
     const QImage shown = grabOf(window);
 
@@ -473,7 +475,7 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
         std::unique_ptr<TestProgram> test = makeProgram();
         test->settings().typingSpeed = 1;
         ReadingWindow window(test->program);
-        readUntil(window,
+        readUntil(*test, window,
             [](const ReadingStop &stop) { return stop.kind == ReadingStop::Kind::ChapterEnd && stop.chapter == 1; });
         storeWithoutSkipping = storeContent(*test);
     }
@@ -485,17 +487,17 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(engine.isSkipping());
     QVERIFY(!window.comforts().skipping().mark().isHidden());
-    engine.openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
 
     const auto skipOn = [&] {
-        for (int guard = 0; guard < 100 && engine.skipTimer().isEnabled(); ++guard) {
-            const int interval = engine.skipTimer().interval();
+        for (int guard = 0; guard < 100 && m_test->timers.timer(readingtimers::kSkip).isEnabled(); ++guard) {
+            const int interval = m_test->timers.timer(readingtimers::kSkip).interval();
             if (engine.state() == ReadingEngine::State::TimedWait)
                 QCOMPARE(interval, 1);
             else
                 QVERIFY(interval == ReadingEngine::kSkipGlimpseMs
                     || (guard == 0 && interval == ReadingEngine::kSkipStartMs));
-            engine.skipTimer().fire();
+            m_test->timers.timer(readingtimers::kSkip).fire();
         }
     };
     skipOn();
@@ -518,7 +520,7 @@ void TestReadingComforts::skipReadsToTheEndAndStopsAtDialogs()
         (QStringList { QStringLiteral("HeroNameDialog"), QStringLiteral("ReaderSettingsDialog") }));
     QVERIFY(!engine.isSkipping());
     QCOMPARE(engine.state(), ReadingEngine::State::BetweenChapters);
-    engine.nextChapterTimer().fire();
+    m_test->timers.timer(readingtimers::kNextChapter).fire();
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     skipOn();
@@ -535,16 +537,16 @@ void TestReadingComforts::lettingGoOfControlReadsNormally()
 {
     m_test->settings().advanceMode = 1;
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     ReadingEngine &engine = window.engine();
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
-    QVERIFY(engine.skipTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kSkip).isEnabled());
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QVERIFY(!engine.isSkipping());
-    QVERIFY(!engine.skipTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kSkip).isEnabled());
     QVERIFY(window.comforts().skipping().mark().isHidden());
     // The automatic advance that the message started goes on as before.
-    QVERIFY(engine.autoAdvanceTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
     QCOMPARE(engine.lastStop().line, 2);
 
     // At a pause, Ctrl ends it at once; let go, the next pause runs its time.
@@ -553,44 +555,44 @@ void TestReadingComforts::lettingGoOfControlReadsNormally()
     engine.continueReading();
     QCOMPARE(engine.state(), ReadingEngine::State::TimedWait);
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
-    engine.skipTimer().fire();
+    m_test->timers.timer(readingtimers::kSkip).fire();
     QCOMPARE(engine.lastStop().line, 7);
-    QVERIFY(!engine.pauseTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kPause).isEnabled());
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     engine.continueReading();
     QCOMPARE(engine.state(), ReadingEngine::State::TimedWait);
-    QVERIFY(engine.pauseTimer().isEnabled());
-    QVERIFY(!engine.skipTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kPause).isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kSkip).isEnabled());
 }
 
 void TestReadingComforts::settingsKeyRestartsTheAutomaticDelay()
 {
     m_test->settings().advanceMode = 1;
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 2; });
     m_test->modal.shown.clear();
     m_test->modal.handler = [&](FormWindow &) {
         // The delay is held while the settings are open.
-        QVERIFY(!window.engine().autoAdvanceTimer().isEnabled());
+        QVERIFY(!m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
         m_test->settings().autoAdvanceSeconds = 7;
     };
     QTest::keyClick(window.windowHandle(), Qt::Key_F2);
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
-    QVERIFY(window.engine().autoAdvanceTimer().isEnabled());
-    QCOMPARE(window.engine().autoAdvanceTimer().interval(), 7000);
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kAutoAdvance).interval(), 7000);
     QCOMPARE(window.engine().lastStop().line, 2);
 }
 
 void TestReadingComforts::settingsKeyWorksDuringAPause()
 {
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 5; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 5; });
     QCOMPARE(window.state(), ReadingEngine::State::TimedWait);
     m_test->modal.shown.clear();
     QTest::keyClick(window.windowHandle(), Qt::Key_F2);
     QCOMPARE(m_test->modal.shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
     // As with the stage click, the pause runs on.
-    QVERIFY(window.engine().pauseTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kPause).isEnabled());
     QCOMPARE(window.state(), ReadingEngine::State::TimedWait);
 }
 
@@ -610,18 +612,18 @@ void TestReadingComforts::copyPutsTheMessageOnTheClipboard()
     QFETCH(QString, text);
     const int chapter = line == 4 ? 1 : 0;
     ReadingWindow window(m_test->program);
-    readUntil(window, [&](const ReadingStop &stop) { return stop.chapter == chapter && stop.line == line; });
+    readUntil(*m_test, window, [&](const ReadingStop &stop) { return stop.chapter == chapter && stop.line == line; });
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     QTest::keyClick(window.windowHandle(), Qt::Key_C);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     // Ctrl goes down first and would skip; the copy stops it while Ctrl is held.
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(window.engine().isSkipping());
-    QCOMPARE(window.engine().skipTimer().interval(), ReadingEngine::kSkipStartMs);
+    QCOMPARE(m_test->timers.timer(readingtimers::kSkip).interval(), ReadingEngine::kSkipStartMs);
     QTest::keyClick(window.windowHandle(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
     QVERIFY(!window.engine().isSkipping());
-    QVERIFY(!window.engine().skipTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kSkip).isEnabled());
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
     QCOMPARE(window.engine().lastStop().line, line);
 }
@@ -641,7 +643,7 @@ void TestReadingComforts::clipboardOptionFollowsEveryMessage()
     m_test->program.messagesToClipboard = option;
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     ReadingWindow window(m_test->program);
-    readUntil(window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 11; });
+    readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 11; });
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
 

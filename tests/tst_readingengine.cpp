@@ -1,22 +1,15 @@
-// The reading engine on its own terms: the events it tells its observers
-// and its silent fast-forward, which must leave the reading window exactly
-// as a reading that got there.
+// The reading engine on its own terms, with no window: what it asks of the
+// stage, the message area and the dialogs and in which order, the stops it
+// tells its observers, and where a fault ends the reading.
 
 #include "engine/readingengine.h"
-#include "engine/storydriver.h"
-#include "forms/clickablelabel.h"
-#include "forms/surfaceview.h"
-#include "screens/readingwindow.h"
+#include "engine/readingtimers.h"
+#include "harness/recordingfrontend.h"
+#include "harness/storydriver.h"
 #include "settings/settingsroutines.h"
-#include "stage/messagewindow.h"
-#include "stage/picturebatch.h"
-#include "stage/stage.h"
-#include "support/picturefilechanges.h"
+#include "story/runtimeerror.h"
 #include "support/readerfixture.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -47,9 +40,17 @@ public:
     std::vector<ReadingStop> stops;
 };
 
-} // namespace
+// The calls of one kind, in order.
+QStringList callsStartingWith(const QStringList &calls, const QString &start)
+{
+    QStringList kept;
+    for (const QString &call : calls)
+        if (call.startsWith(start))
+            kept << call;
+    return kept;
+}
 
-Q_DECLARE_METATYPE(std::optional<ErrorKind>)
+} // namespace
 
 class TestReadingEngine : public QObject {
     Q_OBJECT
@@ -58,29 +59,33 @@ private slots:
     void init();
     void cleanup();
     void stopsTellWhatTheReaderSees();
-    void fastForwardToEveryStopLooksLikeReadingThere();
+    void callsComeInReadingOrder();
     void fastForwardPastALineReadsOnFromTheNext();
     void longMessageKeepsOnlyWhatShows_data();
     void longMessageKeepsOnlyWhatShows();
-    void picturesChangedAtAStopShowAsTheyAreThen_data();
-    void picturesChangedAtAStopShowAsTheyAreThen();
+    void faultEndsTheReadingAtItsLine_data();
+    void faultEndsTheReadingAtItsLine();
+    void dialogsEndSkipping();
+    void replayBelowTheProgressEndsTheReading();
 
 private:
+    // A fresh engine on the recording front end, started and observed.
+    std::unique_ptr<ReadingEngine> startEngine();
+
     std::unique_ptr<TestProgram> m_test;
+    RecordingFrontEnd m_frontEnd;
+    Recorder m_recorder;
 };
 
 void TestReadingEngine::init()
 {
     m_test = std::make_unique<TestProgram>();
-    m_test->useStageMaskColor();
     writeChapter(*m_test, 1, kChapter);
-    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
-    writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
-    writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
-    writePicture(*m_test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
     resetSettings(m_test->settings());
     m_test->settings().currentChapter = 1;
     m_test->settings().heroName = QStringLiteral("アステル");
+    m_frontEnd = RecordingFrontEnd();
+    m_recorder = Recorder();
 }
 
 void TestReadingEngine::cleanup()
@@ -88,18 +93,24 @@ void TestReadingEngine::cleanup()
     m_test.reset();
 }
 
+std::unique_ptr<ReadingEngine> TestReadingEngine::startEngine()
+{
+    auto engine = std::make_unique<ReadingEngine>(
+        m_test->program.programState, m_test->program.services, m_frontEnd.frontEnd());
+    engine->addObserver(m_recorder);
+    engine->start();
+    return engine;
+}
+
 void TestReadingEngine::stopsTellWhatTheReaderSees()
 {
-    ReadingWindow window(m_test->program);
-    Recorder recorder;
-    window.engine().addObserver(recorder);
-    window.load();
-    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run();
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    StoryDriver(*engine, m_test->timers, StoryDriver::Scope::OneChapter).run();
     QVERIFY(m_test->errors.errors.empty());
 
-    QCOMPARE(recorder.lines.size(), kChapter.size());
-    QCOMPARE(int(recorder.stops.size()), 6);
-    const ReadingStop &first = recorder.stops[0];
+    QCOMPARE(m_recorder.lines.size(), kChapter.size());
+    QCOMPARE(int(m_recorder.stops.size()), 6);
+    const ReadingStop &first = m_recorder.stops[0];
     QCOMPARE(first.kind, ReadingStop::Kind::Message);
     QCOMPARE(first.file, QStringLiteral("dat/r01"));
     QCOMPARE(first.line, 4);
@@ -107,64 +118,68 @@ void TestReadingEngine::stopsTellWhatTheReaderSees()
     QCOMPARE(first.speaker, QStringLiteral("アステル"));
     QCOMPARE(first.lines, QStringList { QStringLiteral("最初の言葉。") });
 
-    QCOMPARE(recorder.stops[1].kind, ReadingStop::Kind::Pause);
-    QCOMPARE(recorder.stops[1].pauseMilliseconds, 2000);
-    QCOMPARE(recorder.stops[1].lines, QStringList());
+    QCOMPARE(m_recorder.stops[1].kind, ReadingStop::Kind::Pause);
+    QCOMPARE(m_recorder.stops[1].pauseMilliseconds, 2000);
+    QCOMPARE(m_recorder.stops[1].lines, QStringList());
 
     // A message typed over a longer one leaves the end of the longer line.
-    const ReadingStop &over = recorder.stops[2];
+    const ReadingStop &over = m_recorder.stops[2];
     QCOMPARE(over.line, 10);
     QCOMPARE(over.speaker, QStringLiteral("カイル"));
     QCOMPARE(over.lines, (QStringList { QStringLiteral("短い行。の長い行です。"), QStringLiteral("二行目") }));
 
-    const ReadingStop &end = recorder.stops.back();
+    const ReadingStop &end = m_recorder.stops.back();
     QCOMPARE(end.kind, ReadingStop::Kind::ChapterEnd);
     QCOMPARE(end.chapter, 1);
     QCOMPARE(end.line, kChapter.size());
+    // The sound went to the sound player, not to the front end.
+    QCOMPARE(m_test->sound.played.size(), size_t(1));
+    QCOMPARE(m_test->sound.played.front().mode, SoundMode::Sync);
 }
 
-// Every stop of a reading, reached again by fast-forwarding a fresh window to
-// its line, shows the same window pixel for pixel and waits the same way.
-void TestReadingEngine::fastForwardToEveryStopLooksLikeReadingThere()
+// Every advance clears the text and hides the marks before the lines run;
+// a message puts its balloon up, names the speaker and types its cells one
+// by one, each line 18 pixels below the last and each cell 16 to the right,
+// and only then shows "▼".
+void TestReadingEngine::callsComeInReadingOrder()
 {
-    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
-    QCOMPARE(stops.size(), size_t(5));
+    writeChapter(*m_test, 1,
+        { QStringLiteral("3,1"), QStringLiteral("8,2,＠,あい,う"), QStringLiteral("A"), QStringLiteral("D"),
+            QStringLiteral("8,0,,え"), QStringLiteral("E") });
+    m_test->settings().typingSpeed = 3;
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    StoryDriver(*engine, m_test->timers, StoryDriver::Scope::OneChapter).run();
+    QVERIFY(m_test->errors.errors.empty());
 
-    for (const GrabbedStop &reached : stops) {
-        // The reading above went on to the next chapter at its end.
-        m_test->settings().currentChapter = 1;
-        const size_t before = m_test->sound.played.size();
-        ReadingWindow window(m_test->program);
-        window.load();
-        window.show();
-        window.engine().openingTimer().setEnabled(false);
-        window.engine().fastForward(1, reached.stop.line, ReadingEngine::FastForward::ReturnToStop);
-        QVERIFY(m_test->errors.errors.empty());
-        QCOMPARE(window.engine().lastStop().line, reached.stop.line);
-        QCOMPARE(window.engine().lastStop().lines, reached.stop.lines);
-        QCOMPARE(window.engine().state(),
-            reached.stop.kind == ReadingStop::Kind::Pause ? ReadingEngine::State::TimedWait
-                                                          : ReadingEngine::State::WaitingForReader);
-        QVERIFY2(grabOf(window) == reached.grab, qPrintable(QStringLiteral("line %1").arg(reached.stop.line)));
-        // Nothing on the way was heard.
-        QCOMPARE(m_test->sound.played.size(), before);
-    }
+    const QStringList advance { QStringLiteral("clear"), QStringLiteral("next mark off"),
+        QStringLiteral("hide balloon") };
+    QStringList expected = advance;
+    expected << QStringLiteral("stage 3,1") << QStringLiteral("balloon 210") << QStringLiteral("speaker アステル")
+             << QStringLiteral("type あ 0,0") << QStringLiteral("type い 16,0") << QStringLiteral("type う 0,18")
+             << QStringLiteral("next mark on");
+    expected << advance;
+    expected << QStringLiteral("stage A") << QStringLiteral("clear") << QStringLiteral("caption Chapter 1")
+             << QStringLiteral("balloon -190") << QStringLiteral("speaker ") << QStringLiteral("type え 0,0")
+             << QStringLiteral("next mark on");
+    expected << advance << QStringLiteral("hide caption");
+    QCOMPARE(m_frontEnd.calls, expected);
 }
 
 void TestReadingEngine::fastForwardPastALineReadsOnFromTheNext()
 {
-    ReadingWindow window(m_test->program);
-    Recorder recorder;
-    window.engine().addObserver(recorder);
-    window.load();
-    window.engine().openingTimer().setEnabled(false);
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
     // Line 5 is the caption; reading goes on normally from the pause after it.
-    window.engine().fastForward(1, 5, ReadingEngine::FastForward::ReturnToStop);
-    QCOMPARE(recorder.lines, QList<int> { 6 });
-    QCOMPARE(int(recorder.stops.size()), 1);
-    QCOMPARE(recorder.stops[0].kind, ReadingStop::Kind::Pause);
-    QVERIFY(!window.messageWindow().chapterCaption().isHidden());
-    QVERIFY(window.engine().pauseTimer().isEnabled());
+    engine->fastForward(1, 5, ReadingEngine::FastForward::ReturnToStop);
+    QCOMPARE(m_recorder.lines, QList<int> { 6 });
+    QCOMPARE(int(m_recorder.stops.size()), 1);
+    QCOMPARE(m_recorder.stops[0].kind, ReadingStop::Kind::Pause);
+    // The caption was shown on the way and not hidden since.
+    QCOMPARE(callsStartingWith(m_frontEnd.calls, QStringLiteral("caption")).size(), 1);
+    QVERIFY(callsStartingWith(m_frontEnd.calls, QStringLiteral("hide caption")).isEmpty());
+    QVERIFY(m_test->timers.timer(readingtimers::kPause).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kPause).interval(), 2000);
+    // The opening timer would open the chapter again from its start.
+    QVERIFY(!m_test->timers.timer(readingtimers::kOpening).isEnabled());
 }
 
 void TestReadingEngine::longMessageKeepsOnlyWhatShows_data()
@@ -189,11 +204,8 @@ void TestReadingEngine::longMessageKeepsOnlyWhatShows()
     QFETCH(bool, overflows);
     m_test->settings().typingSpeed = 0;
     writeChapter(*m_test, 1, { QStringLiteral("8,1,n,") + lines });
-    ReadingWindow window(m_test->program);
-    Recorder recorder;
-    window.engine().addObserver(recorder);
-    window.load();
-    window.engine().openingTimer().fire();
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    m_test->timers.timer(readingtimers::kOpening).fire();
 
     // Every character takes its pause, seen or not.
     QCOMPARE(int(m_test->sleeps.size()), pauses);
@@ -201,105 +213,99 @@ void TestReadingEngine::longMessageKeepsOnlyWhatShows()
     if (overflows) {
         QCOMPARE(m_test->errors.errors.size(), size_t(1));
         QCOMPARE(m_test->errors.errors.front().kind(), ErrorKind::Overflow);
+        QVERIFY(engine->hasFailed());
+        QVERIFY(m_recorder.stops.empty());
         return;
     }
     QVERIFY(m_test->errors.errors.empty());
     // What the stop keeps of the text is what the surface can show: five
-    // lines, the last in its top half, of 36 cells, the last in one column.
-    QCOMPARE(recorder.stops.size(), size_t(1));
-    QCOMPARE(recorder.stops[0].lines, QStringList(5, QString(36, QChar(0x25A0))));
-    const QImage text = window.messageWindow().textSurface().surface().image();
-    const auto inked = [&text](const QRect &rect) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                if (text.pixel(x, y) != qRgb(255, 255, 255))
-                    return true;
-        return false;
+    // lines of 36 cells.
+    QCOMPARE(m_recorder.stops.size(), size_t(1));
+    QCOMPARE(m_recorder.stops[0].lines, QStringList(5, QString(36, QChar(0x25A0))));
+}
+
+void TestReadingEngine::faultEndsTheReadingAtItsLine_data()
+{
+    QTest::addColumn<QStringList>("chapter");
+    QTest::addColumn<bool>("pictureFails");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<ErrorKind>("kind");
+
+    const QStringList picture { QStringLiteral("9,1,a,一"), QStringLiteral("3,7"), QStringLiteral("9,1,a,二") };
+    QTest::newRow("a picture that cannot be loaded") << picture << true << 2 << ErrorKind::FileNotFound;
+    QTest::newRow("a pause too long for 16 bits") << QStringList { QStringLiteral("9,1,a,一"), QStringLiteral("0,40"),
+        QStringLiteral("9,1,a,二") } << false << 2 << ErrorKind::Overflow;
+}
+
+void TestReadingEngine::faultEndsTheReadingAtItsLine()
+{
+    QFETCH(QStringList, chapter);
+    QFETCH(bool, pictureFails);
+    QFETCH(int, line);
+    QFETCH(ErrorKind, kind);
+    writeChapter(*m_test, 1, chapter);
+    if (pictureFails) {
+        m_frontEnd.whenStageCommand = [](const ScenarioCommand &) {
+            throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("img/back07"));
+        };
+    }
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    StoryDriver(*engine, m_test->timers, StoryDriver::Scope::OneChapter).run();
+
+    QVERIFY(engine->hasFailed());
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    const RuntimeError &error = m_test->errors.errors.front();
+    QCOMPARE(error.kind(), kind);
+    QCOMPARE(error.location().file, QStringLiteral("dat/r01"));
+    QCOMPARE(error.location().lineNumber, line);
+    QCOMPARE(error.location().lineText, chapter[line - 1]);
+    // Nothing after the line ran, and no stop came.
+    QCOMPARE(m_recorder.lines, QList<int> { 1 });
+    QVERIFY(m_recorder.stops.empty());
+    QVERIFY(callsStartingWith(m_frontEnd.calls, QStringLiteral("type 二")).isEmpty());
+}
+
+// The name question comes in its turn and ends skipping; the prologue's end
+// opens the reader settings, which end it too.
+void TestReadingEngine::dialogsEndSkipping()
+{
+    writeChapter(*m_test, 0, { QStringLiteral("9,1,a,一"), QStringLiteral("C"), QStringLiteral("9,1,a,二") });
+    m_test->settings().currentChapter = 0;
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    QList<bool> skippingWhenAsked;
+    // The reader goes on skipping after the name, until the settings.
+    m_frontEnd.whenAskedName = [&] {
+        skippingWhenAsked << engine->isSkipping();
+        engine->setSkipping(true);
     };
-    QVERIFY(inked(QRect(544, 0, 16, 18)));
-    QVERIFY(inked(QRect(0, 72, 16, 9)));
-}
+    m_frontEnd.whenSettingsOpened = [&] { skippingWhenAsked << engine->isSkipping(); };
+    m_test->settings().typingSpeed = 3;
+    engine->setSkipping(true);
+    m_test->timers.timer(readingtimers::kOpening).fire();
 
-void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<std::optional<ErrorKind>>("fault");
-    QTest::addColumn<int>("faultLine");
-
-    const std::optional<ErrorKind> none;
-    for (const char *const file : { "img/back02", "img/ed02" }) {
-        QTest::addRow("%s unchanged", file) << file << "none" << none << 0;
-        QTest::addRow("%s repainted", file) << file << "repaint" << none << 0;
-        QTest::addRow("%s repainted, its time kept", file) << file << "repaint, time kept" << none << 0;
-    }
-    QTest::newRow("background removed") << "img/back02"
-                                        << "remove" << std::optional(ErrorKind::FileNotFound) << 3;
-    QTest::newRow("character spoilt") << "img/ed02"
-                                      << "spoil" << std::optional(ErrorKind::InvalidPicture) << 4;
-}
-
-// While the reader reads a message, the pictures of the lines after it are
-// decoded ahead; a picture file changed meanwhile is shown, or faults, as it
-// is when its line comes.
-void TestReadingEngine::picturesChangedAtAStopShowAsTheyAreThen()
-{
-    QFETCH(QString, file);
-    QFETCH(QString, change);
-    QFETCH(std::optional<ErrorKind>, fault);
-    QFETCH(int, faultLine);
-
-    writeChapter(*m_test, 1,
-        { QStringLiteral("3,1"), QStringLiteral("8,0,,一。"), QStringLiteral("3,2"), QStringLiteral("B,1,2"),
-            QStringLiteral("6,2"), QStringLiteral("8,0,,二。") });
-    writePicture(*m_test, QStringLiteral("img/back02"), QSize(600, 400), QColor(90, 90, 20));
-    // As a story's files are: changed long before they are read, so that
-    // only their stamp is looked at again.
-    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-3600);
-    const QString path = m_test->storyDir.filePath(file);
-    for (const QString &picture : { QStringLiteral("img/back02"), QStringLiteral("img/ed02") })
-        setModificationTime(m_test->storyDir.filePath(picture), longAgo);
-
-    ReadingWindow window(m_test->program);
-    Recorder recorder;
-    window.engine().addObserver(recorder);
-    window.load();
-    window.engine().openingTimer().fire();
-    QCOMPARE(recorder.stops.size(), size_t(1));
-    // The decoding ahead is done before anything changes.
-    pictureDecoders().waitForDone();
-
-    const QColor repainted(250, 250, 250);
-    const QSize size = file.endsWith(QLatin1String("back02")) ? QSize(600, 400) : QSize(200, 400);
-    if (change.startsWith(QLatin1String("repaint"))) {
-        writePicture(*m_test, file, size, repainted);
-        if (change.endsWith(QLatin1String("time kept")))
-            setModificationTime(path, longAgo);
-    } else if (change == QLatin1String("remove")) {
-        changePictureFile(path, change);
-    } else if (change == QLatin1String("spoil")) {
-        QFile spoilt(path);
-        QVERIFY(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        spoilt.write("BM not a picture");
-    }
-
-    window.engine().continueReading();
-    if (fault) {
-        QCOMPARE(m_test->errors.errors.size(), size_t(1));
-        QCOMPARE(m_test->errors.errors.front().kind(), *fault);
-        QCOMPARE(m_test->errors.errors.front().location().lineNumber, faultLine);
-        return;
-    }
     QVERIFY(m_test->errors.errors.empty());
-    QCOMPARE(recorder.stops.size(), size_t(2));
-    QCOMPARE(recorder.stops[1].line, 6);
-    const QImage stage = window.stage().main().image();
-    const bool changed = change != QLatin1String("none");
-    // The background's column 0, and the middle column with ed02.
-    QCOMPARE(QColor(stage.pixel(100, 200)),
-        changed && file.endsWith(QLatin1String("back02")) ? repainted : QColor(90, 90, 20));
-    QCOMPARE(QColor(stage.pixel(300, 200)),
-        changed && file.endsWith(QLatin1String("ed02")) ? repainted : QColor(20, 160, 60));
+    QCOMPARE(callsStartingWith(m_frontEnd.calls, QStringLiteral("ask name")).size(), 1);
+    QCOMPARE(callsStartingWith(m_frontEnd.calls, QStringLiteral("settings")).size(), 1);
+    const qsizetype asked = m_frontEnd.calls.indexOf(QStringLiteral("ask name"));
+    QVERIFY(asked > m_frontEnd.calls.indexOf(QStringLiteral("type 一 0,0")));
+    QVERIFY(asked < m_frontEnd.calls.indexOf(QStringLiteral("type 二 0,0")));
+    QCOMPARE(skippingWhenAsked, (QList<bool> { false, false }));
+    QCOMPARE(m_recorder.stops.back().kind, ReadingStop::Kind::ChapterEnd);
+    QVERIFY(m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+}
+
+// A replayed chapter below the progress ends the reading at its end instead
+// of opening the next.
+void TestReadingEngine::replayBelowTheProgressEndsTheReading()
+{
+    writeProgress(*m_test->store, 3);
+    m_test->settings().replaying = 1;
+    writeChapter(*m_test, 1, { QStringLiteral("9,1,a,一") });
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    m_test->timers.timer(readingtimers::kOpening).fire();
+    QCOMPARE(m_frontEnd.calls.back(), QStringLiteral("end reading"));
+    QVERIFY(!m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+    QVERIFY(m_recorder.stops.empty());
 }
 
 QTEST_MAIN(TestReadingEngine)

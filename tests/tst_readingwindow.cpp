@@ -1,3 +1,4 @@
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
@@ -84,9 +85,9 @@ void TestReadingWindow::startReading()
 {
     m_form->load();
     m_form->show();
-    QVERIFY(m_form->engine().openingTimer().isEnabled());
-    QCOMPARE(m_form->engine().openingTimer().interval(), 100);
-    m_form->engine().openingTimer().fire();
+    QVERIFY(m_test->timers.timer(readingtimers::kOpening).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kOpening).interval(), 100);
+    m_test->timers.timer(readingtimers::kOpening).fire();
 }
 
 void TestReadingWindow::dispatch_data()
@@ -148,7 +149,7 @@ void TestReadingWindow::dispatch()
 
     m_test->settings().soundEffects = static_cast<int16_t>(soundUse);
     m_form->load();
-    m_form->engine().openingTimer().setEnabled(false);
+    m_test->timers.timer(readingtimers::kOpening).setEnabled(false);
     if (error) {
         try {
             m_form->engine().executeLine(ScenarioCommand::parse(line));
@@ -162,10 +163,10 @@ void TestReadingWindow::dispatch()
     const bool waits = stops && pauseMs == 0;
     QCOMPARE(!m_form->messageWindow().nextMark().isHidden(), waits);
     QCOMPARE(m_form->keyPreview(), waits);
-    QCOMPARE(m_form->engine().autoAdvanceTimer().isEnabled(), false);
-    QCOMPARE(m_form->engine().pauseTimer().isEnabled(), pauseMs > 0);
+    QCOMPARE(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled(), false);
+    QCOMPARE(m_test->timers.timer(readingtimers::kPause).isEnabled(), pauseMs > 0);
     if (pauseMs > 0)
-        QCOMPARE(m_form->engine().pauseTimer().interval(), pauseMs);
+        QCOMPARE(m_test->timers.timer(readingtimers::kPause).interval(), pauseMs);
     QVERIFY(m_test->sound.played.empty());
 }
 
@@ -227,7 +228,7 @@ void TestReadingWindow::pauseZeroContinues()
     startReading();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("after"));
-    QVERIFY(!m_form->engine().pauseTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kPause).isEnabled());
 }
 
 void TestReadingWindow::prologueEndShowsSettingsAndWritesProgress()
@@ -246,11 +247,11 @@ void TestReadingWindow::prologueEndShowsSettingsAndWritesProgress()
     QCOMPARE(m_test->store->read(settingskeys::kMessageSpeed, {}), QStringLiteral("3"));
     QCOMPARE(m_test->settings().currentChapter, int16_t(1));
     QCOMPARE(m_form->state(), ReadingEngine::State::BetweenChapters);
-    QVERIFY(m_form->engine().nextChapterTimer().isEnabled());
-    QCOMPARE(m_form->engine().nextChapterTimer().interval(), 1000);
+    QVERIFY(m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kNextChapter).interval(), 1000);
 
     writeChapter(*m_test, 1, { QStringLiteral("8,2,chapter,one") });
-    m_form->engine().nextChapterTimer().fire();
+    m_test->timers.timer(readingtimers::kNextChapter).fire();
     QCOMPARE(m_form->state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("chapter"));
 }
@@ -296,9 +297,9 @@ void TestReadingWindow::epilogueShowsClosingPanel()
     QVERIFY(!m_form->messageWindow().closingPanel().isHidden());
     QCOMPARE(m_test->store->read(settingskeys::kChapterNo, {}), QStringLiteral("5"));
     QCOMPARE(m_test->store->read(settingskeys::kCharaName, QStringLiteral("unwritten")), QStringLiteral("unwritten"));
-    QVERIFY(!m_form->engine().nextChapterTimer().isEnabled());
-    QVERIFY(!m_form->engine().autoAdvanceTimer().isEnabled());
-    QVERIFY(!m_form->engine().pauseTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kPause).isEnabled());
 }
 
 void TestReadingWindow::emptyChapterEndsAtOnce()
@@ -361,8 +362,8 @@ void TestReadingWindow::readerKeys()
     // During the timed wait "▼" is hidden and the keys do nothing.
     QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(m_form->state(), ReadingEngine::State::TimedWait);
-    QCOMPARE(m_form->engine().pauseTimer().interval(), 2000);
-    m_form->engine().pauseTimer().fire();
+    QCOMPARE(m_test->timers.timer(readingtimers::kPause).interval(), 2000);
+    m_test->timers.timer(readingtimers::kPause).fire();
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
 }
 
@@ -490,14 +491,14 @@ void TestReadingWindow::automaticAdvance()
     m_test->settings().advanceMode = 1;
     m_test->settings().autoAdvanceSeconds = 4;
     startReading();
-    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
-    QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 4000);
-    m_form->engine().autoAdvanceTimer().fire();
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kAutoAdvance).interval(), 4000);
+    m_test->timers.timer(readingtimers::kAutoAdvance).fire();
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("second"));
     // Enter before the delay has run out advances at once.
     QTest::keyClick(m_form->windowHandle(), Qt::Key_Return);
     QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("third"));
-    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
 }
 
 void TestReadingWindow::stageClickRestartsAutomaticDelay()
@@ -506,17 +507,17 @@ void TestReadingWindow::stageClickRestartsAutomaticDelay()
     m_test->settings().currentChapter = 1;
     m_test->settings().advanceMode = 1;
     startReading();
-    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
     bool timerOffDuringDialog = false;
     m_test->modal.handler = [&](FormWindow &window) {
-        timerOffDuringDialog = !m_form->engine().autoAdvanceTimer().isEnabled();
+        timerOffDuringDialog = !m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled();
         m_test->settings().autoAdvanceSeconds = 7;
         window.unload();
     };
     m_form->stageClicked();
     QVERIFY(timerOffDuringDialog);
-    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
-    QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 7000);
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kAutoAdvance).interval(), 7000);
 }
 
 void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
@@ -530,7 +531,7 @@ void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
         window.unload();
     };
     m_form->stageClicked();
-    QVERIFY(!m_form->engine().autoAdvanceTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
 
     // And from manual to automatic while a message waits: the timer starts.
     m_test->modal.handler = [&](FormWindow &window) {
@@ -539,8 +540,8 @@ void TestReadingWindow::stageClickSwitchingToManualLeavesTimerOff()
         window.unload();
     };
     m_form->stageClicked();
-    QVERIFY(m_form->engine().autoAdvanceTimer().isEnabled());
-    QCOMPARE(m_form->engine().autoAdvanceTimer().interval(), 2000);
+    QVERIFY(m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    QCOMPARE(m_test->timers.timer(readingtimers::kAutoAdvance).interval(), 2000);
 }
 
 void TestReadingWindow::closeDuringYield_data()
@@ -591,10 +592,10 @@ void TestReadingWindow::closeDuringYield()
         } closing;
         closing.form = m_form;
         m_test->program.services.sound = &closing;
-        m_form->engine().openingTimer().fire();
+        m_test->timers.timer(readingtimers::kOpening).fire();
         m_test->program.services.sound = &m_test->sound;
     } else {
-        m_form->engine().openingTimer().fire();
+        m_test->timers.timer(readingtimers::kOpening).fire();
     }
     QCOMPARE(m_form->state(), ReadingEngine::State::Closed);
     QVERIFY(m_form->isUnloaded());
@@ -602,10 +603,10 @@ void TestReadingWindow::closeDuringYield()
     for (const auto &played : m_test->sound.played)
         QVERIFY2(!played.path.endsWith(QStringLiteral("after.wav")), "a line ran after the window closed");
     QVERIFY(m_form->messageWindow().speakerLabel().text() != QStringLiteral("after"));
-    QVERIFY(!m_form->engine().openingTimer().isEnabled());
-    QVERIFY(!m_form->engine().nextChapterTimer().isEnabled());
-    QVERIFY(!m_form->engine().autoAdvanceTimer().isEnabled());
-    QVERIFY(!m_form->engine().pauseTimer().isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kOpening).isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kAutoAdvance).isEnabled());
+    QVERIFY(!m_test->timers.timer(readingtimers::kPause).isEnabled());
 }
 
 QTEST_MAIN(TestReadingWindow)

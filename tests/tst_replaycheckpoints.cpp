@@ -3,8 +3,8 @@
 // and the replay from the chapter's start show it, and a chapter file that
 // changed or had not settled must fall back to that replay.
 
-#include "engine/storydriver.h"
 #include "engine/texthistory.h"
+#include "harness/storydriver.h"
 #include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
@@ -117,7 +117,7 @@ void TestReplayCheckpoints::readToTheLastStop(ReadingWindow &window, int spacing
     window.comforts().goingBack().checkpoints().setBounds(spacing, mostKept);
     window.load();
     window.show();
-    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([](const ReadingStop &stop) {
+    StoryDriver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter).run([](const ReadingStop &stop) {
         return stop.line < kLastStop;
     });
 }
@@ -149,7 +149,7 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
 {
     QFETCH(int, spacing);
     QFETCH(int, mostKept);
-    const std::vector<GrabbedStop> first = readChapterGrabbingStops(m_test->program);
+    const std::vector<GrabbedStop> first = readChapterGrabbingStops(*m_test);
     QCOMPARE(int(first.size()), 12);
     QVERIFY(m_test->errors.errors.empty());
     m_test->settings().currentChapter = 1;
@@ -182,9 +182,8 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
             showsAsTheFirstReading(i);
             if (QTest::currentTestFailed())
                 return;
-            StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([](const ReadingStop &stop) {
-                return stop.line < kLastStop;
-            });
+            StoryDriver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter)
+                .run([](const ReadingStop &stop) { return stop.line < kLastStop; });
             QCOMPARE(window.engine().lastStop().line, kLastStop);
         }
         if (!full)
@@ -202,7 +201,7 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
     }
     // Reading on from a replay ends the chapter as ever.
     QVERIFY(goBackTo(window, 20));
-    StoryDriver driver(window.engine(), StoryDriver::Scope::OneChapter);
+    StoryDriver driver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter);
     while (driver.goOn()) { }
     QVERIFY(m_test->errors.errors.empty());
     QCOMPARE(window.state(), ReadingEngine::State::BetweenChapters);

@@ -3,8 +3,9 @@
 // goes back to. Each session is a program of its own over the same store,
 // as a start of the program after the last one ended.
 
-#include "engine/storydriver.h"
+#include "engine/readingtimers.h"
 #include "engine/texthistory.h"
+#include "harness/storydriver.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/readmarks.h"
@@ -92,9 +93,9 @@ private:
     // lines replaced that edits names.
     std::unique_ptr<TestProgram> makeSession(const QMap<int, QString> &edits = {});
     // Opens chapter 1 in the window and reads up to the stop where until says yes.
-    void readUntil(ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until);
+    void readUntil(TestProgram &test, ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until);
     // Ctrl held until skipping ends by itself or the reading waits nowhere.
-    void skipWhileHeld(ReadingWindow &window, Qt::KeyboardModifiers modifiers);
+    void skipWhileHeld(TestProgram &test, ReadingWindow &window, Qt::KeyboardModifiers modifiers);
 
     QTemporaryDir m_storeFolder;
     std::unique_ptr<TestProgram> m_session;
@@ -109,7 +110,7 @@ void TestResumeReading::initTestCase()
     {
         std::unique_ptr<TestProgram> reference = makeSession();
         ReadingWindow window(reference->program);
-        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
+        readUntil(*reference, window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
         m_referenceAtPlace = grabOf(window);
         m_referenceHistory = messagesOf(window.comforts().historyPanel().history());
         QCOMPARE(m_referenceHistory.size(), 5);
@@ -127,7 +128,7 @@ void TestResumeReading::init()
     std::unique_ptr<TestProgram> first = makeSession();
     {
         ReadingWindow window(first->program);
-        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
+        readUntil(*first, window, [](const ReadingStop &stop) { return isStopAtLine(stop, kLeftAt); });
         QVERIFY(window.close());
         QCOMPARE(window.state(), ReadingEngine::State::Closed);
     }
@@ -166,31 +167,33 @@ std::unique_ptr<TestProgram> TestResumeReading::makeSession(const QMap<int, QStr
     return test;
 }
 
-void TestResumeReading::readUntil(ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until)
+void TestResumeReading::readUntil(
+    TestProgram &test, ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until)
 {
     window.load();
     window.show();
-    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+    StoryDriver(window.engine(), test.timers, StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
         return !until(stop);
     });
 }
 
-void TestResumeReading::skipWhileHeld(ReadingWindow &window, Qt::KeyboardModifiers modifiers)
+void TestResumeReading::skipWhileHeld(TestProgram &test, ReadingWindow &window, Qt::KeyboardModifiers modifiers)
 {
     ReadingEngine &engine = window.engine();
     QTest::keyPress(window.windowHandle(), Qt::Key_Control, modifiers);
     QVERIFY(engine.isSkipping());
     QVERIFY(!window.comforts().skipping().mark().isHidden());
-    for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
-        engine.skipTimer().fire();
+    for (int guard = 0; guard < 100 && engine.isSkipping() && test.timers.timer(readingtimers::kSkip).isEnabled();
+         ++guard)
+        test.timers.timer(readingtimers::kSkip).fire();
 }
 
 void TestResumeReading::controlSkipsReadMessagesOnly()
 {
     ReadingWindow window(m_session->program);
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
     QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping read messages"));
-    skipWhileHeld(window, Qt::NoModifier);
+    skipWhileHeld(*m_session, window, Qt::NoModifier);
 
     // The first unread message stops the skipping and is typed as usual.
     ReadingEngine &engine = window.engine();
@@ -198,13 +201,13 @@ void TestResumeReading::controlSkipsReadMessagesOnly()
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
     QVERIFY(!engine.isSkipping());
     QVERIFY(window.comforts().skipping().mark().isHidden());
-    QVERIFY(!engine.skipTimer().isEnabled());
+    QVERIFY(!m_session->timers.timer(readingtimers::kSkip).isEnabled());
     // Ctrl still held does not start again; pressed anew, it goes on over the
     // message now read.
     QTest::keyPress(window.windowHandle(), Qt::Key_Control);
     QVERIFY(!engine.isSkipping());
     QTest::keyRelease(window.windowHandle(), Qt::Key_Control);
-    skipWhileHeld(window, Qt::NoModifier);
+    skipWhileHeld(*m_session, window, Qt::NoModifier);
     QCOMPARE(engine.lastStop().line, 11);
     QVERIFY(!engine.isSkipping());
 }
@@ -222,18 +225,19 @@ void TestResumeReading::controlWithShiftSkipsEverything()
 {
     QFETCH(bool, shiftFirst);
     ReadingWindow window(m_session->program);
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
     ReadingEngine &engine = window.engine();
     if (shiftFirst) {
-        skipWhileHeld(window, Qt::ShiftModifier);
+        skipWhileHeld(*m_session, window, Qt::ShiftModifier);
     } else {
         QTest::keyPress(window.windowHandle(), Qt::Key_Control);
-        while (engine.lastStop().line < kLeftAt && engine.skipTimer().isEnabled())
-            engine.skipTimer().fire();
+        while (engine.lastStop().line < kLeftAt && m_session->timers.timer(readingtimers::kSkip).isEnabled())
+            m_session->timers.timer(readingtimers::kSkip).fire();
         QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping read messages"));
         QTest::keyPress(window.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
-        for (int guard = 0; guard < 100 && engine.isSkipping() && engine.skipTimer().isEnabled(); ++guard)
-            engine.skipTimer().fire();
+        for (int guard = 0;
+             guard < 100 && engine.isSkipping() && m_session->timers.timer(readingtimers::kSkip).isEnabled(); ++guard)
+            m_session->timers.timer(readingtimers::kSkip).fire();
     }
     QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping every message"));
     QCOMPARE(window.comforts().skipping().mark().text(), QStringLiteral("全スキップ ▶▶"));
@@ -250,7 +254,7 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     ReadingWindow window(m_session->program);
     QStringList announced;
     window.announcer().announced = [&](const QString &text) { announced << text; };
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
     QLabel &hint = window.comforts().resume().hint();
     QVERIFY(!hint.isHidden());
     QCOMPARE(hint.text(), QStringLiteral("End: 前回の続きへ"));
@@ -308,7 +312,7 @@ void TestResumeReading::editedMessagesAloneAreUnread()
     m_session = makeSession({ { editedLine, text } });
     {
         ReadingWindow window(m_session->program);
-        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+        readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
         QCOMPARE(window.comforts().resume().hint().isHidden(), endLandsAt == 0);
         QTest::keyClick(window.windowHandle(), Qt::Key_End);
         QCOMPARE(window.engine().lastStop().line, endLandsAt == 0 ? 2 : endLandsAt);
@@ -317,8 +321,8 @@ void TestResumeReading::editedMessagesAloneAreUnread()
     // That reading has left a new place; the marks are what counts here.
     m_session->readMarks->forgetPlace(1);
     ReadingWindow window(m_session->program);
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
-    skipWhileHeld(window, Qt::NoModifier);
+    readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    skipWhileHeld(*m_session, window, Qt::NoModifier);
     QCOMPARE(window.engine().lastStop().line, skipStopsAt);
     QVERIFY(!window.engine().isSkipping());
 }
@@ -329,7 +333,7 @@ void TestResumeReading::goingBackAndReplayingKeepTheMarks()
     const size_t readBefore = marks.count();
     QCOMPARE(readBefore, size_t(4));
     ReadingWindow window(m_session->program);
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 3); });
+    readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 3); });
     // Going back and End replay the chapter silently: nothing new is marked.
     QVERIFY(window.comforts().goingBack().goBackTo(1));
     QCOMPARE(window.engine().lastStop().line, 2);
@@ -349,7 +353,7 @@ void TestResumeReading::programEndingRemembersThePlace()
 {
     {
         ReadingWindow window(m_session->program);
-        readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 6); });
+        readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 6); });
         // The program ends with the window still open: it is destroyed
         // without a close.
     }
@@ -363,7 +367,7 @@ void TestResumeReading::chapterReadToItsEndOffersNoPlace()
 {
     {
         ReadingWindow window(m_session->program);
-        readUntil(window, [](const ReadingStop &) { return false; });
+        readUntil(*m_session, window, [](const ReadingStop &) { return false; });
         QCOMPARE(window.state(), ReadingEngine::State::Closed);
     }
     QCOMPARE(m_session->readMarks->place(1), std::nullopt);
@@ -373,7 +377,7 @@ void TestResumeReading::chapterReadToItsEndOffersNoPlace()
     }();
     std::unique_ptr<TestProgram> next = makeSession();
     ReadingWindow window(next->program);
-    readUntil(window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    readUntil(*next, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
     QVERIFY(window.comforts().resume().hint().isHidden());
     QVERIFY(!window.comforts().resume().goOnFromLastTime());
     // Remembering and marking wrote nothing into the settings store.

@@ -2,6 +2,7 @@
 // it appears and silenced when the reader goes on, and without a speech
 // engine the key says so at every press, on the message area.
 
+#include "engine/readingtimers.h"
 #include "forms/accessibility.h"
 #include "forms/surfaceview.h"
 #include "screens/readingwindow.h"
@@ -69,7 +70,7 @@ ReadingWindow &TestSelfVoicing::read(const QStringList &lines)
     m_form = std::make_unique<ReadingWindow>(m_test->program);
     m_form->load();
     m_form->show();
-    m_form->engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     return *m_form;
 }
 
@@ -133,11 +134,11 @@ void TestSelfVoicing::captionIsNotCutOffByTheMessage()
     m_form = std::make_unique<ReadingWindow>(m_test->program);
     m_form->load();
     m_form->show();
-    m_form->engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QTest::keyClick(m_form.get()->windowHandle(), Qt::Key_Return);
     QCOMPARE(m_speech.said.back(), QStringLiteral("Chapter 1"));
     m_speech.speaking = stillSpeaking;
-    m_form->engine().pauseTimer().fire();
+    m_test->timers.timer(readingtimers::kPause).fire();
     QCOMPARE(m_speech.said.back(), spoken);
 }
 

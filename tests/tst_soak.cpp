@@ -1,4 +1,4 @@
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 #include "media/qtsoundplayer.h"
 #include "screens/heronamedialog.h"
 #include "screens/readersettingsdialog.h"
@@ -157,7 +157,7 @@ std::optional<Footprint> TestSoak::readStoryOnce(TestProgram &test, int round)
         form.load();
         form.show();
         int chapter = -1;
-        StoryDriver driver(form.engine());
+        StoryDriver driver(form.engine(), test.timers);
         driver.setGoOnAtMessage([&form] { QTest::keyClick(form.windowHandle(), Qt::Key_Return); });
         // The closing panel, where reading ends, is not counted as a stop.
         footprint.stops = driver.run([&](const ReadingStop &stop) {

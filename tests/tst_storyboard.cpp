@@ -1,4 +1,4 @@
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 #include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
@@ -155,7 +155,7 @@ void TestStoryboard::picturesAreTheReadingWindow()
     reader.load();
     reader.show();
     QList<QImage> frames;
-    StoryDriver driver(reader.engine());
+    StoryDriver driver(reader.engine(), reference.timers);
     driver.setGoOnAtMessage([&reader] { QTest::keyClick(reader.windowHandle(), Qt::Key_Return); });
     driver.run([&](const ReadingStop &) {
         frames << reader.grab().toImage().convertToFormat(QImage::Format_RGB32);

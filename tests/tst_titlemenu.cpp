@@ -298,7 +298,7 @@ void TestTitleMenu::clickHidesHoverImagesBeforeOpening()
     // What was lit at the moment the next thing appeared on screen.
     std::optional<QStringList> litWhenOpened;
     m_test->modal.handler = [&](FormWindow &) { litWhenOpened = litButtons(form); };
-    m_test->program.services.messageBox
+    m_test->program.dialogs.messageBox
         = [&](QWidget *, const QString &, const QString &) { litWhenOpened = litButtons(form); };
 
     HoverButton &clicked = buttonNamed(form, button);

@@ -3,9 +3,9 @@
 // start shows it there, and nothing heard on the way), and the store each
 // story folder keeps its progress in.
 
-#include "engine/storydriver.h"
 #include "engine/texthistory.h"
 #include "engine/warppoint.h"
+#include "harness/storydriver.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
@@ -125,7 +125,7 @@ void TestWarp::warpLooksLikeReadingThere()
     resetSettings(m_test->settings());
     m_test->settings().currentChapter = 1;
     m_test->useStageMaskColor();
-    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(*m_test);
     QList<int> lines;
     for (const GrabbedStop &reached : stops)
         lines << reached.stop.line;
@@ -153,7 +153,7 @@ void TestWarp::warpToALineThatDoesNotStopReadsOnToTheNextStop()
     resetSettings(m_test->settings());
     m_test->settings().currentChapter = 1;
     m_test->useStageMaskColor();
-    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(*m_test);
     QCOMPARE(int(stops.size()), 4);
 
     // A character placed, and a transparent event picture, just before a stop.
@@ -185,13 +185,13 @@ void TestWarp::warpedReadingGoesBackAsAnyOther()
     resetSettings(m_test->settings());
     m_test->settings().currentChapter = 1;
     m_test->useStageMaskColor();
-    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(m_test->program);
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(*m_test);
     QCOMPARE(int(stops.size()), 4);
 
     m_test->program.transparentDrawing.maskColor = 0;
     ReadingWindow window(m_test->program);
     startWarpedReading(window, m_test->program, WarpPoint { 1, 5 });
-    StoryDriver driver(window.engine(), StoryDriver::Scope::OneChapter);
+    StoryDriver driver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter);
     while (window.engine().lastStop().line < 12 && driver.goOn()) { }
     QCOMPARE(window.engine().lastStop().line, 12);
 

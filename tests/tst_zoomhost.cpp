@@ -1,8 +1,10 @@
+#include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
 #include "forms/zoomhost.h"
 #include "screens/picturebutton.h"
 #include "screens/readersettingsdialog.h"
+#include "screens/readingdialogs.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
 #include "stage/messagewindow.h"
@@ -110,7 +112,7 @@ void TestZoomHost::cleanup()
 void TestZoomHost::showScene()
 {
     m_form->load();
-    m_form->engine().openingTimer().setEnabled(false);
+    m_test->timers.timer(readingtimers::kOpening).setEnabled(false);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     for (const QString &line :
@@ -120,7 +122,7 @@ void TestZoomHost::showScene()
 
 void TestZoomHost::retypeMessage()
 {
-    m_form->clearMessageText();
+    m_form->messageWindow().clearText();
     m_form->engine().executeLine(ScenarioCommand::parse(kMessage));
 }
 
@@ -129,7 +131,7 @@ void TestZoomHost::startReading()
     m_form->load();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->engine().openingTimer().fire();
+    m_test->timers.timer(readingtimers::kOpening).fire();
     QCOMPARE(speaker(), QStringLiteral("first"));
 }
 
@@ -202,7 +204,7 @@ void TestZoomHost::fullScreenOnEachScreen()
     // window, 106 x 433 from the corner, at the same factor.
     QRect nameBox;
     m_test->modal.handler = [&](FormWindow &window) { nameBox = window.geometry(); };
-    m_form->askHeroName();
+    m_form->dialogs().askHeroName();
     QCOMPARE(
         nameBox, QRect(target->geometry().topLeft() + offset + QPoint(106, 433) * factor, QSize(419, 49) * factor));
 

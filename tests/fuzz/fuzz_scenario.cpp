@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ReadingWindow form(silent.program);
     form.load();
-    form.engine().openingTimer().setEnabled(false);
 
     ScenarioFile scenario;
     scenario.open(file.fileName());

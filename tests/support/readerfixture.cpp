@@ -1,6 +1,6 @@
 #include "support/readerfixture.h"
 
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 #include "screens/readingwindow.h"
 
 #include "story/int16.h"
@@ -68,13 +68,13 @@ QImage grabOf(QWidget &window)
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-std::vector<GrabbedStop> readChapterGrabbingStops(Program &program)
+std::vector<GrabbedStop> readChapterGrabbingStops(TestProgram &test)
 {
     std::vector<GrabbedStop> stops;
-    ReadingWindow window(program);
+    ReadingWindow window(test.program);
     window.load();
     window.show();
-    StoryDriver(window.engine(), StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
+    StoryDriver(window.engine(), test.timers, StoryDriver::Scope::OneChapter).run([&](const ReadingStop &stop) {
         if (stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause)
             stops.push_back({ stop, grabOf(window) });
         return true;

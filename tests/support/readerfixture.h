@@ -44,4 +44,4 @@ struct GrabbedStop {
 
 // Reads the program's current chapter to its end in a new reading window
 // and keeps every message and pause on the way with a grab of the window.
-std::vector<GrabbedStop> readChapterGrabbingStops(Program &program);
+std::vector<GrabbedStop> readChapterGrabbingStops(TestProgram &test);

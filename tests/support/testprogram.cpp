@@ -24,7 +24,7 @@ void ScriptedModalRunner::showModal(FormWindow &window)
 TestProgram::TestProgram()
 {
     program.services.storyFolder = storyDir.path();
-    program.services.modal = &modal;
+    program.dialogs.modal = &modal;
     whenSleeping = [this](int milliseconds) {
         sleeps.push_back(milliseconds);
         if (onSleep)

@@ -4,6 +4,7 @@
 #include "engine/readingengine.h"
 #include "harness/chapterdryrun.h"
 #include "harness/headlessprogram.h"
+#include "harness/readonafterfault.h"
 #include "harness/unseenfrontend.h"
 #include "media/picture.h"
 #include "media/picturecache.h"
@@ -41,7 +42,7 @@ public:
     Run(const QString &storyFolder, StoryChecker::Sound sound)
         : m_tool(storyFolder, HeadlessProgram::Events::Ignored)
         , m_frontEnd(m_tool.program)
-        , m_engine(m_tool.program.programState, m_tool.program.services, m_frontEnd)
+        , m_engine(m_tool.program.programState, m_tool.program.services, m_frontEnd.frontEnd())
     {
         m_tool.useStageMaskColor();
         ReaderSettings &settings = m_tool.settings();
@@ -148,12 +149,11 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
         stopped = m_engine.executeLine(command);
     } catch (const RuntimeError &error) {
         reportError(place, error);
-        m_engine.recoverFromFault();
+        readOnAfterFault(m_tool.program.programState);
         return;
     }
-    // Nothing here waits for a timer: the next line runs at once.
-    m_engine.pauseTimer().setEnabled(false);
-    m_engine.autoAdvanceTimer().setEnabled(false);
+    // The tool's timers fire only when told, and nothing here tells them:
+    // the next line runs at once.
     analyse(place, command, stopped, soundsBefore);
 }
 

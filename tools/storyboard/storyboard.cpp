@@ -1,10 +1,12 @@
 #include "tools/storyboard/storyboard.h"
 
-#include "engine/storydriver.h"
+#include "harness/answeringdialogs.h"
 #include "harness/headlessprogram.h"
+#include "harness/storydriver.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
+#include "stage/stage.h"
 #include "story/chapters.h"
 #include "story/scenariocommand.h"
 #include "tools/storyboard/contactsheet.h"
@@ -36,43 +38,6 @@ bool writeSheet(const QString &path, const QByteArray &head, QIODevice &figures,
     return file.write(end) == end.size() && file.commit();
 }
 
-// The reading window as the engine's front end, but with its dialogs
-// answered at once: the name question with the name asked for, as a reader
-// who types it and presses OK; the reader settings closed unchanged.
-class AnsweringFrontEnd : public ReaderFrontEnd {
-public:
-    AnsweringFrontEnd(ReaderFrontEnd &window, Program &program, QString heroName)
-        : m_window(window)
-        , m_program(program)
-        , m_heroName(std::move(heroName))
-    {
-    }
-
-    void drawOnStage(const ScenarioCommand &command) override { m_window.drawOnStage(command); }
-    void clearMessageText() override { m_window.clearMessageText(); }
-    void showBalloon(int left) override { m_window.showBalloon(left); }
-    void hideBalloon() override { m_window.hideBalloon(); }
-    void showSpeaker(const QString &name) override { m_window.showSpeaker(name); }
-    void typeCharacter(QChar character, QPoint cell) override { m_window.typeCharacter(character, cell); }
-    void showNextMark(bool shown) override { m_window.showNextMark(shown); }
-    void showChapterCaption(const QString &text) override { m_window.showChapterCaption(text); }
-    void hideChapterCaption() override { m_window.hideChapterCaption(); }
-    void showClosingPanel() override { m_window.showClosingPanel(); }
-    void playSound(const QString &path, SoundMode mode) override { m_window.playSound(path, mode); }
-    void askHeroName() override
-    {
-        acceptHeroName(m_program.programState.settings, m_program.services.store, m_heroName);
-    }
-    void openReaderSettings() override { }
-    void yieldToEvents() override { m_window.yieldToEvents(); }
-    void endReading() override { m_window.endReading(); }
-
-private:
-    ReaderFrontEnd &m_window;
-    Program &m_program;
-    QString m_heroName;
-};
-
 // One run: the reading window with its engine, driven from stop to stop the
 // way a reader drives it, and what the engine tells of each line.
 class Run : public ReadingObserver {
@@ -81,6 +46,7 @@ public:
         : m_options(options)
         , m_onStop(std::move(onStop))
         , m_tool(options.storyFolder, HeadlessProgram::Events::Processed)
+        , m_dialogs(m_tool.program, options.heroName)
         , m_pngs(options.encodingThreads, options.pngQuality)
     {
         m_tool.useStageMaskColor();
@@ -92,9 +58,13 @@ public:
             settings.currentChapter = int16_t(*options.chapter);
             settings.replaying = *options.chapter > 0 ? 1 : 0;
         }
-        m_window = std::make_unique<ReadingWindow>(m_tool.program);
-        m_frontEnd = std::make_unique<AnsweringFrontEnd>(*m_window, m_tool.program, options.heroName);
-        m_window->engine().setFrontEnd(*m_frontEnd);
+        // The reading window, but with its dialogs answered at once: the
+        // name question with the name asked for, the reader settings closed
+        // unchanged.
+        m_window = std::make_unique<ReadingWindow>(m_tool.program, nullptr, &m_dialogs);
+        // The run goes on from every stop at once, and the encoders keep
+        // every core busy: decoding ahead would only compete with them.
+        m_window->stage().setDecodingAhead(false);
         m_window->engine().addObserver(*this);
         // Nothing reads the history back; kept, it would grow with the story.
         m_window->comforts().keepNoHistory();
@@ -123,8 +93,8 @@ private:
     const StoryboardOptions &m_options;
     std::function<void(const StoryStop &, ReadingWindow &)> m_onStop;
     HeadlessProgram m_tool;
+    AnsweringDialogs m_dialogs;
     std::unique_ptr<ReadingWindow> m_window;
-    std::unique_ptr<AnsweringFrontEnd> m_frontEnd;
     std::unique_ptr<QFile> m_transcript;
     // The contact sheet's figures as the stops come; index.html is made of
     // them at the end, when the number of stops for its head is known.
@@ -162,7 +132,7 @@ StoryboardResult Run::play()
     window.show();
     const StoryDriver::Scope scope
         = m_options.chapter ? StoryDriver::Scope::OneChapter : StoryDriver::Scope::WholeStory;
-    StoryDriver(window.engine(), scope).run([this](const ReadingStop &place) { return stop(place); });
+    StoryDriver(window.engine(), m_tool.timers, scope).run([this](const ReadingStop &place) { return stop(place); });
     if (!m_tool.errors.errors.empty())
         m_result.error = m_tool.errors.errors.front();
     if (!m_pngs.finish() && m_result.failure.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/readingengine.h"
+#include "harness/manualtimers.h"
 
 #include <functional>
 
@@ -13,7 +14,8 @@ public:
     // Called at every stop; returning false ends the reading there.
     using StopHandler = std::function<bool(const ReadingStop &)>;
 
-    explicit StoryDriver(ReadingEngine &engine, Scope scope = Scope::WholeStory);
+    // The engine's timers come from timers, which the driver fires itself.
+    StoryDriver(ReadingEngine &engine, ManualTimerSource &timers, Scope scope = Scope::WholeStory);
 
     // Opens the current chapter as the opening timer would and reads on
     // until the story ends, a run-time error is reported, the reading is
@@ -30,7 +32,10 @@ public:
     void setGoOnAtMessage(std::function<void()> goOnAtMessage) { m_goOnAtMessage = std::move(goOnAtMessage); }
 
 private:
+    void fire(const char *role);
+
     ReadingEngine &m_engine;
+    ManualTimerSource &m_timers;
     Scope m_scope;
     std::function<void()> m_goOnAtMessage;
 };

@@ -1,14 +1,17 @@
-#include "engine/storydriver.h"
+#include "harness/storydriver.h"
 
-StoryDriver::StoryDriver(ReadingEngine &engine, Scope scope)
+#include "engine/readingtimers.h"
+
+StoryDriver::StoryDriver(ReadingEngine &engine, ManualTimerSource &timers, Scope scope)
     : m_engine(engine)
+    , m_timers(timers)
     , m_scope(scope)
 {
 }
 
 int StoryDriver::run(const StopHandler &onStop)
 {
-    m_engine.openingTimer().fire();
+    fire(readingtimers::kOpening);
     int stops = 0;
     while (!m_engine.hasFailed()) {
         switch (m_engine.state()) {
@@ -41,14 +44,20 @@ bool StoryDriver::goOn()
             m_engine.continueReading();
         return true;
     case ReadingEngine::State::TimedWait:
-        m_engine.pauseTimer().fire();
+        fire(readingtimers::kPause);
         return true;
     case ReadingEngine::State::BetweenChapters:
         if (m_scope == Scope::OneChapter)
             return false;
-        m_engine.nextChapterTimer().fire();
+        fire(readingtimers::kNextChapter);
         return true;
     default:
         return false;
     }
+}
+
+void StoryDriver::fire(const char *role)
+{
+    if (ManualTimer *timer = m_timers.find(role))
+        timer->fire();
 }

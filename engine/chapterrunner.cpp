@@ -1,0 +1,147 @@
+#include "engine/chapterrunner.h"
+
+#include "story/chapters.h"
+#include "story/runtimeerror.h"
+
+#include <QDir>
+
+ChapterRunner::ChapterRunner()
+    : m_scenario(std::make_unique<ScenarioFile>())
+{
+}
+
+ChapterRunner::~ChapterRunner() = default;
+
+void ChapterRunner::open(const QString &storyFolder, int16_t chapter)
+{
+    m_scenario->open(chapters::filePath(storyFolder, chapter));
+    m_linesAhead.clear();
+    m_chapter = chapter;
+    m_file = QDir(storyFolder).relativeFilePath(m_scenario->path());
+    m_lineNumber = 0;
+    m_lineText.clear();
+}
+
+void ChapterRunner::close()
+{
+    m_scenario->close();
+    m_linesAhead.clear();
+}
+
+bool ChapterRunner::hasMoreLines() const
+{
+    return !m_linesAhead.empty() || (m_scenario->isOpen() && !m_scenario->atEnd());
+}
+
+ScenarioCommand ChapterRunner::nextLine()
+{
+    if (m_linesAhead.empty()) {
+        ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
+        m_lineNumber = m_scenario->lineNumber();
+        m_lineText = command.line();
+        return command;
+    }
+    ScenarioCommand command = std::move(m_linesAhead.front());
+    m_linesAhead.pop_front();
+    m_lineNumber = m_scenario->lineNumber() - int(m_linesAhead.size());
+    m_lineText = command.line();
+    return command;
+}
+
+const std::deque<ScenarioCommand> &ChapterRunner::readAhead()
+{
+    constexpr size_t kMostLines = 32;
+    while (m_linesAhead.size() < kMostLines && m_scenario->isOpen() && !m_scenario->atEnd()) {
+        m_linesAhead.push_back(ScenarioCommand::parse(m_scenario->readLine()));
+        bool stops = true;
+        try {
+            stops = m_linesAhead.back().stopsReading();
+        } catch (const RuntimeError &) {
+            // The line faults when it is carried out; nothing after it counts.
+        }
+        if (stops)
+            break;
+    }
+    return m_linesAhead;
+}
+
+ChapterPlace ChapterRunner::place() const
+{
+    ChapterPlace place;
+    place.chapter = int16_t(m_chapter);
+    place.path = m_scenario->path();
+    place.file = m_file;
+    place.lineNumber = m_lineNumber;
+    place.lineText = m_lineText;
+    place.position = m_scenario->position();
+    place.linesAhead = m_linesAhead;
+    return place;
+}
+
+void ChapterRunner::resumeAt(const ChapterPlace &place)
+{
+    m_scenario->open(place.path);
+    m_scenario->seek(place.position);
+    m_linesAhead = place.linesAhead;
+    m_chapter = place.chapter;
+    m_file = place.file;
+    m_lineNumber = place.lineNumber;
+    m_lineText = place.lineText;
+}
+
+namespace {
+
+// Whether the line of an open chapter file, at or after the line read last,
+// stops the reading.
+bool lineStops(ScenarioFile &file, int line)
+{
+    try {
+        while (!file.atEnd()) {
+            const QString text = file.readLine();
+            if (file.lineNumber() == line)
+                return ScenarioCommand::parse(text).stopsReading();
+        }
+    } catch (const RuntimeError &) {
+        // A line that faults stops nowhere.
+    }
+    return false;
+}
+
+} // namespace
+
+bool ChapterRunner::stopsAt(const QString &storyFolder, int16_t chapter, int line)
+{
+    if (line <= 0)
+        return false;
+    ScenarioFile file;
+    try {
+        file.open(chapters::filePath(storyFolder, chapter));
+    } catch (const RuntimeError &) {
+        // A file that cannot be read stops nowhere.
+        return false;
+    }
+    return lineStops(file, line);
+}
+
+bool ChapterRunner::stopsAt(const ChapterPlace &from, int line)
+{
+    // The lines read ahead are the ones after the place's line.
+    const int firstAhead = from.position.lineNumber - int(from.linesAhead.size()) + 1;
+    if (line >= firstAhead && line <= from.position.lineNumber) {
+        try {
+            return from.linesAhead[size_t(line - firstAhead)].stopsReading();
+        } catch (const RuntimeError &) {
+            return false;
+        }
+    }
+    if (line <= from.position.lineNumber)
+        return false;
+    ScenarioFile file;
+    try {
+        file.open(from.path);
+    } catch (const RuntimeError &) {
+        return false;
+    }
+    file.seek(from.position);
+    return lineStops(file, line);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "story/scenariocommand.h"
+#include "story/scenariofile.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <QString>
+
+// Where the reading of a chapter stands between two lines: the chapter
+// file's position, the lines already read ahead of their turn and the last
+// line read.
+struct ChapterPlace {
+    int16_t chapter { 0 };
+    QString path; // the chapter file as opened
+    QString file; // relative to the story folder
+    int lineNumber { 0 };
+    QString lineText;
+    ScenarioFile::Position position;
+    std::deque<ScenarioCommand> linesAhead;
+};
+
+// The chapter file being read: its lines one at a time, each parsed once,
+// and the lines up to the next stop read ahead of their turn so that what
+// they will show can be prepared while the reader reads.
+class ChapterRunner {
+public:
+    ChapterRunner();
+    ~ChapterRunner();
+
+    // Opens the chapter's file in the story folder; faults propagate.
+    void open(const QString &storyFolder, int16_t chapter);
+    // Closing cannot fail in a way that matters to the reading.
+    void close();
+
+    bool hasMoreLines() const;
+    // The next line of the chapter; lineNumber() and lineText() are then its.
+    ScenarioCommand nextLine();
+    // Reads the lines up to and including the next stop (at most a few
+    // dozen) ahead of their turn; the lines read ahead, the next one first.
+    const std::deque<ScenarioCommand> &readAhead();
+
+    int chapter() const { return m_chapter; }
+    const QString &file() const { return m_file; }
+    int lineNumber() const { return m_lineNumber; }
+    const QString &lineText() const { return m_lineText; }
+
+    ChapterPlace place() const;
+    // Opens the file again at a place taken before.
+    void resumeAt(const ChapterPlace &place);
+
+    // Whether the chapter's file as it is now stops at the line.
+    static bool stopsAt(const QString &storyFolder, int16_t chapter, int line);
+    // The same, reading the file from a place taken before the line.
+    static bool stopsAt(const ChapterPlace &from, int line);
+
+private:
+    std::unique_ptr<ScenarioFile> m_scenario;
+    // Lines read from the chapter file before their turn, the next one
+    // first; they follow the last line read from the file.
+    std::deque<ScenarioCommand> m_linesAhead;
+    int m_chapter { 0 };
+    QString m_file;
+    int m_lineNumber { 0 };
+    QString m_lineText;
+};
