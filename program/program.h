@@ -8,7 +8,19 @@
 #include <functional>
 #include <QString>
 
-class LiveStory;
+class ReadingWindow;
+
+// What follows the story's files as the author saves them (--live) asks of
+// each reading window; the live reading itself lives with the windows.
+class LiveReading {
+public:
+    virtual ~LiveReading() = default;
+    // The reading window that follows the files; one at a time.
+    virtual void attach(ReadingWindow &window) = 0;
+    virtual void detach(ReadingWindow &window) = 0;
+    // A key the live reading takes (F5); true when taken, keyCode is then 0.
+    virtual bool keyDown(int &keyCode) = 0;
+};
 class QWidget;
 
 // How the windows open one another, replaceable in tests, which script the
@@ -36,5 +48,5 @@ struct Program {
     bool messagesToClipboard { false };
     ReadAloud readAloud { ReadAloud::Off };
     // The story's files followed as they are saved (--live); null otherwise.
-    LiveStory *live { nullptr };
+    LiveReading *live { nullptr };
 };

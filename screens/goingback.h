@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/readingobserver.h"
-#include "screens/chaptersnapshot.h"
-#include "screens/replaycheckpoints.h"
+#include "stage/chaptersnapshot.h"
+#include "stage/replaycheckpoints.h"
 
 #include <cstdint>
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "engine/readingobserver.h"
 #include "engine/services.h"
 #include "engine/storyfault.h"
+#include "program/program.h"
 
 #include <functional>
 #include <memory>
@@ -11,9 +12,7 @@
 #include <QTimer>
 
 class QLocalServer;
-class ReadingWindow;
 class StoryFaultWindow;
-struct Program;
 
 // A reading for the story's author (--live): the story's chapters,
 // pictures, sounds and profile.txt are watched, and at every save the
@@ -25,7 +24,7 @@ struct Program;
 // was and shows the fault until the next save. F5 reloads by hand, and the
 // author's tools can ask for a line over a local socket named for the
 // story. Nothing is written to the store on the way.
-class LiveStory : public QObject, public ReadingObserver {
+class LiveStory : public QObject, public ReadingObserver, public LiveReading {
     Q_OBJECT
 public:
     static constexpr int kReloadKey = 116; // F5
@@ -39,11 +38,10 @@ public:
     LiveStory(Program &program, DryRun dryRun);
     ~LiveStory() override;
 
-    // The reading window that follows the files; one at a time.
-    void attach(ReadingWindow &window);
-    void detach(ReadingWindow &window);
-    // F5; true when taken (keyCode is then 0).
-    bool keyDown(int &keyCode);
+    void attach(ReadingWindow &window) override;
+    void detach(ReadingWindow &window) override;
+    // F5.
+    bool keyDown(int &keyCode) override;
 
     // Reads the files again and goes back to the same stop; false when
     // nothing moved (no stop to go back to, or a fault, now shown).

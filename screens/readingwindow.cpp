@@ -5,7 +5,6 @@
 #include "forms/surfaceview.h"
 #include "forms/windowname.h"
 #include "forms/zoomhost.h"
-#include "screens/livestory.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingdialogs.h"
 #include "screens/selfvoicing.h"

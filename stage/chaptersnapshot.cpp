@@ -1,4 +1,4 @@
-#include "screens/chaptersnapshot.h"
+#include "stage/chaptersnapshot.h"
 
 #include "forms/clickablelabel.h"
 #include "stage/messagewindow.h"

@@ -2,7 +2,7 @@
 
 #include "engine/readingengine.h"
 #include "os/filestamp.h"
-#include "screens/chaptersnapshot.h"
+#include "stage/chaptersnapshot.h"
 
 #include <optional>
 #include <QString>

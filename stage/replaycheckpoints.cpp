@@ -1,4 +1,4 @@
-#include "screens/replaycheckpoints.h"
+#include "stage/replaycheckpoints.h"
 
 #include <algorithm>
 
