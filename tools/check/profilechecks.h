@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/check/storychecker.h"
+#include "tools/check/finding.h"
 
 #include <vector>
 

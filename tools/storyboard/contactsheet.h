@@ -1,6 +1,9 @@
 #pragma once
 
-#include "tools/storyboard/storyboard.h"
+#include "story/runtimeerror.h"
+#include "tools/storyboard/storystop.h"
+
+#include <optional>
 
 #include <QByteArray>
 #include <QJsonObject>

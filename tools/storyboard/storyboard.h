@@ -4,6 +4,7 @@
 #include "engine/services.h"
 #include "settings/programstate.h"
 #include "story/runtimeerror.h"
+#include "tools/storyboard/storystop.h"
 
 #include <functional>
 #include <optional>
@@ -24,29 +25,6 @@ struct StoryboardOptions {
     bool keepStops { false };
     int encodingThreads { 0 }; // the pictures' encoders; 0: one per core
     int pngQuality { 80 }; // Qt's PNG quality: 80 is zlib level 1, -1 Qt's default level
-};
-
-// One place where the reading window waits, in reading order, with what
-// happened since the stop before.
-struct StoryStop : ReadingStop {
-    struct Sound {
-        QString file; // relative to the story folder
-        SoundMode mode;
-    };
-    struct PictureCommand {
-        int line { 0 };
-        QString command;
-    };
-    struct Caption {
-        int line { 0 };
-        QString text; // empty when the line hides the caption
-    };
-
-    int number { 0 }; // 1-based
-    QString image; // the picture's file name in the output folder
-    std::vector<Sound> sounds; // played since the stop before
-    std::vector<PictureCommand> pictures; // stage commands run since the stop before
-    std::vector<Caption> captions; // chapter captions shown or hidden since the stop before
 };
 
 struct StoryboardResult {
