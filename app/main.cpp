@@ -1,5 +1,4 @@
 #include "engine/warppoint.h"
-#include "forms/windowsystem.h"
 #include "forms/zoomplacement.h"
 #include "harness/chapterdryrun.h"
 #include "media/qtsoundplayer.h"
@@ -55,7 +54,6 @@ int fittedToScreen(int factor)
 int main(int argc, char **argv)
 {
     useOneMemoryArena();
-    sendPaintsWithoutSharedMemory();
     ReaderCommandLine commandLine;
     if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
         return *status;

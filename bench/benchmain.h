@@ -1,6 +1,5 @@
 #pragma once
 
-#include "forms/windowsystem.h"
 #include "harness/headlessprogram.h"
 #include "os/memoryarena.h"
 
@@ -14,7 +13,6 @@
 template <typename Application> int runBenchmarks(int argc, char **argv)
 {
     useOneMemoryArena();
-    sendPaintsWithoutSharedMemory();
     useOffscreenPlatformUnlessChosen();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -10,7 +10,6 @@
 #include "probe.h"
 
 #include "forms/formwindow.h"
-#include "forms/windowsystem.h"
 #include "media/qtsoundplayer.h"
 #include "os/memoryarena.h"
 #include "program/program.h"
@@ -79,7 +78,6 @@ int readStory(Program &program, ManualTimerSource &timers)
 int main(int argc, char **argv)
 {
     useOneMemoryArena();
-    sendPaintsWithoutSharedMemory();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("mirvane"));
     const QStringList arguments = app.arguments();

@@ -4,7 +4,6 @@
 
 #include "probe.h"
 
-#include "forms/windowsystem.h"
 #include "media/qtsoundplayer.h"
 #include "os/memoryarena.h"
 #include "program/program.h"
@@ -16,7 +15,6 @@
 int main(int argc, char **argv)
 {
     useOneMemoryArena();
-    sendPaintsWithoutSharedMemory();
     ReaderApplication app(argc, argv);
 
     SettingsStore store(SettingsStore::defaultFilePath());
