@@ -49,7 +49,9 @@ QStringList Typewriter::type(const ScenarioCommand::Message &text)
 
     // The speaker first, as message::typeOver expects, then the visible part
     // of each line.
-    QStringList visible { m_speaker };
+    QStringList visible;
+    visible.reserve(message::kVisibleLines + 1);
+    visible << m_speaker;
     m_writtenLines.clear();
     qsizetype i = 0;
     for (const QStringView written : text.lines()) {

@@ -1,16 +1,53 @@
 #include "stage/picturefiles.h"
 
 #include "settings/programstate.h"
-#include "story/int16.h"
 #include "story/scenariocommand.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-QString imageFile(const QString &name)
+// A picture's name as the story's lines give it: a stem and a number of at
+// least two digits ("back07", "ed-05"), as int16::twoDigits writes it. Built
+// in one string, since a character table names up to 23 files at each of its
+// lines and a silent replay passes thousands of them.
+QString numberedName(const char *folder, const char *stem, int value)
 {
-    return QStringLiteral("img/") + name;
+    char digits[24];
+    int count = 0;
+    long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (count < 2)
+        digits[count++] = '0';
+    QString name;
+    name.reserve(qsizetype(std::strlen(folder) + std::strlen(stem)) + count + 1);
+    name += QLatin1StringView(folder);
+    name += QLatin1StringView(stem);
+    if (value < 0)
+        name += u'-';
+    while (count > 0)
+        name += QLatin1Char(digits[--count]);
+    return name;
+}
+
+struct CharacterStem {
+    const char *stem;
+    int number;
+};
+
+CharacterStem characterStem(int16_t id)
+{
+    if (id < 40)
+        return { "ed", id };
+    if (id < 100)
+        return { "oa", id - 40 };
+    if (id < 300)
+        return { "lu", id - 100 };
+    return { "oh", id - 300 };
 }
 
 } // namespace
@@ -49,26 +86,22 @@ std::vector<PictureFile> pictureFilesOf(const ScenarioCommand &command)
 
 QString backgroundFile(int n)
 {
-    return imageFile(QStringLiteral("back") + int16::twoDigits(n));
+    return numberedName("img/", "back", n);
 }
 
 QString eventPictureFile(int n)
 {
-    return imageFile(QStringLiteral("ribent") + int16::twoDigits(n));
+    return numberedName("img/", "ribent", n);
 }
 
 QString characterFile(int16_t id)
 {
-    return imageFile(characterImageName(id));
+    const CharacterStem stem = characterStem(id);
+    return numberedName("img/", stem.stem, stem.number);
 }
 
 QString characterImageName(int16_t id)
 {
-    if (id < 40)
-        return QStringLiteral("ed") + int16::twoDigits(id);
-    if (id < 100)
-        return QStringLiteral("oa") + int16::twoDigits(id - 40);
-    if (id < 300)
-        return QStringLiteral("lu") + int16::twoDigits(id - 100);
-    return QStringLiteral("oh") + int16::twoDigits(id - 300);
+    const CharacterStem stem = characterStem(id);
+    return numberedName("", stem.stem, stem.number);
 }

@@ -32,7 +32,12 @@ void typeOver(QStringList &shown, const QStringList &elements)
             shown.append(QString());
         QString &line = shown[i - 1];
         const QStringView typed = QStringView(elements[i]).left(kVisibleCells);
-        line = typed.toString() + line.mid(typed.size());
+        // The new text covers the start of what was shown; what lies beyond
+        // it stays. Written in place, as a replay types over every message.
+        if (typed.size() >= line.size())
+            line = typed.size() == elements[i].size() ? elements[i] : typed.toString();
+        else
+            line.replace(qsizetype(0), typed.size(), typed.data(), typed.size());
     }
 }
 

@@ -83,12 +83,15 @@ const DoubleByteTable &doubleByteTable()
 
 } // namespace
 
-QString decodeCp932(const QByteArray &bytes)
+QString decodeCp932(QByteArrayView bytes)
 {
     const DoubleByteTable &table = doubleByteTable();
-    QString text;
-    text.reserve(bytes.size());
+    // Every byte gives at most one character: the characters are written
+    // straight into a string of that size, which is then cut to its length.
     const qsizetype n = bytes.size();
+    QString text(n, Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *out = begin;
     qsizetype i = 0;
     while (i < n) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -96,19 +99,19 @@ QString decodeCp932(const QByteArray &bytes)
             // Stories are written with Windows tools, for which the control
             // bytes are themselves; the system's converter would swap 0x1A,
             // 0x1C and 0x7F as an IBM host does.
-            text += QChar(byte);
+            *out++ = char16_t(byte);
             ++i;
         } else if (isHalfWidthKatakana(byte)) {
-            text += QChar(char16_t(0xFF61 + (byte - 0xA1)));
+            *out++ = char16_t(0xFF61 + (byte - 0xA1));
             ++i;
         } else if (isLeadByte(byte) && i + 1 < n) {
             const auto trail = static_cast<unsigned char>(bytes[i + 1]);
             const char16_t code = table.lookUp(byte, trail);
             if (code != 0) {
-                text += QChar(code);
+                *out++ = code;
                 i += 2;
             } else {
-                text += QChar(Replacement);
+                *out++ = char16_t(Replacement);
                 // A second byte in 0x80..0xFC makes a pair, known or not, and
                 // is skipped with its lead so that the characters after it
                 // stay in step. An ASCII second byte cannot belong to a
@@ -119,10 +122,11 @@ QString decodeCp932(const QByteArray &bytes)
         } else {
             // 0x80, 0xA0 and 0xFD to 0xFF are no characters, and a lead byte
             // at the very end has lost its second half.
-            text += QChar(Replacement);
+            *out++ = char16_t(Replacement);
             ++i;
         }
     }
+    text.truncate(out - begin);
     return text;
 }
 
@@ -215,6 +219,28 @@ QString ScenarioFile::readLine()
 {
     if (atEnd())
         return QString();
+
+    // A line that lies whole in the buffer is decoded from there; only one
+    // that runs over a refill of the buffer is gathered first.
+    if (m_position < m_buffer.size()) {
+        const char *data = m_buffer.constData();
+        const qsizetype size = m_buffer.size();
+        qsizetype end = m_position;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        // A CR as the buffer's last byte may be followed by an LF still in
+        // the file: that line is left to the general path.
+        if (end < size - 1 || (end == size - 1 && data[end] == '\n')) {
+            const QByteArrayView line(data + m_position, end - m_position);
+            const bool crLf = data[end] == '\r' && data[end + 1] == '\n';
+            QString text = m_utf8 ? QString::fromUtf8(line) : decodeCp932(line);
+            m_position = end + (crLf ? 2 : 1);
+            ++m_lineNumber;
+            if (m_position >= m_buffer.size())
+                fill();
+            return text;
+        }
+    }
 
     QByteArray line;
     bool ended = false;

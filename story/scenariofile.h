@@ -60,6 +60,6 @@ private:
 // Decodes CP932 (Windows-31J) bytes to text: ASCII as itself, half-width
 // katakana, the NEC and IBM extensions, 0x8160 as U+FF5E; invalid bytes
 // become U+FFFD.
-QString decodeCp932(const QByteArray &bytes);
+QString decodeCp932(QByteArrayView bytes);
 // Encodes text to CP932; characters that have no CP932 form become "?".
 QByteArray encodeCp932(const QString &text);

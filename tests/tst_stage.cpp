@@ -399,6 +399,9 @@ void TestStage::charaImageName_data()
     QTest::newRow("299") << 299 << QStringLiteral("lu199");
     QTest::newRow("300") << 300 << QStringLiteral("oh00");
     QTest::newRow("350") << 350 << QStringLiteral("oh50");
+    QTest::newRow("-5") << -5 << QStringLiteral("ed-05");
+    QTest::newRow("-32768") << -32768 << QStringLiteral("ed-32768");
+    QTest::newRow("32767") << 32767 << QStringLiteral("oh32467");
 }
 
 void TestStage::charaImageName()
