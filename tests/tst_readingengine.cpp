@@ -14,31 +14,9 @@
 
 namespace {
 
-const QStringList kChapter {
-    QStringLiteral("3,1"),
-    QStringLiteral("B,1,2"),
-    QStringLiteral("5,1"),
-    QStringLiteral("8,1,＠,最初の言葉。"),
-    QStringLiteral("D"),
-    QStringLiteral("0,2"),
-    QStringLiteral("E"),
-    QStringLiteral("9,2,,重ねる前の長い行です。"),
-    QStringLiteral("6,-2"),
-    QStringLiteral("8,2,カイル,短い行。,二行目"),
-    QStringLiteral("1,door.wav"),
-    QStringLiteral("4,-1"),
-    QStringLiteral("8,3,,イベントの上。"),
-    QStringLiteral("A"),
-    QStringLiteral("8,0,,黒い舞台。"),
-};
+const QStringList kChapter = sceneChapter();
 
-class Recorder : public ReadingObserver {
-public:
-    void lineCarriedOut(const CarriedOutLine &line) override { lines << line.line; }
-    void stopped(const ReadingStop &stop) override { stops.push_back(stop); }
-    QList<int> lines;
-    std::vector<ReadingStop> stops;
-};
+using Recorder = LineAndStopRecorder;
 
 // The calls of one kind, in order.
 QStringList callsStartingWith(const QStringList &calls, const QString &start)

@@ -22,31 +22,9 @@
 
 namespace {
 
-const QStringList kChapter {
-    QStringLiteral("3,1"),
-    QStringLiteral("B,1,2"),
-    QStringLiteral("5,1"),
-    QStringLiteral("8,1,＠,最初の言葉。"),
-    QStringLiteral("D"),
-    QStringLiteral("0,2"),
-    QStringLiteral("E"),
-    QStringLiteral("9,2,,重ねる前の長い行です。"),
-    QStringLiteral("6,-2"),
-    QStringLiteral("8,2,カイル,短い行。,二行目"),
-    QStringLiteral("1,door.wav"),
-    QStringLiteral("4,-1"),
-    QStringLiteral("8,3,,イベントの上。"),
-    QStringLiteral("A"),
-    QStringLiteral("8,0,,黒い舞台。"),
-};
+const QStringList kChapter = sceneChapter();
 
-class Recorder : public ReadingObserver {
-public:
-    void lineCarriedOut(const CarriedOutLine &line) override { lines << line.line; }
-    void stopped(const ReadingStop &stop) override { stops.push_back(stop); }
-    QList<int> lines;
-    std::vector<ReadingStop> stops;
-};
+using Recorder = LineAndStopRecorder;
 
 } // namespace
 
@@ -72,10 +50,7 @@ void TestReadingOnScreen::init()
     m_test = std::make_unique<TestProgram>();
     m_test->useStageMaskColor();
     writeChapter(*m_test, 1, kChapter);
-    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
-    writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
-    writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
-    writePicture(*m_test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
+    writeSceneryPictures(*m_test);
     resetSettings(m_test->settings());
     m_test->settings().currentChapter = 1;
     m_test->settings().heroName = QStringLiteral("アステル");

@@ -91,10 +91,7 @@ void TestReplayCheckpoints::init()
     m_test = std::make_unique<TestProgram>();
     m_test->useStageMaskColor();
     writeChapter(*m_test, 1, kChapter);
-    writePicture(*m_test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
-    writePicture(*m_test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
-    writePicture(*m_test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
-    writePicture(*m_test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
+    writeSceneryPictures(*m_test);
     dateStoryBack(*m_test);
     resetSettings(m_test->settings());
     m_test->settings().typingSpeed = 3;

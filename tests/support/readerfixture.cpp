@@ -81,3 +81,32 @@ std::vector<GrabbedStop> readChapterGrabbingStops(TestProgram &test)
     });
     return stops;
 }
+
+QStringList sceneChapter()
+{
+    return {
+        QStringLiteral("3,1"),
+        QStringLiteral("B,1,2"),
+        QStringLiteral("5,1"),
+        QStringLiteral("8,1,＠,最初の言葉。"),
+        QStringLiteral("D"),
+        QStringLiteral("0,2"),
+        QStringLiteral("E"),
+        QStringLiteral("9,2,,重ねる前の長い行です。"),
+        QStringLiteral("6,-2"),
+        QStringLiteral("8,2,カイル,短い行。,二行目"),
+        QStringLiteral("1,door.wav"),
+        QStringLiteral("4,-1"),
+        QStringLiteral("8,3,,イベントの上。"),
+        QStringLiteral("A"),
+        QStringLiteral("8,0,,黒い舞台。"),
+    };
+}
+
+void writeSceneryPictures(TestProgram &test)
+{
+    writePicture(test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
+    writePicture(test, QStringLiteral("img/ribent01"), QSize(600, 400), QColor(200, 120, 40));
+    writePicture(test, QStringLiteral("img/ed01"), QSize(200, 400), QColor(255, 0, 128));
+    writePicture(test, QStringLiteral("img/ed02"), QSize(200, 400), QColor(20, 160, 60));
+}

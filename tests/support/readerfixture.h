@@ -45,3 +45,22 @@ struct GrabbedStop {
 // Reads the program's current chapter to its end in a new reading window
 // and keeps every message and pause on the way with a grab of the window.
 std::vector<GrabbedStop> readChapterGrabbingStops(TestProgram &test);
+
+// A short chapter of one of each kind of line, for the engine's and the
+// window's tests: a background, a character table, characters, messages
+// waiting and not, a caption, a pause, a sound, an event picture, a clear.
+// Its pictures are those writeSceneryPictures writes.
+QStringList sceneChapter();
+
+// The pictures of sceneChapter and of the checkpoints' chapter: back01,
+// ribent01 and the characters ed01 and ed02, each a solid colour of its own.
+void writeSceneryPictures(TestProgram &test);
+
+// Notes the lines a reading carries out and the stops it makes, in order.
+class LineAndStopRecorder : public ReadingObserver {
+public:
+    void lineCarriedOut(const CarriedOutLine &line) override { lines << line.line; }
+    void stopped(const ReadingStop &stop) override { stops.push_back(stop); }
+    QList<int> lines;
+    std::vector<ReadingStop> stops;
+};
