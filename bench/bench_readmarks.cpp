@@ -6,8 +6,6 @@
 
 #include "benchmain.h"
 #include "settings/readmarks.h"
-#include "story/scenariocommand.h"
-#include "story/scenariofile.h"
 #include "support/readerfixture.h"
 
 #include <algorithm>
@@ -64,17 +62,6 @@ struct MarksRig {
         state.counters["ratio"] = bareSeconds > 0 ? seconds / bareSeconds : 0;
     }
 };
-
-void bareRead(const QString &path)
-{
-    ScenarioFile file;
-    file.open(path);
-    int commands = 0;
-    while (!file.atEnd())
-        commands += ScenarioCommand::parse(file.readLine()).kind() != ScenarioCommand::Kind::Nothing;
-    file.close();
-    benchmark::DoNotOptimize(commands);
-}
 
 // Times work, then a bare read of the chapter, in each iteration; returns
 // the seconds that the work took in all.

@@ -13,8 +13,6 @@
 #include "screens/warpedreading.h"
 #include "settings/readmarks.h"
 #include "settings/settingsroutines.h"
-#include "story/scenariocommand.h"
-#include "story/scenariofile.h"
 #include "support/readerfixture.h"
 
 #include <benchmark/benchmark.h>
@@ -72,17 +70,6 @@ struct RollbackRig {
         lastEntry = form->comforts().historyPanel().history().entries().size() - 1;
     }
 };
-
-void bareRead(const QString &path)
-{
-    ScenarioFile file;
-    file.open(path);
-    int commands = 0;
-    while (!file.atEnd())
-        commands += ScenarioCommand::parse(file.readLine()).kind() != ScenarioCommand::Kind::Nothing;
-    file.close();
-    benchmark::DoNotOptimize(commands);
-}
 
 // With checkpoints (the reading's own, taken as it was read) and without
 // (every replay from the chapter's first line, as when the file changed).

@@ -145,6 +145,18 @@ QJsonObject at(const QString &uri, int line, int character)
     return params;
 }
 
+// The text the server shows on hovering over a place of the document.
+QString hoverText(Client &client, const QString &uri, int line, int character)
+{
+    return client.request("textDocument/hover", at(uri, line, character))
+        .value("result")
+        .toObject()
+        .value("contents")
+        .toObject()
+        .value("value")
+        .toString();
+}
+
 void open(Client &client, const QString &uri, const QString &text)
 {
     client.notify("textDocument/didOpen",
@@ -228,15 +240,7 @@ void TestLanguageServer::session()
             { "contentChanges", QJsonArray { QJsonObject { { "text", lines.join(u'\n') } } } } });
     QCOMPARE(client.diagnosticsFor(uri).size(), diagnostics.size());
 
-    const auto hover = [&](int line, int character) {
-        return client.request("textDocument/hover", at(uri, line, character))
-            .value("result")
-            .toObject()
-            .value("contents")
-            .toObject()
-            .value("value")
-            .toString();
-    };
+    const auto hover = [&](int line, int character) { return hoverText(client, uri, line, character); };
     QVERIFY2(hover(0, 2).contains("`img/back01`: 600 × 400 BMP"), qPrintable(hover(0, 2)));
     QVERIFY2(hover(2, 6).contains("**ミレイユ**") && hover(2, 6).contains("⟨cut off: ああああああああ⟩"),
         qPrintable(hover(2, 6)));
@@ -403,15 +407,7 @@ void TestLanguageServer::messagesThatFault()
     client.notify("initialized", {});
     open(client, uri, QStringLiteral("8,x,ソラ,はい\n8\n9,1\n9,"));
     client.diagnosticsFor(uri);
-    const auto hover = [&](int line) {
-        return client.request("textDocument/hover", at(uri, line, 0))
-            .value("result")
-            .toObject()
-            .value("contents")
-            .toObject()
-            .value("value")
-            .toString();
-    };
+    const auto hover = [&](int line) { return hoverText(client, uri, line, 0); };
     QVERIFY2(hover(0).contains("**ソラ**") && hover(0).contains("はい"), qPrintable(hover(0)));
     for (int line = 1; line <= 3; ++line)
         QVERIFY2(hover(line).startsWith(QStringLiteral("`%1`: ").arg(QChar(line == 1 ? u'8' : u'9')))

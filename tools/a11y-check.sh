@@ -50,16 +50,10 @@ if [ -n "$display" ]; then
     sleep 0.1
   done
 else
-  # The display picks its own free number and writes it to the pipe.
-  exec 3> >(cat >"$work/display")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do
-    if [ -s "$work/display" ]; then break; fi
-    sleep 0.1
-  done
-  display=":$(head -n1 "$work/display")"
+  # shellcheck source=privatexvfb.sh
+  . tools/privatexvfb.sh
+  start_private_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 1; }
+  display=$DISPLAY
 fi
 
 export DISPLAY=$display

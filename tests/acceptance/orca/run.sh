@@ -27,22 +27,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The display picks its own free number and writes it to the pipe.
-exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  if [ -s "$work/display" ]; then break; fi
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
+# shellcheck source=../../../tools/privatexvfb.sh
+. "$here/../../../tools/privatexvfb.sh"
+if ! start_private_xvfb "$work"; then
   echo "FAIL: Xvfb did not start" >&2
   cat "$work/xvfb.log" >&2
   exit 1
 fi
-
-export DISPLAY=":$(head -n1 "$work/display")"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
