@@ -5,7 +5,7 @@
 //
 // The window is shown on the platform the program runs under (offscreen
 // unless QT_QPA_PLATFORM says otherwise, e.g. xcb under Xvfb), so that each
-// refresh is a real synchronous repaint and flush.
+// paint is a real paint and flush.
 
 #include "benchmain.h"
 #include "forms/surfaceview.h"
@@ -63,7 +63,7 @@ struct ReaderRig {
 };
 
 // Speed 3, four lines of 35 full-width characters. Argument 0 draws into a
-// hidden window, where a refresh costs nothing, so the difference between the
+// hidden window, where a paint costs nothing, so the difference between the
 // two is the cost of putting each character on the screen.
 void BM_ShowMessageInstant(benchmark::State &state)
 {
@@ -78,8 +78,8 @@ void BM_ShowMessageInstant(benchmark::State &state)
 }
 BENCHMARK(BM_ShowMessageInstant)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The text surface's refresh alone, against repainting only the cell of the
-// character that has just been drawn: what each character's refresh costs.
+// A repaint of the whole text surface, against repainting only the cell of
+// the character that has just been drawn: what each paint costs.
 void BM_TextRefresh(benchmark::State &state)
 {
     ReaderRig rig(3);
@@ -89,7 +89,7 @@ void BM_TextRefresh(benchmark::State &state)
         if (state.range(0))
             msg1.repaint(cell.translated(msg1.contentOffset()));
         else
-            msg1.refresh();
+            msg1.repaint();
     }
 }
 BENCHMARK(BM_TextRefresh)->ArgName("cell_only")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

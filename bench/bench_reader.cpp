@@ -15,6 +15,7 @@
 #include "engine/readingtimers.h"
 #include "forms/clickablelabel.h"
 #include "forms/formwindow.h"
+#include "forms/pendingpaints.h"
 #include "forms/surfaceview.h"
 #include "screencheck.h"
 #include "screens/readingwindow.h"
@@ -81,12 +82,15 @@ struct KeyRig {
         FormWindow::installKeyPreview();
         resetSettings(test.settings());
         // The fastest paced speed: the typewriter sleeps after each
-        // character, and the test's sleep marks the moment the first one
-        // has been drawn and refreshed, without sleeping.
+        // character, and the test's sleep shows what was drawn, as the
+        // program's does, and marks the moment the first character is on
+        // the screen, without sleeping.
         test.settings().typingSpeed = 0;
         test.onSleep = [this] {
-            if (!firstCharacter)
-                firstCharacter = Clock::now();
+            if (firstCharacter)
+                return;
+            showPendingPaints();
+            firstCharacter = Clock::now();
         };
 
         writePicture(QStringLiteral("img/back01"), artwork(QSize(Stage::kWidth, Stage::kHeight), 1));
@@ -198,7 +202,7 @@ BENCHMARK(BM_KeyToFirstCharacter)
 // background, 1 the character list, 2 a character, 3 a message up to its
 // first character on the screen, 4 the advance's clearing of the message
 // area after a waiting message, up to its yield, 5 a key that nothing waits
-// for, which the window consumes, 6 one refresh of the stage, 7 the whole
+// for, which the window consumes, 6 one repaint of the stage, 7 the whole
 // step line by line without the key and the clearing.
 void BM_StepPart(benchmark::State &state)
 {
@@ -231,7 +235,7 @@ void BM_StepPart(benchmark::State &state)
         } else if (part == 5) {
             QTest::keyClick(rig.form.get()->windowHandle(), Qt::Key_Return);
         } else if (part == 6) {
-            rig.form->stageView().refresh();
+            rig.form->stageView().repaint();
         } else if (part == 7) {
             auto mark = start;
             int index = 0;

@@ -33,7 +33,7 @@ inline QImage grab(SurfaceView &view)
 inline bool matchesFullRepaint(SurfaceView &view)
 {
     const QImage before = grab(view);
-    view.refresh();
+    view.repaint();
     const QImage after = grab(view);
     if (before.isNull() || after.isNull())
         return true;

@@ -56,13 +56,12 @@ class SurfaceDisplay {
 public:
     virtual ~SurfaceDisplay() = default;
     virtual Surface &surface() = 0;
-    // Shows the stored image at once.
+    // Has the stored image shown the next time window messages run. The
+    // changes made until then reach the screen together, in one paint.
     virtual void refresh() = 0;
-    // Shows an area of the stored image at once, for a caller that knows
+    // The same for an area of the stored image, for a caller that knows
     // that nothing outside it has changed since the surface was last shown.
     virtual void refresh(const QRect &area) = 0;
-    // Shows the stored image the next time window messages run.
-    virtual void showLater() = 0;
 };
 
 // A surface that is shown nowhere.
@@ -75,7 +74,6 @@ public:
     Surface &surface() override { return m_surface; }
     void refresh() override { }
     void refresh(const QRect &) override { }
-    void showLater() override { }
 
 private:
     Surface m_surface;

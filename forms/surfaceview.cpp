@@ -28,12 +28,12 @@ QPoint SurfaceView::contentOffset() const
 
 void SurfaceView::refresh()
 {
-    repaint();
+    update();
 }
 
 void SurfaceView::refresh(const QRect &area)
 {
-    repaint(area.translated(contentOffset()));
+    update(area.translated(contentOffset()));
 }
 
 void SurfaceView::followScreen()

@@ -26,13 +26,12 @@ public:
     // Where the surface's origin lies inside the widget (inside the border).
     QPoint contentOffset() const;
 
-    // Shows the stored image at once.
+    // Has the stored image shown the next time window messages run.
     void refresh() override;
-    // Shows the area of the stored image (in surface coordinates) at once:
-    // for a caller that knows that nothing outside it has changed since the
+    // The same for an area of the stored image (in surface coordinates): for
+    // a caller that knows that nothing outside it has changed since the
     // surface was last shown.
     void refresh(const QRect &area) override;
-    void showLater() override { update(); }
 
     // Gives a surface of device resolution the ratio it is shown at now; a
     // zoom host calls it when it changes the factor, so that what is drawn

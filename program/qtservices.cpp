@@ -2,6 +2,7 @@
 
 #include "forms/errorbox.h"
 #include "forms/formwindow.h"
+#include "forms/pendingpaints.h"
 #include "forms/zoomhost.h"
 #include "story/runtimeerror.h"
 
@@ -44,8 +45,12 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
     Services services;
     services.storyFolder = storyFolder;
     services.sleep = [](int milliseconds) {
-        if (milliseconds > 0)
-            QThread::msleep(static_cast<unsigned long>(milliseconds));
+        if (milliseconds <= 0)
+            return;
+        // What was drawn before the pause is seen during it, as a typed
+        // character is while the typewriter waits for the next.
+        showPendingPaints();
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
     };
     services.doEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
     services.notice = [](const QString &text) {

@@ -270,8 +270,8 @@ void MessageWindow::typeCharacter(QChar character, QPoint cell)
     }
     // Only the character's cell has changed since the last refresh, so
     // only the cell is repainted: a whole-surface repaint per character
-    // costs several times as much on a real display, and the text still
-    // reaches the screen one character at a time.
+    // costs several times as much on a real display. The cells typed until
+    // window messages next run reach the screen in one paint.
     m_drawnCharacters.emplace_back(character, cell);
     const QRect drawn = drawCharacter(drawable(character), cell.x(), cell.y());
     if (!drawn.isEmpty())

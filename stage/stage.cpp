@@ -93,9 +93,7 @@ void Stage::clearToBlack()
         return;
     main().setBackColor(Qt::black);
     main().clear();
-    // A clear is shown the next time window messages run, as the reader
-    // lets them run right after this command.
-    m_main.showLater();
+    m_main.refresh();
 }
 
 void Stage::background(const ScenarioCommand &command)
@@ -117,7 +115,7 @@ void Stage::background(const ScenarioCommand &command)
     if (m_drawing == Drawing::LoadOnly)
         return;
     copyRect(m_back, main(), kWholeFrame);
-    repaint();
+    m_main.refresh();
 }
 
 void Stage::eventPicture(const ScenarioCommand &command)
@@ -128,7 +126,7 @@ void Stage::eventPicture(const ScenarioCommand &command)
         if (m_drawing == Drawing::LoadOnly)
             return;
         copyRect(m_back, main(), kWholeFrame);
-        repaint();
+        m_main.refresh();
         return;
     }
     m_view.loadPicture(loadPicture(onlyPictureOf(command)));
@@ -143,7 +141,7 @@ void Stage::eventPicture(const ScenarioCommand &command)
     } else {
         copyRect(m_view, main(), kWholeFrame);
     }
-    repaint();
+    m_main.refresh();
 }
 
 void Stage::character(const ScenarioCommand &command)
@@ -182,8 +180,8 @@ void Stage::composeColumn(int column, const Picture *picture, bool mirrored)
     copyRect(m_back, main(), QRect(x, 0, kColumnWidth, kHeight));
     if (picture)
         m_transparentDrawing.drawTransparent(main(), x, 0, mirrored ? -kColumnWidth : kColumnWidth, kHeight, *picture);
-    // Only the column can differ from the screen; repainting just the column
-    // shows the same frame for a third of the work.
+    // Only the column can differ from what was last shown; repainting just
+    // the column shows the same frame for a third of the work.
     m_main.refresh(QRect(x, 0, kColumnWidth, kHeight));
 }
 
@@ -270,11 +268,6 @@ Picture Stage::loadPicture(const QString &path)
     Picture picture = m_rebuildPictures.load(path);
     m_replayPictures.insert(path, picture);
     return picture;
-}
-
-void Stage::repaint()
-{
-    m_main.refresh();
 }
 
 QString Stage::storyFile(const PictureFile &file) const

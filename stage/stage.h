@@ -23,9 +23,10 @@ class SurfaceDisplay;
 // The stage of the reading window with its off-screen buffers. Backgrounds
 // and event pictures are loaded or composed in the buffers and copied onto
 // the stage as whole frames; a character's column is composed on the stage's
-// own image, off the screen, and reaches the screen when the column is
-// repainted. The buffers are the stage's own: only what reaches the screen
-// at each refresh counts.
+// own image, off the screen. What a command changes reaches the screen the
+// next time window messages run, together with every other change made
+// since: the buffers are the stage's own, and only what the screen shows
+// then counts.
 class Stage : public StageScreen {
 public:
     static constexpr int kWidth = 600;
@@ -103,7 +104,6 @@ public:
     void setPendingColumns(const PendingColumns &columns) { m_pendingColumns = columns; }
 
 private:
-    void repaint();
     // A picture file's path in the story folder, found as the reader finds
     // every file.
     QString storyFile(const PictureFile &file) const;

@@ -150,7 +150,7 @@ private slots:
     void charaImageName();
     void faults_data();
     void faults();
-    void picturesRepaintAtOnce();
+    void changesReachTheScreenTogether();
     void tableFaultsInListOrder_data();
     void tableFaultsInListOrder();
     void ownLoaderStaysOnItsThread();
@@ -449,24 +449,35 @@ void TestStage::faults()
     }
 }
 
-// 3 and 4 do not let window messages run, so they show their frame at once,
-// a blanked stage included.
-void TestStage::picturesRepaintAtOnce()
+// What the stage's commands draw is composed off the screen and reaches it
+// the next time window messages run, every change since the last time in one
+// paint: the screen goes from one such moment's frame to the next.
+void TestStage::changesReachTheScreenTogether()
 {
     PaintCounter counter;
     f->view.installEventFilter(&counter);
     f->view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f->view));
     QCoreApplication::processEvents();
+    const auto screenAt = [this](int x, int y) {
+        const QPoint at = f->view.contentOffset() + QPoint(x, y);
+        return f->view.screen()->grabWindow(f->view.winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+    };
 
     counter.paints = 0;
-    f->run({ QStringLiteral("3 7") });
+    f->run({ QStringLiteral("3 7"), QStringLiteral("B 12,3"), QStringLiteral("5 12"), QStringLiteral("4 5"),
+        QStringLiteral("4 0") });
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(screenAt(0, 0), kBlack);
+    QCoreApplication::processEvents();
     QCOMPARE(counter.paints, 1);
-    f->run({ QStringLiteral("4 5"), QStringLiteral("4 -5"), QStringLiteral("4 0") });
-    QCOMPARE(counter.paints, 4);
+    QCOMPARE(screenAt(0, 0), kBack07);
+    QCOMPARE(screenAt(599, 399), kBack07);
 
     f->run({ QStringLiteral("3 -1"), QStringLiteral("3 0") });
-    QCOMPARE(counter.paints, 6);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 2);
+    QCOMPARE(screenAt(0, 0), kWhite);
 }
 
 void TestStage::tableFaultsInListOrder_data()

@@ -26,10 +26,12 @@
 #   storyboard the storyboard's stops per second with its pictures encoded
 #              on every core, against one encoder at Qt's default level
 #              (offscreen only);
-#   round trips the X server round trips of a reading step: one reading of
-#              the demo story through an X protocol tracer (xtrace), its
-#              GetInputFocus requests (the sync that Qt's X11 backend makes
-#              for each flush it waits on) per stop, beside every request
+#   round trips the X server round trips of a reading step, the work
+#              between two points where window events run: one reading of
+#              the demo story at the instant speed through an X protocol
+#              tracer (xtrace), its GetInputFocus requests (the sync that
+#              Qt's X11 backend makes before it paints over what it last
+#              flushed) per such point, beside the syncs and every request
 #              per stop (X11 only, when xtrace is installed);
 #   going back to the last stop of a 100,000-line chapter from the history,
 #              against its 50 ms target, beside a bare read of the file and
@@ -269,7 +271,9 @@ measure_roundtrips() {
     [ -e "/tmp/.X11-unix/X$fake" ] && break
     sleep 0.1
   done
-  line="$(DISPLAY=":$fake" "$build/bench/longread_probe" "$build/app" 1 2>/dev/null || true)"
+  # At the instant speed, so that a step holds many changes: a message's
+  # lines, a background and its characters.
+  line="$(DISPLAY=":$fake" "$build/bench/longread_probe" "$build/app" 1 3 2>/dev/null || true)"
   kill "$tracer" 2>/dev/null || true
   wait "$tracer" 2>/dev/null || true
   rm -f "/tmp/.X11-unix/X$fake"
@@ -280,10 +284,11 @@ for entry in open(sys.argv[1], errors='replace'):
     if re.match(r'^\d+:<:[0-9a-f]+: *\d+: ', entry):
         requests += 1
         syncs += 'Request(43): GetInputFocus' in entry
-waits = int(dict(re.findall(r'(\w+)=(-?\d+)', sys.argv[2])).get('waits', 0))
-if waits <= 0:
+figures = dict(re.findall(r'(\w+)=(-?\d+)', sys.argv[2]))
+waits, steps = int(figures.get('waits', 0)), int(figures.get('event_points', 0))
+if waits <= 0 or steps <= 0:
     sys.exit("perf.sh: the traced reading did not finish")
-print(f"X server round trips a step (GetInputFocus syncs), one reading of the demo\txcb\t{syncs / waits:.1f} a stop\t1 a stop ({requests / waits:.0f} requests a stop, {waits} stops)\t{syncs / waits:.2f}\t<= 1.0")
+print(f"X server round trips a step (GetInputFocus syncs), one reading of the demo at the instant speed\txcb\t{syncs / steps:.2f} a step\t1 a step ({steps} steps, {syncs / waits:.1f} syncs and {requests / waits:.0f} requests a stop, {waits} stops)\t{syncs / steps:.2f}\t<= 1.0")
 EOF
 }
 

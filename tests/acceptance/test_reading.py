@@ -126,6 +126,38 @@ class Timing(AcceptanceCase):
                 self.assertAlmostEqual(ratio, expected[what], delta=expected[what] * 0.35 + 0.2,
                                        msg=f"{what}: {ratio:.2f} × the yardstick of {yardstick:.3f} s")
 
+    def test_a_paced_character_is_seen_during_its_pause(self):
+        """Each character reaches the screen as it is typed, and stays there
+        through the pause after it: it is not held back until the pause is
+        over."""
+        story = self.story({1: ["8,0,,始め。", "8,0,,一二三四五六七八"]})
+        self.start(story, {"Chapter_no": 1, "Message_speed": 2})
+        self.load_chapter(1)
+        self.wait_for_waiting_message("始め。", timeout=30)
+
+        def ink():
+            return sum(1 for pixel in self.reading.text().getdata() if min(pixel) < 128)
+
+        self.reading.key("Return")
+        pressed = time.monotonic()
+        # (time, ink) at each change of the text area: the message before,
+        # then the cleared area and one more character at each step up.
+        changes = []
+        while time.monotonic() - pressed < 2.0:
+            now, seen = time.monotonic(), ink()
+            if not changes or seen != changes[-1][1]:
+                changes.append((now, seen))
+        typed = [moment for (moment, seen), (_, before) in zip(changes[1:], changes) if seen > before]
+        # The area is cleared and the first character typed one right after
+        # the other: the two may reach the screen together.
+        if len(changes) > 1 and changes[1][1] > 0:
+            typed.insert(0, changes[1][0])
+        self.assertGreaterEqual(len(typed), 6, changes)
+        pace = (typed[-1] - typed[0]) / (len(typed) - 1)
+        self.assertGreater(pace, 0.12, "150 ms a character at the slowest speed")
+        # The first character is there at once, not a pause later.
+        self.assertLess(typed[0] - pressed, 0.5 * pace, changes)
+
     def test_a_waiting_sound_holds_the_reading_for_its_length(self):
         story = self.story({1: yardstick_story() + ["1,hold.wav", "8,0,,一二三四五六七八九十"]},
                            sounds={"hold.wav": 2.0})
