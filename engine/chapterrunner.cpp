@@ -96,7 +96,12 @@ namespace {
 bool lineStops(ScenarioFile &file, int line)
 {
     try {
+        // Only the line asked about is decoded.
         while (!file.atEnd()) {
+            if (file.lineNumber() + 1 < line) {
+                file.skipLine();
+                continue;
+            }
             const QString text = file.readLine();
             if (file.lineNumber() == line)
                 return ScenarioCommand::parse(text).stopsReading();

@@ -215,12 +215,9 @@ bool ScenarioFile::atEnd() const
     return m_position >= m_buffer.size() && m_eof;
 }
 
-QString ScenarioFile::readLine()
+template <typename Take> auto ScenarioFile::takeLine(Take take)
 {
-    if (atEnd())
-        return QString();
-
-    // A line that lies whole in the buffer is decoded from there; only one
+    // A line that lies whole in the buffer is taken from there; only one
     // that runs over a refill of the buffer is gathered first.
     if (m_position < m_buffer.size()) {
         const char *data = m_buffer.constData();
@@ -233,12 +230,12 @@ QString ScenarioFile::readLine()
         if (end < size - 1 || (end == size - 1 && data[end] == '\n')) {
             const QByteArrayView line(data + m_position, end - m_position);
             const bool crLf = data[end] == '\r' && data[end + 1] == '\n';
-            QString text = m_utf8 ? QString::fromUtf8(line) : decodeCp932(line);
+            auto taken = take(line);
             m_position = end + (crLf ? 2 : 1);
             ++m_lineNumber;
             if (m_position >= m_buffer.size())
                 fill();
-            return text;
+            return taken;
         }
     }
 
@@ -268,9 +265,22 @@ QString ScenarioFile::readLine()
     ++m_lineNumber;
     if (m_position >= m_buffer.size())
         fill();
+    return take(QByteArrayView(line));
+}
+
+QString ScenarioFile::readLine()
+{
+    if (atEnd())
+        return QString();
     // CR and LF never occur inside a CP932 character, so a line can be
     // decoded on its own.
-    return m_utf8 ? QString::fromUtf8(line) : decodeCp932(line);
+    return takeLine([this](QByteArrayView line) { return m_utf8 ? QString::fromUtf8(line) : decodeCp932(line); });
+}
+
+void ScenarioFile::skipLine()
+{
+    if (!atEnd())
+        takeLine([](QByteArrayView) { return 0; });
 }
 
 ScenarioFile::Position ScenarioFile::position() const

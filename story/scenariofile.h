@@ -25,6 +25,8 @@ public:
     bool atEnd() const;
     // The next line without its line end; call only when not atEnd().
     QString readLine();
+    // Goes past the next line as readLine() would, without decoding it.
+    void skipLine();
     // Closes the file; closing a closed file does nothing.
     void close();
 
@@ -46,6 +48,9 @@ public:
 
 private:
     bool fill();
+    // Finds the next line's bytes, hands them to take as one view, goes past
+    // the line and its end, and returns what take made of them.
+    template <typename Take> auto takeLine(Take take);
 
     std::unique_ptr<QFile> m_file;
     QByteArray m_buffer;

@@ -21,6 +21,8 @@ private slots:
     void lineEndsAcrossReadPieces();
     void seekGoesBackToAnyLine_data();
     void seekGoesBackToAnyLine();
+    void skippedLinesEndWhereReadOnesDo_data();
+    void skippedLinesEndWhereReadOnesDo();
     void fileCutShortWhileOpen();
     void openFailures_data();
     void openFailures();
@@ -228,6 +230,41 @@ void TestScenarioFile::seekGoesBackToAnyLine()
             rest << file.readLine();
         QCOMPARE(rest, expected.mid(qsizetype(taken)));
         QCOMPARE(file.lineNumber(), int(expected.size()));
+    }
+}
+
+void TestScenarioFile::skippedLinesEndWhereReadOnesDo_data()
+{
+    seekGoesBackToAnyLine_data();
+}
+
+// Lines gone past undecoded leave the file where reading them would have:
+// the same line number, the same position, the same lines after.
+void TestScenarioFile::skippedLinesEndWhereReadOnesDo()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    const QString path = write(content);
+    const bool longFile = expected.size() > 100;
+    for (qsizetype skipped = 0; skipped <= expected.size(); ++skipped) {
+        // Long files are checked around the end of the first read piece.
+        if (longFile && skipped > 2 && (skipped < 16370 || skipped > 16400) && skipped + 2 < expected.size())
+            continue;
+        ScenarioFile read;
+        read.open(path);
+        ScenarioFile skipping;
+        skipping.open(path);
+        for (qsizetype i = 0; i < skipped; ++i) {
+            read.readLine();
+            skipping.skipLine();
+        }
+        QCOMPARE(skipping.lineNumber(), int(skipped));
+        QCOMPARE(skipping.position().offset, read.position().offset);
+        QCOMPARE(skipping.atEnd(), skipped == expected.size());
+        QStringList rest;
+        while (!skipping.atEnd())
+            rest << skipping.readLine();
+        QCOMPARE(rest, expected.mid(skipped));
     }
 }
 
