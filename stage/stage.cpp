@@ -190,6 +190,7 @@ void Stage::setCompositionDeferred(bool deferred)
     m_compositionDeferred = deferred;
     m_replayPaths.clear();
     m_replayPictures.clear();
+    m_replayTables.clear();
     if (deferred)
         return;
     for (size_t column = 0; column < m_pendingColumns.size(); ++column) {
@@ -227,6 +228,15 @@ void Stage::characterTable(const ScenarioCommand &command)
     } catch (const RuntimeError &) {
         idFault = std::current_exception();
     }
+    if (m_compositionDeferred && !idFault) {
+        if (const auto held = m_replayTables.find(ids); held != m_replayTables.end()) {
+            for (size_t i = 0; i < ids.size(); ++i) {
+                m_programState.characterIds[i] = ids[i];
+                m_characterBuffers[i]->loadPicture(Picture(held->second[i]));
+            }
+            return;
+        }
+    }
     QStringList paths;
     for (const PictureFile &file : pictureFilesOf(command))
         paths << storyFile(file);
@@ -246,14 +256,19 @@ void Stage::characterTable(const ScenarioCommand &command)
             }
         }
     }
+    std::vector<Picture> loaded;
     for (size_t i = 0; i < pictures.size(); ++i) {
         m_programState.characterIds[i] = ids[i];
         if (pictures[i].fault)
             std::rethrow_exception(pictures[i].fault);
+        if (m_compositionDeferred)
+            loaded.push_back(pictures[i].picture);
         m_characterBuffers[i]->loadPicture(std::move(pictures[i].picture));
     }
     if (idFault)
         std::rethrow_exception(idFault);
+    if (m_compositionDeferred)
+        m_replayTables.emplace(std::move(ids), std::move(loaded));
 }
 
 Picture Stage::loadPicture(const QString &path)

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <QHash>
 #include <QString>
+#include <vector>
 
 class PictureLookahead;
 class TransparentDrawing;
@@ -136,6 +138,9 @@ private:
     // asking the file system again each time was most of a replay's cost.
     mutable QHash<QString, QString> m_replayPaths;
     QHash<QString, Picture> m_replayPictures;
+    // And a character table of the same ids loads the same pictures: the
+    // tables that loaded whole, by their ids.
+    std::map<std::vector<int16_t>, std::vector<Picture>> m_replayTables;
     void dropPendingColumns();
     bool m_compositionDeferred { false };
     bool m_decodingAhead { true };

@@ -153,6 +153,7 @@ private slots:
     void changesReachTheScreenTogether();
     void tableFaultsInListOrder_data();
     void tableFaultsInListOrder();
+    void tablesAgainOutOfSight();
     void ownLoaderStaysOnItsThread();
     void loadingOnlyFailsAlike_data();
     void loadingOnlyFailsAlike();
@@ -516,6 +517,40 @@ void TestStage::tableFaultsInListOrder()
         QCOMPARE(int(f->programState().characterIds[size_t(i)]), ids[i]);
     for (int slot = 0; slot < Stage::kCharacterBuffers; ++slot)
         QCOMPARE(!f->stage.characterBuffer(slot).picture().isEmpty(), slot < loaded);
+}
+
+// Carried out again out of sight, as going back does, the same tables in
+// any order load the same pictures into the same slots, and a table that
+// faults still faults where it did.
+void TestStage::tablesAgainOutOfSight()
+{
+    const QStringList lines { QStringLiteral("B 12,3"), QStringLiteral("B 3,12"), QStringLiteral("B 12,3"),
+        QStringLiteral("B 3"), QStringLiteral("B 12,3,1"), QStringLiteral("B 3,1,7"), QStringLiteral("B 12,3") };
+    const auto stateAfterEach = [&lines](StageFixture &fixture) {
+        QStringList states;
+        for (const QString &line : lines) {
+            QString state;
+            try {
+                fixture.run({ line });
+            } catch (const RuntimeError &error) {
+                state = QStringLiteral("fault %1 ").arg(int(error.kind()));
+            }
+            const ProgramState &program = fixture.programState();
+            state += QString::number(program.lastCharacterSlot);
+            for (int slot = 0; slot < 3; ++slot) {
+                state += QStringLiteral(" %1:%2")
+                             .arg(program.characterIds[size_t(slot)])
+                             .arg(fixture.stage.characterBuffer(slot).image().pixel(kFigureLeft, 150), 0, 16);
+            }
+            states << state;
+        }
+        return states;
+    };
+    const QStringList inSight = stateAfterEach(*f);
+    StageFixture outOfSight;
+    outOfSight.stage.setCompositionDeferred(true);
+    QCOMPARE(stateAfterEach(outOfSight), inSight);
+    QVERIFY(inSight[5].startsWith(QStringLiteral("fault %1").arg(int(ErrorKind::FileNotFound))));
 }
 
 // A caller's own loader may keep state that is not safe on several threads
