@@ -1,5 +1,5 @@
 // The storyboard on a long chapter made of the demo story's first chapter
-// repeated: its pictures encoded on every core at the fast level, against
+// repeated: its pictures encoded on several cores at the fast level, against
 // the same run with one encoder at Qt's default level, side by side in one
 // run. The written pictures of the two runs must decode to the same pixels.
 

@@ -28,7 +28,7 @@ constexpr int kExitChanged = 3;
 
 int main(int argc, char **argv)
 {
-    // The pictures are encoded on every core and their images freed there.
+    // The pictures are encoded on other threads and their images freed there.
     useOneMemoryArena();
     useOffscreenPlatformUnlessChosen();
     QApplication app(argc, argv);

@@ -1,22 +1,33 @@
 #include "tools/storyboard/pngwriter.h"
 
+#include <algorithm>
 #include <QImageWriter>
 #include <QSaveFile>
 
 namespace {
 
-int threadCount(int asked)
+// The encoders, and with them the pictures in hand: one each. Every
+// encoder costs its grab of the window (about 1.2 MiB) and its compressor's
+// state (a quarter of a MiB), and it pays off only while the reading makes
+// pictures faster than the encoders take them. A picture takes a core
+// several times as long to encode as the reading takes to reach the next
+// stop, and at about eight encoders they keep up with it: fifteen made the
+// run a little shorter for 6 MiB more at the peak, and so did a second
+// picture waiting for each of eight encoders, for 10 MiB more.
+constexpr int kMostEncoders = 8;
+
+int encoderCount(int asked)
 {
-    return asked > 0 ? asked : std::max(1, QThread::idealThreadCount());
+    return asked > 0 ? asked : std::clamp(QThread::idealThreadCount(), 1, kMostEncoders);
 }
 
 } // namespace
 
 PngWriter::PngWriter(int threads, int quality)
     : m_quality(quality)
-    , m_slots(2 * threadCount(threads))
+    , m_slots(encoderCount(threads))
 {
-    m_pool.setMaxThreadCount(threadCount(threads));
+    m_pool.setMaxThreadCount(encoderCount(threads));
 }
 
 PngWriter::~PngWriter()

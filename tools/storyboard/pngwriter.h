@@ -6,18 +6,18 @@
 #include <QString>
 #include <QThreadPool>
 
-// Writes PNG files on the machine's cores while the caller goes on. At most
-// a few pictures wait or are encoded at a time, so memory stays the same
-// however many are written; write() waits while that many are in hand. The
-// files hold the same bytes whatever the number of threads: each is encoded
-// on its own, at one compression level.
+// Writes PNG files on a few cores while the caller goes on. Each encoder
+// holds one picture at a time, and write() waits while every encoder has
+// one, so memory stays the same however many are written. The files hold
+// the same bytes whatever the number of threads: each is encoded on its
+// own, at one compression level.
 class PngWriter {
 public:
     // Qt's PNG quality: 80 is zlib level 1, a little larger files for a
     // fraction of the time; -1 is Qt's default level.
     static constexpr int kFastQuality = 80;
 
-    // threads 0: one per core.
+    // threads 0: as many as pay off on this machine (see encoderCount).
     explicit PngWriter(int threads = 0, int quality = kFastQuality);
     ~PngWriter();
     PngWriter(const PngWriter &) = delete;

@@ -63,7 +63,7 @@ public:
         // unchanged.
         m_window = std::make_unique<ReadingWindow>(m_tool.program, nullptr, &m_dialogs);
         // The run goes on from every stop at once, and the encoders keep
-        // every core busy: decoding ahead would only compete with them.
+        // the cores busy: decoding ahead would only compete with them.
         m_window->stage().setDecodingAhead(false);
         m_window->engine().addObserver(*this);
         // Nothing reads the history back; kept, it would grow with the story.

@@ -23,7 +23,7 @@ struct StoryboardOptions {
     // Every stop kept in the result too, for a caller that looks at them
     // afterwards; memory then grows with the story. Else only the count.
     bool keepStops { false };
-    int encodingThreads { 0 }; // the pictures' encoders; 0: one per core
+    int encodingThreads { 0 }; // the pictures' encoders; 0: as many as pay off
     int pngQuality { 80 }; // Qt's PNG quality: 80 is zlib level 1, -1 Qt's default level
 };
 
