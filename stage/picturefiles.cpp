@@ -1,6 +1,7 @@
 #include "stage/picturefiles.h"
 
 #include "settings/programstate.h"
+#include "story/int16.h"
 #include "story/scenariocommand.h"
 
 #include <algorithm>
@@ -9,28 +10,16 @@
 namespace {
 
 // A picture's name as the story's lines give it: a stem and a number of at
-// least two digits ("back07", "ed-05"), as int16::twoDigits writes it. Built
-// in one string, since a character table names up to 23 files at each of its
-// lines and a silent replay passes thousands of them.
+// least two digits ("back07", "ed-05"). Built in one string, since a
+// character table names up to 23 files at each of its lines and a silent
+// replay passes thousands of them.
 QString numberedName(const char *folder, const char *stem, int value)
 {
-    char digits[24];
-    int count = 0;
-    long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
-    do {
-        digits[count++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (count < 2)
-        digits[count++] = '0';
     QString name;
-    name.reserve(qsizetype(std::strlen(folder) + std::strlen(stem)) + count + 1);
+    name.reserve(qsizetype(std::strlen(folder) + std::strlen(stem)) + 7);
     name += QLatin1StringView(folder);
     name += QLatin1StringView(stem);
-    if (value < 0)
-        name += u'-';
-    while (count > 0)
-        name += QLatin1Char(digits[--count]);
+    int16::appendTwoDigits(name, value);
     return name;
 }
 

@@ -106,8 +106,27 @@ int16_t fromDouble(double value)
 
 QString twoDigits(int value)
 {
-    const QString digits = QString::number(value < 0 ? -static_cast<long long>(value) : value).rightJustified(2, u'0');
-    return value < 0 ? QStringLiteral("-") + digits : digits;
+    QString text;
+    appendTwoDigits(text, value);
+    return text;
+}
+
+void appendTwoDigits(QString &text, int value)
+{
+    char digits[24];
+    int count = 0;
+    long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (count < 2)
+        digits[count++] = '0';
+    text.reserve(text.size() + count + 1);
+    if (value < 0)
+        text += u'-';
+    while (count > 0)
+        text += QLatin1Char(digits[--count]);
 }
 
 } // namespace int16

@@ -27,5 +27,7 @@ int16_t fromDouble(double value);
 
 // At least two digits: 7 -> "07", 123 -> "123", -2 -> "-02".
 QString twoDigits(int value);
+// The same digits added to the end of text, with no string of their own.
+void appendTwoDigits(QString &text, int value);
 
 } // namespace int16
