@@ -61,16 +61,15 @@ int main(int argc, char **argv)
 
     if (const std::optional<int> answered = commandLine.parse(argc, argv))
         return *answered;
-    const auto usageError = [&commandLine](const QString &why) { return commandLine.usageError(why); };
     if (commandLine.hasSeveralStoryFolders())
-        return usageError(QStringLiteral("one story folder at most"));
+        return commandLine.usageError(QStringLiteral("one story folder at most"));
     if (!parser.isSet(outOption) || parser.value(outOption).isEmpty())
-        return usageError(QStringLiteral("--out DIR is required"));
+        return commandLine.usageError(QStringLiteral("--out DIR is required"));
 
     StoryboardOptions options;
     options.storyFolder = commandLine.storyFolder();
     if (!QFileInfo(options.storyFolder).isDir())
-        return usageError(QStringLiteral("%1 is not a folder").arg(options.storyFolder));
+        return commandLine.usageError(QStringLiteral("%1 is not a folder").arg(options.storyFolder));
     options.storyFolder = QDir(options.storyFolder).absolutePath();
     options.outFolder = QDir(parser.value(outOption)).absolutePath();
     options.heroName = parser.value(nameOption);
@@ -78,19 +77,19 @@ int main(int argc, char **argv)
     if (parser.isSet(compareOption)) {
         compareFolder = QDir(parser.value(compareOption)).absolutePath();
         if (!QFileInfo(compareFolder).isDir())
-            return usageError(QStringLiteral("--compare: %1 is not a folder").arg(compareFolder));
+            return commandLine.usageError(QStringLiteral("--compare: %1 is not a folder").arg(compareFolder));
         // The run clears the pictures of the folder it writes into; a link
         // to it, or a path through one, is the same folder.
         const QString outCanonical = QFileInfo(options.outFolder).canonicalFilePath();
         if (QDir::cleanPath(compareFolder) == QDir::cleanPath(options.outFolder)
             || (!outCanonical.isEmpty() && QFileInfo(compareFolder).canonicalFilePath() == outCanonical))
-            return usageError(QStringLiteral("--compare needs a folder other than --out"));
+            return commandLine.usageError(QStringLiteral("--compare needs a folder other than --out"));
     }
     if (parser.isSet(chapterOption)) {
         bool ok = false;
         const int chapter = parser.value(chapterOption).toInt(&ok);
         if (!ok || chapter < 0 || chapter > 5)
-            return usageError(QStringLiteral("--chapter takes a number from 0 to 5"));
+            return commandLine.usageError(QStringLiteral("--chapter takes a number from 0 to 5"));
         options.chapter = chapter;
     }
 
