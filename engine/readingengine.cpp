@@ -196,7 +196,7 @@ void ReadingEngine::advance()
         if (isFastForwarding()) {
             if (m_witness)
                 m_witness->stopped(
-                    stopHere(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message));
+                    placeOfStop(m_state == State::TimedWait ? ReadingStop::Kind::Pause : ReadingStop::Kind::Message));
             // A stop on the way is passed as a reader who goes on at once
             // would pass it.
             m_pauseTimer->setEnabled(false);
@@ -284,6 +284,9 @@ void ReadingEngine::tellStopPassed()
 
 void ReadingEngine::endFastForward()
 {
+    // What the silent lines left in the message area is there when reading
+    // goes on, or when the reading stops at a fault.
+    m_typewriter.typeOwed();
     m_fastForwardLastLine = 0;
     m_witness = nullptr;
 }
@@ -308,7 +311,7 @@ void ReadingEngine::rememberPlace()
         m_services.readMarks->rememberPlace(m_chapterRunner.chapter(), *m_placeInChapter);
 }
 
-ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
+ReadingStop ReadingEngine::placeOfStop(ReadingStop::Kind kind) const
 {
     ReadingStop stop;
     stop.kind = kind;
@@ -317,6 +320,12 @@ ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind) const
     stop.line = m_chapterRunner.lineNumber();
     stop.lineText = m_chapterRunner.lineText();
     stop.pauseMilliseconds = kind == ReadingStop::Kind::Pause ? m_pauseTimer->interval() : 0;
+    return stop;
+}
+
+ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind)
+{
+    ReadingStop stop = placeOfStop(kind);
     stop.balloonSlot = m_typewriter.balloonSlot();
     stop.speaker = m_typewriter.speaker();
     stop.lines = m_typewriter.shownLines();
@@ -403,6 +412,14 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
                 setSkipping(false);
         }
     }
+    if (passedSilently) {
+        // Typed only if what it leaves is still in the area when something
+        // asks, which is seldom: the next stop on the way clears it.
+        m_typewriter.typeWhenNeeded(text);
+        if (m_witness)
+            m_witness->messageShown(shownMessage(command, m_typewriter.shownElements(text)));
+        return;
+    }
     const QStringList visible = m_typewriter.type(text);
     // A reading that starts here has shown the message it lands on.
     const bool landed
@@ -419,7 +436,7 @@ ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, const Q
     shown.chapter = m_chapterRunner.chapter();
     shown.line = m_chapterRunner.lineNumber();
     shown.waits = command.kind() == ScenarioCommand::Kind::WaitingMessage;
-    shown.balloonSlot = m_typewriter.balloonSlot().value_or(0);
+    shown.balloonSlot = command.message().slot();
     shown.speaker = elements.front();
     shown.lines = elements.mid(1);
     return shown;

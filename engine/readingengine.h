@@ -75,7 +75,8 @@ public:
     // silent line was a stop. A lastLine of 0 opens the chapter as the
     // opening timer does. Faults are reported as in any event routine. A
     // witness, if given, is told of every message and stop passed on the
-    // way, as if they had been read.
+    // way, as if they had been read; of a stop, only where it is, since the
+    // message area is settled only at the end.
     void fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness = nullptr);
     bool isFastForwarding() const { return m_fastForwardLastLine > 0; }
     // Whether the chapter's file as it is now still stops at the line. The
@@ -149,7 +150,9 @@ private:
     void resumeAt(const Place &place);
     void tellStopPassed();
     void stop(ReadingStop::Kind kind);
-    ReadingStop stopHere(ReadingStop::Kind kind) const;
+    // Where the reading stops; and that with what the message area shows.
+    ReadingStop placeOfStop(ReadingStop::Kind kind) const;
+    ReadingStop stopHere(ReadingStop::Kind kind);
     void rememberPlace();
     // What the commands ask of the reading.
     void waitFor(int milliseconds) override;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <QStringList>
+#include <vector>
 
 // Types a message into the message area character by character at the
 // reader's pace, and keeps what the area shows since it was last cleared:
@@ -22,7 +23,8 @@ public:
     Typewriter(MessageScreen &messages, const Services &services, const ReaderSettings &settings,
         std::function<bool()> hurried, std::function<void()> yield);
 
-    // Empties the speaker's name and the text surface.
+    // Empties the speaker's name and the text surface; a message still owed
+    // is forgotten with them.
     void clear();
     void hideBalloon();
 
@@ -31,12 +33,33 @@ public:
     // propagate after the characters before them were typed.
     QStringList type(const ScenarioCommand::Message &message);
 
-    const std::optional<int> &balloonSlot() const { return m_balloonSlot; }
-    const QString &speaker() const { return m_speaker; }
-    const QStringList &shownLines() const { return m_shownLines; }
-    const QStringList &writtenLines() const { return m_writtenLines; }
+    // A message passed silently on the way to a line, where no window
+    // messages run and nothing waits between characters. Most such messages
+    // are cleared at the next stop before anyone could see them, so the
+    // message is only owed: it is typed, in its turn and without pauses or
+    // window messages, when something asks what the area shows or the debt
+    // is settled (typeOwed). A message that cannot be typed without a fault
+    // is typed at once, so that the fault comes at its own line. Whatever
+    // is asked of the area gives what typing every message would have given.
+    void typeWhenNeeded(const ScenarioCommand::Message &message);
+    void typeOwed();
+
+    // The speaker and the visible part of each line, the hero's name put
+    // in: what the area shows of the message on its own.
+    QStringList shownElements(const ScenarioCommand::Message &message) const;
+
+    // What the area shows, owed messages typed first.
+    const std::optional<int> &balloonSlot();
+    const QString &speaker();
+    const QStringList &shownLines();
+    const QStringList &writtenLines();
 
 private:
+    enum class Pace { Reader, Owed };
+    QStringList typeAtPace(const ScenarioCommand::Message &message, Pace pace);
+    void showBalloon(int16_t slot);
+    bool typesWithoutFault(const ScenarioCommand::Message &message) const;
+
     MessageScreen &m_messages;
     const Services &m_services;
     const ReaderSettings &m_settings;
@@ -46,4 +69,5 @@ private:
     QString m_speaker;
     QStringList m_shownLines;
     QStringList m_writtenLines;
+    std::vector<ScenarioCommand::Message> m_owed; // in the order passed
 };

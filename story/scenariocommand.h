@@ -117,6 +117,8 @@ public:
         // The balloon's slot: the argument's first character read as a
         // number (a type mismatch when it is no digit).
         int16_t slot() const;
+        // Whether slot() gives a number rather than its fault.
+        bool hasSlot() const { return !m_slotFault; }
         // The speaker and the lines as written, joined by ","; empty when
         // the argument holds nothing after the slot.
         QStringView body() const { return QStringView(m_line).mid(m_bodyStart); }

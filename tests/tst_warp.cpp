@@ -47,6 +47,9 @@ private slots:
     void parse();
     void warpLooksLikeReadingThere();
     void warpToALineThatDoesNotStopReadsOnToTheNextStop();
+    void messagesOnTheWayLeaveWhatAReadingLeaves_data();
+    void messagesOnTheWayLeaveWhatAReadingLeaves();
+    void messageOnTheWayFaultsAtItsLine();
     void warpedReadingGoesBackAsAnyOther_data();
     void warpedReadingGoesBackAsAnyOther();
     void clipboardGetsTheMessageTheWarpLandsOn();
@@ -167,6 +170,77 @@ void TestWarp::warpToALineThatDoesNotStopReadsOnToTheNextStop()
         QCOMPARE(window.engine().lastStop().line, stops[stop].stop.line);
         QVERIFY2(grabOf(window) == stops[stop].grab, qPrintable(QStringLiteral("line %1").arg(line)));
     }
+}
+
+void TestWarp::messagesOnTheWayLeaveWhatAReadingLeaves_data()
+{
+    QTest::addColumn<QStringList>("chapter");
+    const QString longLine = QStringLiteral("読み過ごす長い一行目です。とても長い行です。");
+    QTest::newRow("messages read past, typed over by shorter ones") << QStringList { QStringLiteral("3,1"),
+        QStringLiteral("9,1,カイル,") + longLine + QStringLiteral(",二行目も長いです。,三行目"),
+        QStringLiteral("9,2,＠,短い。"), QStringLiteral("0,1"), QStringLiteral("9,3,,次の言葉。"),
+        QStringLiteral("8,1,,待つ言葉。") };
+    // The clear-screen command blanks the text and leaves the balloon.
+    QTest::newRow("a clear after a message read past") << QStringList { QStringLiteral("3,1"),
+        QStringLiteral("9,3,カイル,消える言葉。"), QStringLiteral("A"), QStringLiteral("0,1"),
+        QStringLiteral("9,2,＠,") + longLine, QStringLiteral("A"), QStringLiteral("8,1,,待つ言葉。") };
+    QStringList run { QStringLiteral("3,1") };
+    for (int i = 0; i < 150; ++i)
+        run << QStringLiteral("9,%1,話者%2,%3").arg(i % 3 + 1).arg(i).arg(longLine.left(i % 23 + 1));
+    run << QStringLiteral("0,1") << QStringLiteral("8,2,,最後。");
+    QTest::newRow("a long run of messages without a stop") << run;
+}
+
+// What the message area shows where a warp lands (the lines as typed over
+// one another, the speaker, the balloon, the last message as written) is
+// what a reading from the chapter's start shows there.
+void TestWarp::messagesOnTheWayLeaveWhatAReadingLeaves()
+{
+    QFETCH(QStringList, chapter);
+    writeChapter(*m_test, 1, chapter);
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    m_test->useStageMaskColor();
+    const std::vector<GrabbedStop> stops = readChapterGrabbingStops(*m_test);
+    QCOMPARE(int(stops.size()), 2);
+    for (const GrabbedStop &reached : stops) {
+        m_test->program.transparentDrawing.maskColor = 0;
+        m_test->settings().currentChapter = 0;
+        ReadingWindow window(m_test->program);
+        startWarpedReading(window, m_test->program, WarpPoint { 1, reached.stop.line });
+        QVERIFY(m_test->errors.errors.empty());
+        const ReadingStop &landed = window.engine().lastStop();
+        const QString where = QStringLiteral("line %1").arg(reached.stop.line);
+        QCOMPARE(landed.line, reached.stop.line);
+        QCOMPARE(landed.lines, reached.stop.lines);
+        QCOMPARE(landed.writtenLines, reached.stop.writtenLines);
+        QCOMPARE(landed.speaker, reached.stop.speaker);
+        QCOMPARE(landed.balloonSlot, reached.stop.balloonSlot);
+        QVERIFY2(grabOf(window) == reached.grab, qPrintable(where));
+    }
+}
+
+// A message too long for the 16-bit cells faults when it is typed, also on
+// the way to a line: at its own line, as in a reading.
+void TestWarp::messageOnTheWayFaultsAtItsLine()
+{
+    const QString tooLong(2100, QChar(u'長'));
+    writeChapter(*m_test, 1,
+        { QStringLiteral("3,1"), QStringLiteral("8,1,,待つ。"), QStringLiteral("9,1,,") + tooLong,
+            QStringLiteral("0,1"), QStringLiteral("8,1,,その先。") });
+    resetSettings(m_test->settings());
+    m_test->settings().currentChapter = 1;
+    readChapterGrabbingStops(*m_test);
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    const RuntimeError read = m_test->errors.errors.front();
+    QCOMPARE(read.location().lineNumber, 3);
+
+    m_test->errors.errors.clear();
+    m_test->settings().currentChapter = 0;
+    ReadingWindow window(m_test->program);
+    startWarpedReading(window, m_test->program, WarpPoint { 1, 5 });
+    QCOMPARE(m_test->errors.errors.size(), size_t(1));
+    QCOMPARE(m_test->errors.errors.front().report(), read.report());
 }
 
 void TestWarp::warpedReadingGoesBackAsAnyOther_data()
