@@ -430,15 +430,15 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         m_witness->messageShown(shownMessage(command, visible));
 }
 
-ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, const QStringList &elements) const
+ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, QStringList elements) const
 {
     ShownMessage shown;
     shown.chapter = m_chapterRunner.chapter();
     shown.line = m_chapterRunner.lineNumber();
     shown.waits = command.kind() == ScenarioCommand::Kind::WaitingMessage;
     shown.balloonSlot = command.message().slot();
-    shown.speaker = elements.front();
-    shown.lines = elements.mid(1);
+    shown.speaker = elements.takeFirst();
+    shown.lines = std::move(elements);
     return shown;
 }
 

@@ -162,7 +162,7 @@ private:
     void askHeroName() override;
     void setAutoInterval();
     SkipAndHold::Wait waitingAt() const;
-    ShownMessage shownMessage(const ScenarioCommand &command, const QStringList &elements) const;
+    ShownMessage shownMessage(const ScenarioCommand &command, QStringList elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);
     void lookAhead();
 

@@ -15,7 +15,7 @@ bool isBlank(QChar c)
 
 // Returns false for a text that is no number at all; sets overflow when it
 // is one but lies outside the 16-bit range.
-bool parse(const QString &text, int &value, bool &overflow)
+bool parse(QStringView text, int &value, bool &overflow)
 {
     overflow = false;
     qsizetype i = 0;
@@ -58,19 +58,20 @@ int16_t checked(long long value)
 
 } // namespace
 
-int16_t fromText(const QString &text)
+int16_t fromText(QStringView text)
 {
     int value = 0;
     bool overflow = false;
     if (!parse(text, value, overflow))
-        throw RuntimeError(ErrorKind::TypeMismatch, QStringLiteral("\"%1\" is not a number").arg(quotedPiece(text)));
+        throw RuntimeError(
+            ErrorKind::TypeMismatch, QStringLiteral("\"%1\" is not a number").arg(quotedPiece(text.toString())));
     if (overflow)
         throw RuntimeError(
-            ErrorKind::Overflow, QStringLiteral("\"%1\" does not fit in 16 bits").arg(quotedPiece(text)));
+            ErrorKind::Overflow, QStringLiteral("\"%1\" does not fit in 16 bits").arg(quotedPiece(text.toString())));
     return static_cast<int16_t>(value);
 }
 
-bool isNumber(const QString &text)
+bool isNumber(QStringView text)
 {
     int value = 0;
     bool overflow = false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <QString>
+#include <QStringView>
 
 // The program counts in 16-bit signed integers that trap on overflow, as the
 // stories and the store expect. Every conversion and product goes through here.
@@ -11,10 +12,10 @@ namespace int16 {
 // decimal digits, optional blanks. Nothing else is a number: fractions,
 // hexadecimal and group separators are a type mismatch, as is an empty text.
 // A value outside -32768..32767 is an overflow.
-int16_t fromText(const QString &text);
+int16_t fromText(QStringView text);
 
 // Whether fromText would accept the text (for checks that must not throw).
-bool isNumber(const QString &text);
+bool isNumber(QStringView text);
 
 int16_t multiply(int a, int b); // throws Overflow outside the 16-bit range
 int16_t negate(int value); // -(-32768) is an overflow

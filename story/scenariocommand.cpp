@@ -15,11 +15,6 @@ QStringView argumentOf(const QString &line)
     return QStringView(line).mid(2);
 }
 
-int16_t numberOf(QStringView text)
-{
-    return int16::fromText(text.toString());
-}
-
 } // namespace
 
 ScenarioCommand::Kind ScenarioCommand::kindOfKey(QChar key)
@@ -82,23 +77,23 @@ ScenarioCommand::Payload ScenarioCommand::parsePayload() const
     // it is carried out, so that the fault kept is the one raised first.
     switch (m_kind) {
     case Kind::Pause: {
-        const int16_t seconds = numberOf(argumentOf(m_line));
+        const int16_t seconds = int16::fromText(argumentOf(m_line));
         return Pause { seconds, int16::multiply(seconds, 1000) };
     }
     case Kind::SoundAndWait:
     case Kind::Sound:
         return Sound { argumentOf(m_line).toString(), m_kind == Kind::SoundAndWait };
     case Kind::Background: {
-        const int16_t n = numberOf(argumentOf(m_line));
+        const int16_t n = int16::fromText(argumentOf(m_line));
         using Fill = Background::Fill;
         return Background { n == -1 ? Fill::Black : n == 0 ? Fill::White : Fill::Picture, n };
     }
     case Kind::EventPicture: {
-        const int16_t n = numberOf(argumentOf(m_line));
+        const int16_t n = int16::fromText(argumentOf(m_line));
         return EventPicture { n < 0 ? int16::absolute(n) : n, n < 0 };
     }
     case Kind::Character: {
-        const int16_t id = numberOf(argumentOf(m_line));
+        const int16_t id = int16::fromText(argumentOf(m_line));
         return Character { m_line.front().unicode() - u'5', id < 0 ? int16::absolute(id) : id, id < 0 };
     }
     case Kind::WaitingMessage:
@@ -107,7 +102,7 @@ ScenarioCommand::Payload ScenarioCommand::parsePayload() const
         Message message;
         message.m_line = m_line;
         try {
-            message.m_slot = numberOf(argument.left(1));
+            message.m_slot = int16::fromText(argument.left(1));
         } catch (const RuntimeError &fault) {
             message.m_slotFault = std::make_shared<const RuntimeError>(fault);
         }
@@ -129,7 +124,7 @@ ScenarioCommand::Payload ScenarioCommand::parsePayload() const
         table.ids.reserve(size_t(std::min<qsizetype>(items, 64)));
         for (const QStringView item : list.tokenize(u',')) {
             try {
-                table.ids.push_back(int16::absolute(numberOf(item)));
+                table.ids.push_back(int16::absolute(int16::fromText(item)));
             } catch (const RuntimeError &fault) {
                 table.idFault = std::make_shared<const RuntimeError>(fault);
                 break;
