@@ -417,7 +417,8 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
         // asks, which is seldom: the next stop on the way clears it.
         m_typewriter.typeWhenNeeded(text);
         if (m_witness)
-            m_witness->messageShown(shownMessage(command, m_typewriter.shownElements(text)));
+            m_witness->messagePassed(PassedMessage { m_chapterRunner.chapter(), m_chapterRunner.lineNumber(),
+                command.kind() == ScenarioCommand::Kind::WaitingMessage, text, m_settings.heroName });
         return;
     }
     const QStringList visible = m_typewriter.type(text);
@@ -432,14 +433,8 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
 
 ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, QStringList elements) const
 {
-    ShownMessage shown;
-    shown.chapter = m_chapterRunner.chapter();
-    shown.line = m_chapterRunner.lineNumber();
-    shown.waits = command.kind() == ScenarioCommand::Kind::WaitingMessage;
-    shown.balloonSlot = command.message().slot();
-    shown.speaker = elements.takeFirst();
-    shown.lines = std::move(elements);
-    return shown;
+    return ShownMessage::of(m_chapterRunner.chapter(), m_chapterRunner.lineNumber(),
+        command.kind() == ScenarioCommand::Kind::WaitingMessage, command.message(), std::move(elements));
 }
 
 void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)

@@ -42,6 +42,26 @@ struct ShownMessage {
     int balloonSlot { 0 };
     QString speaker;
     QStringList lines; // the message's own lines, not what it was typed over
+
+    // The message of a chapter's line from what the area shows of it alone
+    // (message::shownElements).
+    static ShownMessage of(
+        int chapter, int line, bool waits, const ScenarioCommand::Message &text, QStringList elements);
+};
+
+// A message passed silently on the way to a line, as a fast-forward tells
+// its witness of it: the message as written and the hero's name of the
+// reading. Its text as shown is worked out only when asked for, since a
+// replay passes thousands of them.
+struct PassedMessage {
+    int chapter { 0 };
+    int line { 0 };
+    bool waits { false };
+    ScenarioCommand::Message text;
+    QString heroName;
+
+    // The message as a reading that had shown it would have told of it.
+    ShownMessage shown() const;
 };
 
 // Told of everything the reading engine does. Every call has a default that
@@ -54,6 +74,9 @@ public:
     // Every message typed out, waiting or not; not the ones passed silently
     // on the way to a line.
     virtual void messageShown(const ShownMessage & /*message*/) { }
+    // A message passed on the way to a line, told only to a fast-forward's
+    // witness; unless overridden, it is heard as if shown.
+    virtual void messagePassed(const PassedMessage &message) { messageShown(message.shown()); }
     virtual void soundPlayed(const QString & /*path*/, SoundMode /*mode*/) { }
     virtual void stopped(const ReadingStop & /*stop*/) { }
     // The reading goes on past the stop at the line, silently or not: the

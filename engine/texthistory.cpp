@@ -27,6 +27,34 @@ void TextHistory::messageShown(const ShownMessage &message)
     m_entries.push_back(std::move(entry));
 }
 
+void TextHistory::messagePassed(const PassedMessage &message)
+{
+    Entry entry;
+    entry.chapter = message.chapter;
+    entry.chapterOpening = m_chapterOpenings;
+    entry.line = message.line;
+    entry.waits = message.waits;
+    m_entries.push_back(std::move(entry));
+    m_unwritten.push_back({ m_entries.size() - 1, message });
+}
+
+void TextHistory::writeOut() const
+{
+    for (const Unwritten &unwritten : m_unwritten) {
+        ShownMessage shown = unwritten.message.shown();
+        Entry &entry = m_entries[unwritten.index];
+        entry.speaker = std::move(shown.speaker);
+        entry.lines = std::move(shown.lines);
+    }
+    m_unwritten.clear();
+}
+
+const std::vector<TextHistory::Entry> &TextHistory::entries() const
+{
+    writeOut();
+    return m_entries;
+}
+
 void TextHistory::stopped(const ReadingStop &stop)
 {
     const bool inChapter = stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause;
@@ -47,6 +75,7 @@ bool TextHistory::canGoBackTo(size_t index) const
 
 void TextHistory::goBackTo(size_t index)
 {
+    writeOut();
     if (!canGoBackTo(index))
         return;
     // Every message of the same advance was on the screen at that stop.
@@ -62,6 +91,7 @@ void TextHistory::goBackTo(size_t index)
 
 void TextHistory::rewindToChapterStart()
 {
+    writeOut();
     size_t keep = m_entries.size();
     while (keep > 0 && m_entries[keep - 1].kind == Entry::Kind::Message
         && m_entries[keep - 1].chapterOpening == m_chapterOpenings)
@@ -82,6 +112,7 @@ QString TextHistory::plainText(const QString &speaker, const QStringList &lines)
 
 size_t TextHistory::textBytes() const
 {
+    writeOut();
     size_t bytes = m_entries.capacity() * sizeof(Entry);
     for (const Entry &entry : m_entries) {
         bytes += size_t(entry.speaker.capacity()) * sizeof(QChar);
@@ -93,6 +124,7 @@ size_t TextHistory::textBytes() const
 
 QString TextHistory::lastMessageText() const
 {
+    writeOut();
     for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry) {
         if (entry->kind == Entry::Kind::Message)
             return plainText(entry->speaker, entry->lines);

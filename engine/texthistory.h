@@ -30,7 +30,7 @@ public:
         QStringList lines;
     };
 
-    const std::vector<Entry> &entries() const { return m_entries; }
+    const std::vector<Entry> &entries() const;
     bool isEmpty() const { return m_entries.empty(); }
 
     // Whether the reading can go back to the stop of an entry: a message of
@@ -58,10 +58,24 @@ public:
 
     void chapterOpened(int chapter, const QString &file) override;
     void messageShown(const ShownMessage &message) override;
+    // Kept as written until the history is read: a replay back to where the
+    // reader stopped passes thousands, and most are never looked at.
+    void messagePassed(const PassedMessage &message) override;
     void stopped(const ReadingStop &stop) override;
 
 private:
-    std::vector<Entry> m_entries;
+    // A passed message's entry, whose speaker and lines are still to be
+    // worked out from its text.
+    struct Unwritten {
+        size_t index { 0 };
+        PassedMessage message;
+    };
+    void writeOut() const;
+
+    // Written out on the first read after messages were passed; every
+    // read sees the same entries as if each had been shown.
+    mutable std::vector<Entry> m_entries;
+    mutable std::vector<Unwritten> m_unwritten;
     int m_chapterOpenings { 0 };
     int m_rewinds { 0 };
     // Messages from here on wait for the stop that ends their advance.

@@ -86,19 +86,6 @@ bool Typewriter::typesWithoutFault(const ScenarioCommand::Message &text) const
         && text.body().size() * std::max<qsizetype>(1, m_settings.heroName.size()) < kShortestOverflowing;
 }
 
-QStringList Typewriter::shownElements(const ScenarioCommand::Message &text) const
-{
-    QStringList elements;
-    elements.reserve(message::kVisibleLines + 1);
-    elements << message::withHeroName(text.speaker().toString(), m_settings.heroName);
-    for (const QStringView written : text.lines()) {
-        if (elements.size() > message::kVisibleLines)
-            break;
-        elements << message::withHeroName(written.toString(), m_settings.heroName).left(message::kVisibleCells);
-    }
-    return elements;
-}
-
 void Typewriter::showBalloon(int16_t slot)
 {
     m_messages.showBalloon(message::balloonLeft(slot));
@@ -134,7 +121,7 @@ QStringList Typewriter::typeAtPace(const ScenarioCommand::Message &text, Pace pa
     showBalloon(text.slot());
     // The speaker first, as message::typeOver expects, then the visible part
     // of each line.
-    const QStringList visible = shownElements(text);
+    const QStringList visible = message::shownElements(text, m_settings.heroName);
     m_speaker = visible.front();
     m_messages.showSpeaker(m_speaker);
     if (pace == Pace::Reader)

@@ -44,10 +44,6 @@ public:
     void typeWhenNeeded(const ScenarioCommand::Message &message);
     void typeOwed();
 
-    // The speaker and the visible part of each line, the hero's name put
-    // in: what the area shows of the message on its own.
-    QStringList shownElements(const ScenarioCommand::Message &message) const;
-
     // What the area shows, owed messages typed first.
     const std::optional<int> &balloonSlot();
     const QString &speaker();

@@ -11,6 +11,19 @@ QString withHeroName(QString text, const QString &heroName)
     return text.replace(kHeroMark, heroName);
 }
 
+QStringList shownElements(const ScenarioCommand::Message &message, const QString &heroName)
+{
+    QStringList elements;
+    elements.reserve(kVisibleLines + 1);
+    elements << withHeroName(message.speaker().toString(), heroName);
+    for (const QStringView written : message.lines()) {
+        if (elements.size() > kVisibleLines)
+            break;
+        elements << withHeroName(written.toString(), heroName).left(kVisibleCells);
+    }
+    return elements;
+}
+
 int16_t balloonLeft(int16_t slot)
 {
     return int16::add(int16::multiply(int16::add(slot, -1), 200), 10);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "story/scenariocommand.h"
+
 #include <cstdint>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,12 @@ inline constexpr int kVisibleLines = (kClipBottom + kLineHeight - 1) / kLineHeig
 
 // The text with every "＠" replaced by the hero's name.
 QString withHeroName(QString text, const QString &heroName);
+
+// What the message area shows of a message on its own: the speaker, then
+// the visible part of each of the first kVisibleLines lines (at most
+// kVisibleCells characters), the hero's name put in. A message whose body
+// is empty has no speaker, and raises that fault.
+QStringList shownElements(const ScenarioCommand::Message &message, const QString &heroName);
 
 // The balloon's left edge inside the stage's frame for a slot: (slot - 1)
 // times a column's width, plus 10, in 16-bit arithmetic.
