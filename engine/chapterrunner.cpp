@@ -19,7 +19,7 @@ void ChapterRunner::open(const QString &storyFolder, int16_t chapter)
     m_chapter = chapter;
     m_file = QDir(storyFolder).relativeFilePath(m_scenario->path());
     m_lineNumber = 0;
-    m_lineText.clear();
+    m_current = ScenarioCommand::parse(QString());
 }
 
 void ChapterRunner::close()
@@ -33,19 +33,17 @@ bool ChapterRunner::hasMoreLines() const
     return !m_linesAhead.empty() || (m_scenario->isOpen() && !m_scenario->atEnd());
 }
 
-ScenarioCommand ChapterRunner::nextLine()
+const ScenarioCommand &ChapterRunner::nextLine()
 {
     if (m_linesAhead.empty()) {
-        ScenarioCommand command = ScenarioCommand::parse(m_scenario->readLine());
+        m_current = ScenarioCommand::parse(m_scenario->readLine());
         m_lineNumber = m_scenario->lineNumber();
-        m_lineText = command.line();
-        return command;
+        return m_current;
     }
-    ScenarioCommand command = std::move(m_linesAhead.front());
+    m_current = std::move(m_linesAhead.front());
     m_linesAhead.pop_front();
     m_lineNumber = m_scenario->lineNumber() - int(m_linesAhead.size());
-    m_lineText = command.line();
-    return command;
+    return m_current;
 }
 
 const std::deque<ScenarioCommand> &ChapterRunner::readAhead()
@@ -72,7 +70,7 @@ ChapterPlace ChapterRunner::place() const
     place.path = m_scenario->path();
     place.file = m_file;
     place.lineNumber = m_lineNumber;
-    place.lineText = m_lineText;
+    place.lineText = m_current.line();
     place.position = m_scenario->position();
     place.linesAhead = m_linesAhead;
     return place;
@@ -86,7 +84,8 @@ void ChapterRunner::resumeAt(const ChapterPlace &place)
     m_chapter = place.chapter;
     m_file = place.file;
     m_lineNumber = place.lineNumber;
-    m_lineText = place.lineText;
+    // Only the line's text is asked of it before the next line comes.
+    m_current = ScenarioCommand::parse(place.lineText);
 }
 
 namespace {

@@ -35,8 +35,9 @@ public:
     void close();
 
     bool hasMoreLines() const;
-    // The next line of the chapter; lineNumber() and lineText() are then its.
-    ScenarioCommand nextLine();
+    // The next line of the chapter; lineNumber() and lineText() are then
+    // its. The runner keeps it until the next line is taken.
+    const ScenarioCommand &nextLine();
     // Reads the lines up to and including the next stop (at most a few
     // dozen) ahead of their turn; the lines read ahead, the next one first.
     const std::deque<ScenarioCommand> &readAhead();
@@ -44,7 +45,7 @@ public:
     int chapter() const { return m_chapter; }
     const QString &file() const { return m_file; }
     int lineNumber() const { return m_lineNumber; }
-    const QString &lineText() const { return m_lineText; }
+    const QString &lineText() const { return m_current.line(); }
 
     ChapterPlace place() const;
     // Opens the file again at a place taken before.
@@ -63,5 +64,5 @@ private:
     int m_chapter { 0 };
     QString m_file;
     int m_lineNumber { 0 };
-    QString m_lineText;
+    ScenarioCommand m_current = ScenarioCommand::parse(QString()); // the line taken last
 };

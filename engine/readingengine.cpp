@@ -173,7 +173,7 @@ void ReadingEngine::advance()
             chapterEnd();
             return;
         }
-        const ScenarioCommand command = m_chapterRunner.nextLine();
+        const ScenarioCommand &command = m_chapterRunner.nextLine();
         bool stops = false;
         try {
             stops = executeLine(command);

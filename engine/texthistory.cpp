@@ -15,26 +15,27 @@ void TextHistory::chapterOpened(int chapter, const QString &)
     m_firstWithoutStop = m_entries.size();
 }
 
-void TextHistory::messageShown(const ShownMessage &message)
+TextHistory::Entry &TextHistory::addMessage(int chapter, int line, bool waits)
 {
     Entry entry;
-    entry.chapter = message.chapter;
+    entry.chapter = chapter;
     entry.chapterOpening = m_chapterOpenings;
-    entry.line = message.line;
-    entry.waits = message.waits;
+    entry.line = line;
+    entry.waits = waits;
+    m_entries.push_back(std::move(entry));
+    return m_entries.back();
+}
+
+void TextHistory::messageShown(const ShownMessage &message)
+{
+    Entry &entry = addMessage(message.chapter, message.line, message.waits);
     entry.speaker = message.speaker;
     entry.lines = message.lines;
-    m_entries.push_back(std::move(entry));
 }
 
 void TextHistory::messagePassed(const PassedMessage &message)
 {
-    Entry entry;
-    entry.chapter = message.chapter;
-    entry.chapterOpening = m_chapterOpenings;
-    entry.line = message.line;
-    entry.waits = message.waits;
-    m_entries.push_back(std::move(entry));
+    addMessage(message.chapter, message.line, message.waits);
     m_unwritten.push_back({ m_entries.size() - 1, message });
 }
 

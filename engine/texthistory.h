@@ -70,6 +70,7 @@ private:
         size_t index { 0 };
         PassedMessage message;
     };
+    Entry &addMessage(int chapter, int line, bool waits);
     void writeOut() const;
 
     // Written out on the first read after messages were passed; every
