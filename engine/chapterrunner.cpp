@@ -70,7 +70,7 @@ ChapterPlace ChapterRunner::place() const
     place.path = m_scenario->path();
     place.file = m_file;
     place.lineNumber = m_lineNumber;
-    place.lineText = m_current.line();
+    place.lastLine = m_current;
     place.position = m_scenario->position();
     place.linesAhead = m_linesAhead;
     return place;
@@ -84,8 +84,7 @@ void ChapterRunner::resumeAt(const ChapterPlace &place)
     m_chapter = place.chapter;
     m_file = place.file;
     m_lineNumber = place.lineNumber;
-    // Only the line's text is asked of it before the next line comes.
-    m_current = ScenarioCommand::parse(place.lineText);
+    m_current = place.lastLine;
 }
 
 namespace {

@@ -16,7 +16,7 @@ struct ChapterPlace {
     QString path; // the chapter file as opened
     QString file; // relative to the story folder
     int lineNumber { 0 };
-    QString lineText;
+    ScenarioCommand lastLine = ScenarioCommand::parse(QString()); // the line carried out last
     ScenarioFile::Position position;
     std::deque<ScenarioCommand> linesAhead;
 };

@@ -434,7 +434,7 @@ void ReadingEngine::typeMessage(const ScenarioCommand &command)
 ShownMessage ReadingEngine::shownMessage(const ScenarioCommand &command, QStringList elements) const
 {
     return ShownMessage::of(m_chapterRunner.chapter(), m_chapterRunner.lineNumber(),
-        command.kind() == ScenarioCommand::Kind::WaitingMessage, command.message(), std::move(elements));
+        command.kind() == ScenarioCommand::Kind::WaitingMessage, command.message().slot(), std::move(elements));
 }
 
 void ReadingEngine::tellMessageShown(const ScenarioCommand &command, const QStringList &elements)

@@ -2,14 +2,13 @@
 
 #include "story/messagetext.h"
 
-ShownMessage ShownMessage::of(
-    int chapter, int line, bool waits, const ScenarioCommand::Message &text, QStringList elements)
+ShownMessage ShownMessage::of(int chapter, int line, bool waits, int balloonSlot, QStringList elements)
 {
     ShownMessage shown;
     shown.chapter = chapter;
     shown.line = line;
     shown.waits = waits;
-    shown.balloonSlot = text.slot();
+    shown.balloonSlot = balloonSlot;
     shown.speaker = elements.takeFirst();
     shown.lines = std::move(elements);
     return shown;
@@ -17,5 +16,5 @@ ShownMessage ShownMessage::of(
 
 ShownMessage PassedMessage::shown() const
 {
-    return ShownMessage::of(chapter, line, waits, text, message::shownElements(text, heroName));
+    return ShownMessage::of(chapter, line, waits, text.slot(), message::shownElements(text, heroName));
 }

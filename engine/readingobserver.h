@@ -45,8 +45,7 @@ struct ShownMessage {
 
     // The message of a chapter's line from what the area shows of it alone
     // (message::shownElements).
-    static ShownMessage of(
-        int chapter, int line, bool waits, const ScenarioCommand::Message &text, QStringList elements);
+    static ShownMessage of(int chapter, int line, bool waits, int balloonSlot, QStringList elements);
 };
 
 // A message passed silently on the way to a line, as a fast-forward tells
