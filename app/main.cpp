@@ -4,7 +4,7 @@
 #include "media/qtsoundplayer.h"
 #include "media/speechdispatcherspeech.h"
 #include "os/endsignals.h"
-#include "os/memoryarena.h"
+#include "os/programheap.h"
 #include "os/programfolder.h"
 #include "program/commandline.h"
 #include "program/program.h"
@@ -53,7 +53,7 @@ int fittedToScreen(int factor)
 
 int main(int argc, char **argv)
 {
-    useOneMemoryArena();
+    setUpProgramHeap();
     ReaderCommandLine commandLine;
     if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
         return *status;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "harness/headlessprogram.h"
-#include "os/memoryarena.h"
+#include "os/programheap.h"
 #include "story/scenariocommand.h"
 #include "story/scenariofile.h"
 
@@ -15,7 +15,7 @@
 // reader sets it up.
 template <typename Application> int runBenchmarks(int argc, char **argv)
 {
-    useOneMemoryArena();
+    setUpProgramHeap();
     useOffscreenPlatformUnlessChosen();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -12,7 +12,7 @@
 
 #include "forms/formwindow.h"
 #include "media/qtsoundplayer.h"
-#include "os/memoryarena.h"
+#include "os/programheap.h"
 #include "program/program.h"
 #include "program/qtservices.h"
 #include "screens/readingwindow.h"
@@ -92,7 +92,7 @@ int readStory(Program &program, ManualTimerSource &timers, std::optional<int16_t
 
 int main(int argc, char **argv)
 {
-    useOneMemoryArena();
+    setUpProgramHeap();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("mirvane"));
     const QStringList arguments = app.arguments();

@@ -5,7 +5,7 @@
 #include "probe.h"
 
 #include "media/qtsoundplayer.h"
-#include "os/memoryarena.h"
+#include "os/programheap.h"
 #include "program/program.h"
 #include "program/qtservices.h"
 #include "program/readerapplication.h"
@@ -14,7 +14,7 @@
 
 int main(int argc, char **argv)
 {
-    useOneMemoryArena();
+    setUpProgramHeap();
     ReaderApplication app(argc, argv);
 
     SettingsStore store(SettingsStore::defaultFilePath());

@@ -8,7 +8,7 @@
 // a bad invocation.
 
 #include "harness/headlessprogram.h"
-#include "os/memoryarena.h"
+#include "os/programheap.h"
 #include "tools/storyboard/storyboard.h"
 #include "tools/storyboard/storyboardcompare.h"
 #include "tools/toolcommandline.h"
@@ -29,7 +29,7 @@ constexpr int kExitChanged = 3;
 int main(int argc, char **argv)
 {
     // The pictures are encoded on other threads and their images freed there.
-    useOneMemoryArena();
+    setUpProgramHeap();
     useOffscreenPlatformUnlessChosen();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("veldrana-storyboard"));
