@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <QFile>
 #include <sys/stat.h>
@@ -83,4 +84,25 @@ FileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray &by
         return FileOpening::TooLarge;
     bytes = std::move(read);
     return FileOpening::Opened;
+}
+
+bool regularFileHolds(const QString &path, QByteArrayView bytes)
+{
+    QFile file;
+    if (openRegularFile(path, file) != FileOpening::Opened || file.size() != bytes.size())
+        return false;
+    // Small enough to stay in the processor's cache while it is compared.
+    constexpr qint64 kPieceBytes = 64 * 1024;
+    char piece[kPieceBytes];
+    qint64 compared = 0;
+    for (;;) {
+        const qint64 got = file.read(piece, kPieceBytes);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return compared == bytes.size();
+        if (got > bytes.size() - compared || std::memcmp(piece, bytes.data() + compared, size_t(got)) != 0)
+            return false;
+        compared += got;
+    }
 }

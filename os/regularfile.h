@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 class QFile;
@@ -34,3 +35,9 @@ FileOpening openRegularFile(const QString &path, QFile &file);
 // huge file nor one that never ends is held in memory. bytes is left empty
 // unless the file was read.
 FileOpening readRegularFile(const QString &path, qint64 maxBytes, QByteArray &bytes);
+
+// Whether the regular file at path, as openRegularFile opens it, holds
+// exactly these bytes: compared as it is read, a piece at a time, so that a
+// large file costs no second copy of itself. False for anything that cannot
+// be opened so.
+bool regularFileHolds(const QString &path, QByteArrayView bytes);

@@ -1,6 +1,7 @@
 #include "stage/picturelookahead.h"
 
 #include "os/filestamp.h"
+#include "os/regularfile.h"
 #include "stage/picturebatch.h"
 
 #include <algorithm>
@@ -125,8 +126,8 @@ Picture PictureLookahead::load(const QString &path)
         return ahead->picture;
     // The file may have changed since it was read: it is read again, and
     // the picture decoded ahead serves only if the bytes are the same.
-    const QByteArray bytes = readPictureFileBytes(path);
-    if (ahead->decoded && !ahead->settled && bytes == ahead->bytes)
+    // Anything else is loaded as any file is, fault and all.
+    if (ahead->decoded && !ahead->settled && regularFileHolds(path, ahead->bytes))
         return ahead->picture;
-    return decodePictureFileBytes(bytes, path);
+    return loadPictureFile(path);
 }

@@ -85,7 +85,7 @@ void TestPictureLookahead::loadSeesTheFileAsItIsThen_data()
     for (const bool settled : { false, true }) {
         const char *const age = settled ? "settled" : "just written";
         for (const char *const change : { "none", "rewrite", "same size", "same size and time", "replace", "remove",
-                 "folder", "garbage", "repaired" })
+                 "folder", "cut short", "garbage", "repaired" })
             QTest::addRow("%s, %s", age, change) << settled << QString::fromLatin1(change);
     }
 }

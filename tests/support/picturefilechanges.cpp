@@ -37,6 +37,9 @@ void changePictureFile(const QString &path, const QString &change, const std::op
     } else if (change == QLatin1String("folder")) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
+    } else if (change == QLatin1String("cut short")) {
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 2));
     } else if (change == QLatin1String("garbage")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

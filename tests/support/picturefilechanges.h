@@ -23,6 +23,7 @@ void setModificationTime(const QString &path, const QDateTime &when);
 //   "replace"  that picture as another file, moved in its place;
 //   "remove"   no file any more;
 //   "folder"   a folder in its place;
+//   "cut short" the first half of the file alone, as a copy cut off;
 //   "garbage"  a file that holds no picture.
 // A new picture is last modified at modified if given. Any other change
 // does nothing.
