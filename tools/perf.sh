@@ -177,7 +177,7 @@ for fmt, reps in by_format.items():
     answer = statistics.median(a for a, _, _ in reps)
     floor = statistics.median(f for _, f, _ in reps)
     ratio = statistics.median(r for _, _, r in reps)
-    print(f"Enter to first character, {fmt}\t{platform}\t{answer:.2f} ms\t{floor:.2f} ms decode + frame copy\t{ratio:.2f}\t<= 1.3")
+    print(f"Enter to first character, {fmt}\t{platform}\t{answer:.2f} ms\t{floor:.2f} ms decode + frame copy\t{ratio:.2f}\t<= 1.1")
 EOF
 }
 
@@ -190,7 +190,9 @@ data = json.load(open(sys.argv[1]))
 platform = sys.argv[2]
 times = [b['real_time'] for b in data['benchmarks'] if b.get('run_type') == 'iteration']
 ms = statistics.median(times)
-print(f"instant typing, 4 x 35 full-width characters\t{platform}\t{ms:.2f} ms\t20 ms limit\t{ms / 20.0:.2f}\t<= 1.0")
+# Under X11 the typing must leave room for the server's own drawing.
+target = 0.5 if platform == 'xcb' else 1.0
+print(f"instant typing, 4 x 35 full-width characters\t{platform}\t{ms:.2f} ms\t20 ms limit\t{ms / 20.0:.2f}\t<= {target}")
 EOF
 }
 
