@@ -14,7 +14,8 @@ void setUpProgramHeap()
     // the same bound, but only after each larger size was once handed back.
     constexpr int kLargestHeapBlock = 32 * 1024 * 1024;
     // The free memory at the heap's top that is kept rather than returned:
-    // about twice what a reading holds at its peak.
+    // more than a reading's heap ever holds, so that the heap keeps what it
+    // once grew to.
     constexpr int kKeptFreeTop = 128 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, kKeptFreeTop);

@@ -14,7 +14,7 @@
 // The memory of freed pictures stays with the heap for the next ones. Each
 // step of a reading frees a few pictures of a megabyte or so and decodes as
 // many again; handed back to the system at once, their pages were asked
-// for and cleared again at every step, a quarter of the answer to the
-// reader's key. Only a picture larger than any a stage shows gets memory of
-// its own, which goes back as soon as it is freed.
+// for and cleared again at every step, about a tenth of the answer to the
+// reader's key. Only a block far larger than a stage's pictures gets memory
+// of its own, which goes back as soon as it is freed.
 void setUpProgramHeap();
