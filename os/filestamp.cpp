@@ -22,7 +22,7 @@ std::optional<FileStamp> FileStamp::of(const QString &path)
         || !S_ISREG(info.st_mode))
         return std::nullopt;
     return FileStamp { qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), quint64(info.st_dev),
-        quint64(info.st_ino) };
+        quint64(info.st_ino), quint64(info.st_nlink) };
 }
 
 bool FileStamp::isSettled() const

@@ -28,9 +28,11 @@ struct PictureLookahead::Ahead {
     // Released once by the decoding thread when it is done.
     QSemaphore done;
     // Taken before the bytes were read, and whether the file had settled
-    // then; the bytes are kept only for a file that had not.
+    // then; for a file that had not, the mark from which its changes are
+    // reported, or else the bytes themselves.
     std::optional<FileStamp> stamp;
     bool settled { false };
+    std::optional<FileChangeNotices::Mark> mark;
     QByteArray bytes;
     Picture picture;
     bool decoded { false };
@@ -43,15 +45,17 @@ PictureLookahead::~PictureLookahead()
     clear();
 }
 
-void PictureLookahead::decode(Ahead &ahead)
+void PictureLookahead::decode(Ahead &ahead, FileChangeNotices &notices)
 {
     ahead.stamp = FileStamp::of(ahead.path);
     ahead.settled = ahead.stamp && ahead.stamp->isSettled();
+    if (ahead.stamp && !ahead.settled)
+        ahead.mark = notices.markBefore(ahead.path, *ahead.stamp);
     try {
         ahead.bytes = readPictureFileBytes(ahead.path);
         ahead.picture = decodePictureFileBytes(ahead.bytes, ahead.path);
         ahead.decoded = true;
-        if (ahead.settled)
+        if (ahead.settled || ahead.mark)
             ahead.bytes.clear();
     } catch (...) {
         // The line's own load raises it, if the file still fails then.
@@ -78,10 +82,12 @@ void PictureLookahead::prepare(const QStringList &paths)
         auto ahead = std::make_shared<Ahead>();
         ahead->path = path;
         m_ahead.push_back(ahead);
-        pictureDecoders().start([ahead] {
+        // The lookahead outlives the task: it settles every one it started
+        // before it goes.
+        pictureDecoders().start([ahead, this] {
             if (ahead->claimed.exchange(true))
                 return;
-            decode(*ahead);
+            decode(*ahead, m_notices);
             ahead->done.release();
         });
     }
@@ -124,10 +130,15 @@ Picture PictureLookahead::load(const QString &path)
     ahead->done.acquire();
     if (ahead->decoded && ahead->settled && FileStamp::of(path) == ahead->stamp)
         return ahead->picture;
-    // The file may have changed since it was read: it is read again, and
+    // The file may have changed since it was read. Where its changes are
+    // reported, none may have come since; otherwise it is read again, and
     // the picture decoded ahead serves only if the bytes are the same.
     // Anything else is loaded as any file is, fault and all.
-    if (ahead->decoded && !ahead->settled && regularFileHolds(path, ahead->bytes))
+    if (ahead->decoded && ahead->mark) {
+        if (m_notices.unchangedSince(path, *ahead->mark))
+            return ahead->picture;
+    } else if (ahead->decoded && !ahead->settled && regularFileHolds(path, ahead->bytes)) {
         return ahead->picture;
+    }
     return loadPictureFile(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/picture.h"
+#include "os/filechangenotices.h"
 
 #include <memory>
 #include <QMutex>
@@ -12,7 +13,8 @@
 // the decoding threads, so that the answer to the reader's key need not wait
 // for them. A picture decoded ahead is used only when its file still holds
 // the bytes it was decoded from: its stamp unchanged since it had settled,
-// or else the same bytes read again. Anything else, a file that failed
+// or else no change reported since it was read, or else the same bytes
+// read again. Anything else, a file that failed
 // among it, is loaded when its line asks as it always is, so that what is
 // shown and which fault is raised are those of loadPictureFile at that
 // moment.
@@ -40,9 +42,10 @@ public:
 
 private:
     struct Ahead;
-    static void decode(Ahead &ahead);
+    static void decode(Ahead &ahead, FileChangeNotices &notices);
     static void settle(Ahead &ahead);
 
     mutable QMutex m_mutex;
     std::vector<std::shared_ptr<Ahead>> m_ahead;
+    FileChangeNotices m_notices;
 };
