@@ -53,8 +53,8 @@ struct RollbackRig {
         writePicture(test, QStringLiteral("img/back01"), QSize(600, 400), QColor(20, 40, 160));
         for (const char *name : { "img/ed01", "img/ed02", "img/ed03" })
             writePicture(test, QString::fromLatin1(name), QSize(200, 400), QColor(200, 60, 90));
-        // Changed long ago, as a story's files are: checkpoints are only
-        // taken of a chapter file that had settled.
+        // Changed long ago, as a story's files are: the checkpoints then
+        // hold by the chapter file's stamp, without a second read of it.
         dateStoryBack(test);
         resetSettings(test.settings());
         test.settings().typingSpeed = 3;
@@ -108,6 +108,45 @@ void BM_GoBackToTheLastStop(benchmark::State &state)
     state.counters["checkpoint_mib"]
         = double(rig.form->comforts().goingBack().checkpoints().pictureBytes()) / (1024.0 * 1024.0);
 }
+// The replay of a live reload: the chapter file edited near its end, after
+// the reading reached its last stop, and the window rebuilt there from the
+// file as it is now. The checkpoints before the edit still hold; the file is
+// read again up to them to tell, and the replay starts at the last of them.
+// Each iteration makes an edit of its own.
+void BM_ReplayAfterAnEdit(benchmark::State &state)
+{
+    const int lineCount = int(state.range(0));
+    RollbackRig rig(lineCount);
+    const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
+    QStringList lines = chapterLines(lineCount);
+    double replaySeconds = 0;
+    double bareSeconds = 0;
+    bool landed = true;
+    int edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lines[lineCount - 3] = QStringLiteral("8,1,＠,書き直した言葉、その%1。").arg(++edit);
+        writeChapter(rig.test, 1, lines);
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        landed = rig.form->comforts().goingBack().replayChapterTo(1, lineCount) && landed;
+        QApplication::processEvents();
+        const Clock::time_point rebuilt = Clock::now();
+        bareRead(path);
+        const Clock::time_point read = Clock::now();
+        landed = landed && rig.form->engine().lastStop().line == lineCount;
+        replaySeconds += std::chrono::duration<double>(rebuilt - start).count();
+        bareSeconds += std::chrono::duration<double>(read - rebuilt).count();
+        state.SetIterationTime(std::chrono::duration<double>(rebuilt - start).count());
+    }
+    if (!landed || !rig.test.errors.errors.empty())
+        state.SkipWithError("the replay did not end at the last stop");
+    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["ratio"] = bareSeconds > 0 ? replaySeconds / bareSeconds : 0;
+    state.counters["checkpoints"] = double(rig.form->comforts().goingBack().checkpoints().size());
+}
+BENCHMARK(BM_ReplayAfterAnEdit)->Arg(100000)->ArgName("lines")->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The two replays that no checkpoint can shorten, since each starts a
 // reading of the chapter from nothing: --warp to the chapter's last stop (a
 // new reading window each time), and End at the chapter's first message,

@@ -96,7 +96,8 @@ bool GoingBack::replayChapterTo(int16_t chapter, int line, ReadingObserver *witn
     if (checkpoint) {
         checkpoint->window.restore(m_program.programState, m_stage, m_messageWindow);
         from = checkpoint->place;
-        m_checkpoints.dropFrom(line);
+        // Those after it are further on than the line, or no longer hold.
+        m_checkpoints.dropFrom(checkpoint->place.lineNumber + 1);
     } else {
         m_chapterStart.restore(m_program.programState, m_stage, m_messageWindow);
         if (m_checkpointsKept)

@@ -47,7 +47,8 @@ LiveStory::LiveStory(Program &program, DryRun dryRun)
         // A file renamed over another is a new file: it is watched anew.
         watchFiles();
         // The checkpoints of a replay hold the pictures drawn before them;
-        // a chapter file's change shows in its own stamp.
+        // whether they still hold after a chapter file's change, they tell
+        // from its bytes.
         if (m_window && !isChapterFileOrFolder(path))
             m_window->comforts().goingBack().forgetCheckpoints();
         m_settle.start();

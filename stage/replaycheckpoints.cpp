@@ -1,11 +1,16 @@
 #include "stage/replaycheckpoints.h"
 
+#include "os/regularfile.h"
+
 #include <algorithm>
+#include <QFile>
+#include <vector>
 
 void ReplayCheckpoints::begin(const QString &chapterPath)
 {
     m_checkpoints.clear();
     m_spacing = m_firstSpacing;
+    m_taking = true;
     m_path = chapterPath;
     m_stamp = FileStamp::of(chapterPath);
     if (m_stamp && !m_stamp->isSettled())
@@ -21,13 +26,13 @@ void ReplayCheckpoints::setBounds(int firstSpacing, size_t mostKept)
 void ReplayCheckpoints::forget()
 {
     m_checkpoints.clear();
-    m_stamp.reset();
+    m_taking = false;
 }
 
 void ReplayCheckpoints::stopPassed(
     int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage, MessageWindow &messageWindow)
 {
-    if (!m_stamp)
+    if (!m_taking)
         return;
     const int last = m_checkpoints.empty() ? 0 : m_checkpoints.back().place.lineNumber;
     if (line - last < m_spacing)
@@ -50,9 +55,35 @@ const ReplayCheckpoints::Checkpoint *ReplayCheckpoints::nearestBefore(int line) 
 {
     const auto after = std::find_if(m_checkpoints.begin(), m_checkpoints.end(),
         [line](const Checkpoint &checkpoint) { return checkpoint.place.lineNumber >= line; });
-    if (after == m_checkpoints.begin() || !fileUnchanged())
-        return nullptr;
-    return &*(after - 1);
+    const size_t held = heldCount(size_t(after - m_checkpoints.begin()));
+    return held == 0 ? nullptr : &m_checkpoints[held - 1];
+}
+
+size_t ReplayCheckpoints::heldCount(size_t limit) const
+{
+    if (limit == 0 || fileUnchanged())
+        return limit;
+    QFile file;
+    if (openRegularFile(m_path, file) != FileOpening::Opened)
+        return 0;
+    // The checkpoints lie in the file's order: one pass of the file checks
+    // them all, and the first that no longer holds ends it.
+    constexpr qint64 kPieceBytes = 64 * 1024;
+    std::vector<char> piece(kPieceBytes);
+    ByteDigest digest;
+    size_t held = 0;
+    for (; held < limit; ++held) {
+        const ScenarioFile::Position &at = m_checkpoints[held].place.position;
+        while (digest.size() < at.offset) {
+            const qint64 got = file.read(piece.data(), std::min(kPieceBytes, at.offset - digest.size()));
+            if (got <= 0)
+                return held;
+            digest.add(QByteArrayView(piece.data(), got));
+        }
+        if (!(digest == at.bytesBefore))
+            return held;
+    }
+    return held;
 }
 
 void ReplayCheckpoints::dropFrom(int line)

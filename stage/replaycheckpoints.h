@@ -19,12 +19,13 @@ class Stage;
 //
 // A checkpoint is one every so many lines, at most kMostKept of them: when
 // that many are kept, every other one is dropped and the spacing doubles,
-// so that they stay evenly spread over the chapter read so far. They hold
-// only while the chapter file is unchanged since the chapter was opened:
-// its stamp must be the same, and must have been taken when the file had
-// settled (a file changed in the last two seconds may change again without
-// its stamp showing it). A file that had not settled gets no checkpoints;
-// its replays start at the chapter's first line, as a changed file's do.
+// so that they stay evenly spread over the chapter read so far. A
+// checkpoint holds while the chapter file still begins with the bytes read
+// before it, the lines read ahead of its stop among them: an edit further
+// on leaves it standing. When the file's stamp is what it was when the
+// chapter was opened, and it had settled then, every checkpoint holds
+// without a look at the bytes; otherwise the file is read again up to the
+// checkpoints and its bytes' digest compared with theirs.
 class ReplayCheckpoints {
 public:
     static constexpr int kFirstSpacing = 500; // lines
@@ -38,13 +39,13 @@ public:
     // The chapter in this file is read from its first line: every
     // checkpoint is forgotten and the file's stamp taken afresh.
     void begin(const QString &chapterPath);
-    // Forgets every checkpoint until the next begin.
+    // Forgets every checkpoint, and takes none, until the next begin.
     void forget();
     // A stop was passed at the line; a checkpoint is taken when one is due.
     void stopPassed(int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage,
         MessageWindow &messageWindow);
-    // The last checkpoint before the line, while the chapter file is as it
-    // was; none otherwise.
+    // The last checkpoint before the line that still holds; none if none
+    // does.
     const Checkpoint *nearestBefore(int line) const;
     // The reading goes back to the line: the checkpoints at or after it go.
     void dropFrom(int line);
@@ -60,8 +61,11 @@ public:
 
 private:
     bool fileUnchanged() const;
+    // How many of the first checkpoints, up to limit, still hold.
+    size_t heldCount(size_t limit) const;
 
     QString m_path;
+    bool m_taking { false };
     std::optional<FileStamp> m_stamp; // none when the file had not settled
     std::vector<Checkpoint> m_checkpoints; // by line
     int m_firstSpacing { kFirstSpacing };

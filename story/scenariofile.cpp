@@ -192,6 +192,7 @@ void ScenarioFile::open(const QString &path)
     m_file = std::move(file);
     m_eof = false;
     m_bytesRead = 0;
+    m_bytesDropped = ByteDigest();
 
     // The mark must be seen whole even if the first read were to return less.
     while (m_buffer.size() < textencoding::kUtf8MarkBytes && fill()) { }
@@ -285,7 +286,9 @@ void ScenarioFile::skipLine()
 
 ScenarioFile::Position ScenarioFile::position() const
 {
-    return { m_bytesRead - (m_buffer.size() - m_position), m_lineNumber, m_utf8 };
+    ByteDigest bytesBefore = m_bytesDropped;
+    bytesBefore.add(QByteArrayView(m_buffer.constData(), m_position));
+    return { m_bytesRead - (m_buffer.size() - m_position), m_lineNumber, m_utf8, bytesBefore };
 }
 
 void ScenarioFile::seek(const Position &position)
@@ -296,6 +299,7 @@ void ScenarioFile::seek(const Position &position)
     m_position = 0;
     m_lineNumber = position.lineNumber;
     m_utf8 = position.utf8;
+    m_bytesDropped = position.bytesBefore;
     // A file cut short since the position was taken simply ends there.
     m_eof = !m_file->seek(position.offset);
     m_bytesRead = m_eof ? 0 : position.offset;
@@ -315,6 +319,7 @@ void ScenarioFile::close()
 // short while open, is taken for the end as well.
 bool ScenarioFile::fill()
 {
+    m_bytesDropped.add(QByteArrayView(m_buffer.constData(), m_position));
     m_buffer.remove(0, m_position);
     m_position = 0;
     if (m_eof || !m_file)

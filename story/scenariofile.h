@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/bytedigest.h"
+
 #include <memory>
 #include <QByteArray>
 #include <QFile>
@@ -31,11 +33,14 @@ public:
     void close();
 
     // Where the next line begins: its byte in the file, the number of the
-    // line read before it and the encoding, all that reading on needs.
+    // line read before it and the encoding, all that reading on needs; and
+    // the digest of the bytes read before it, which tells whether the file
+    // as it is now still begins with them.
     struct Position {
         qint64 offset { 0 };
         int lineNumber { 0 };
         bool utf8 { false };
+        ByteDigest bytesBefore;
     };
     Position position() const;
     // Goes back (or on) to a position taken from this file while it held the
@@ -56,6 +61,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_position { 0 };
     qint64 m_bytesRead { 0 }; // of the file, so far
+    ByteDigest m_bytesDropped; // of the bytes before the buffer's
     bool m_utf8 { false };
     bool m_eof { true };
     int m_lineNumber { 0 };

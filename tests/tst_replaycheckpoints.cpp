@@ -1,7 +1,7 @@
 // Replays that start at a checkpoint of the chapter instead of its first
 // line: the reading window must show every stop exactly as the first reading
-// and the replay from the chapter's start show it, and a chapter file that
-// changed or had not settled must fall back to that replay.
+// and the replay from the chapter's start show it, and after an edit of the
+// chapter file exactly as a reading of the edited file shows it.
 
 #include "engine/texthistory.h"
 #include "harness/storydriver.h"
@@ -70,8 +70,8 @@ private slots:
 
     void everyStopLooksAsTheFirstReading_data();
     void everyStopLooksAsTheFirstReading();
-    void changedFileReplaysFromTheStart();
-    void unsettledFileTakesNoCheckpoints();
+    void anEditKeepsTheCheckpointsBeforeIt_data();
+    void anEditKeepsTheCheckpointsBeforeIt();
 
 private:
     // Reads chapter 1 in the window to its last stop, with a checkpoint
@@ -205,38 +205,69 @@ void TestReplayCheckpoints::everyStopLooksAsTheFirstReading()
     QCOMPARE(m_test->settings().heroName, kHero);
 }
 
-// A checkpoint holds lines read ahead of the stop after it; with the file
-// changed since, they are not its lines any more.
-void TestReplayCheckpoints::changedFileReplaysFromTheStart()
+void TestReplayCheckpoints::anEditKeepsTheCheckpointsBeforeIt_data()
 {
-    ReadingWindow window(m_test->program);
-    readToTheLastStop(window, 1, 100);
-    QVERIFY(window.comforts().goingBack().checkpoints().nearestBefore(27) != nullptr);
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<int>("editedLine");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("fromCheckpoint");
 
-    QStringList edited = kChapter;
-    edited[26] = QStringLiteral("8,1,,書き直した。,二行目"); // line 27, as long in bytes
-    writeChapter(*m_test, 1, edited);
-    dateStoryBack(*m_test);
-    QVERIFY(window.comforts().goingBack().checkpoints().nearestBefore(27) == nullptr);
-
-    QVERIFY(goBackTo(window, 27));
-    QVERIFY(m_test->errors.errors.empty());
-    QCOMPARE(window.engine().lastStop().line, 27);
-    QCOMPARE(
-        window.engine().lastStop().lines, (QStringList { QStringLiteral("書き直した。"), QStringLiteral("二行目") }));
-    // The replay took checkpoints of the file as it is now.
-    QVERIFY(window.comforts().goingBack().checkpoints().nearestBefore(27) != nullptr);
+    for (const bool settled : { true, false }) {
+        const char *const age = settled ? "settled" : "just written";
+        // Before the first checkpoint's lines read ahead: none holds.
+        QTest::addRow("%s, the character table at line 2", age) << settled << 2 << "B,2,1" << false;
+        QTest::addRow("%s, a message at line 14", age) << settled << 14 << "8,0,＠,名前を聞いたあと。" << true;
+        QTest::addRow("%s, a character at line 24", age) << settled << 24 << "6,-2" << true;
+    }
 }
 
-void TestReplayCheckpoints::unsettledFileTakesNoCheckpoints()
+// The chapter file is edited after it was read to its last stop; going back
+// to every stop after the edit must show what a reading of the edited file
+// shows, whether the replay starts at a checkpoint before the edit or at
+// the chapter's first line.
+void TestReplayCheckpoints::anEditKeepsTheCheckpointsBeforeIt()
 {
+    QFETCH(bool, settled);
+    QFETCH(int, editedLine);
+    QFETCH(QString, edit);
+    QFETCH(bool, fromCheckpoint);
+
+    QStringList edited = kChapter;
+    edited[editedLine - 1] = edit;
+    writeChapter(*m_test, 1, edited);
+    const std::vector<GrabbedStop> expected = readChapterGrabbingStops(*m_test);
+    QVERIFY(m_test->errors.errors.empty());
+    m_test->settings().currentChapter = 1;
     writeChapter(*m_test, 1, kChapter);
+    if (settled)
+        dateStoryBack(*m_test);
+
     ReadingWindow window(m_test->program);
     readToTheLastStop(window, 1, 100);
-    QCOMPARE(window.comforts().goingBack().checkpoints().size(), size_t(0));
-    QVERIFY(goBackTo(window, 20));
-    QCOMPARE(window.engine().lastStop().line, 20);
-    QVERIFY(m_test->errors.errors.empty());
+    const ReplayCheckpoints &checkpoints = window.comforts().goingBack().checkpoints();
+    // A file written a moment ago takes checkpoints all the same.
+    QVERIFY(checkpoints.size() > 0);
+    writeChapter(*m_test, 1, edited);
+
+    const ReplayCheckpoints::Checkpoint *from = checkpoints.nearestBefore(kLastStop);
+    QCOMPARE(from != nullptr, fromCheckpoint);
+    // It holds no line of the edit, not even among the lines read ahead.
+    if (from)
+        QVERIFY(from->place.position.lineNumber < editedLine);
+    for (size_t i = expected.size(); i-- > 0;) {
+        const ReadingStop &target = expected[i].stop;
+        if (target.line < editedLine)
+            break;
+        QVERIFY2(goBackTo(window, target.line), qPrintable(QString::number(target.line)));
+        QVERIFY(m_test->errors.errors.empty());
+        QCOMPARE(window.engine().lastStop().line, target.line);
+        QCOMPARE(window.engine().lastStop().lines, target.lines);
+        QCOMPARE(grabOf(window), expected[i].grab);
+        StoryDriver(window.engine(), m_test->timers, StoryDriver::Scope::OneChapter).run([](const ReadingStop &stop) {
+            return stop.line < kLastStop;
+        });
+        QCOMPARE(window.engine().lastStop().line, kLastStop);
+    }
 }
 
 QTEST_MAIN(TestReplayCheckpoints)

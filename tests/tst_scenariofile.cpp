@@ -217,6 +217,13 @@ void TestScenarioFile::seekGoesBackToAnyLine()
         }
     }
     QCOMPARE(qsizetype(positions.size()), expected.size() + 1);
+    // Each position's digest is that of the file's bytes before it, however
+    // the reads cut them.
+    for (const ScenarioFile::Position &position : positions) {
+        ByteDigest before;
+        before.add(QByteArrayView(content).first(position.offset));
+        QVERIFY2(position.bytesBefore == before, qPrintable(QString::number(position.offset)));
+    }
     for (size_t taken = 0; taken < positions.size(); ++taken) {
         // Long files are checked around the end of the first read piece.
         if (positions.size() > 100 && taken > 2 && (taken < 16370 || taken > 16400) && taken + 2 < positions.size())
@@ -230,6 +237,8 @@ void TestScenarioFile::seekGoesBackToAnyLine()
             rest << file.readLine();
         QCOMPARE(rest, expected.mid(qsizetype(taken)));
         QCOMPARE(file.lineNumber(), int(expected.size()));
+        // Read on from the position, the file has the digest of the whole.
+        QVERIFY(file.position().bytesBefore == positions.back().bytesBefore);
     }
 }
 

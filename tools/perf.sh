@@ -296,7 +296,7 @@ EOF
 
 measure_rollback() {
   local json="$scratch/rollback.json"
-  benchmark_json bench_rollback 'BM_GoBackToTheLastStop/lines:100000|BM_WarpToTheLastStop|BM_GoOnFromLastTime' "$json"
+  benchmark_json bench_rollback 'BM_GoBackToTheLastStop/lines:100000|BM_ReplayAfterAnEdit|BM_WarpToTheLastStop|BM_GoOnFromLastTime' "$json"
   python3 - "$json" >>"$results" <<'EOF'
 import json, sys
 benchmarks = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration']
@@ -304,6 +304,9 @@ runs = {b['name'].split('checkpoints:')[1].split('/')[0]: b for b in benchmarks 
 with_checkpoints, from_start = runs['1'], runs['0']
 ms = with_checkpoints['real_time']
 print(f"going back to the last stop of a 100,000-line chapter\toffscreen\t{ms:.1f} ms\t50 ms ({with_checkpoints['bare_ms']:.1f} ms bare read, {from_start['real_time']:.0f} ms from the chapter's start; {int(with_checkpoints['checkpoints'])} checkpoints, {with_checkpoints['checkpoint_mib']:.1f} MiB)\t{ms / 50.0:.2f}\t<= 1.0")
+b = next(b for b in benchmarks if b['name'].startswith('BM_ReplayAfterAnEdit'))
+ms = b['real_time']
+print(f"a live reload's replay after an edit near the end of a 100,000-line chapter\toffscreen\t{ms:.1f} ms\t50 ms ({b['bare_ms']:.1f} ms bare read, {b['ratio']:.2f} x; from the last checkpoint before the edit)\t{ms / 50.0:.2f}\t<= 1.0")
 # A warp and End start from nothing read yet: no checkpoint exists, and the
 # replay runs from the chapter's first line.
 for prefix, what in (('BM_WarpToTheLastStop', '--warp to the last stop'), ('BM_GoOnFromLastTime', 'End from the first message to the last')):
