@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kFolderReports = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE
     | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kFolderItselfGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+constexpr qsizetype kMostNamesKept = 4096;
 
 // File systems on which every change is made by this kernel, and so
 // reported. A network or user-space file system may be changed from
@@ -129,8 +130,16 @@ void FileChangeNotices::readReports()
                 continue;
             if (report.mask & kFolderItselfGone)
                 folder->lastSelfReport = m_serial;
-            if (report.len > 0)
-                folder->lastReportOf.insert(QByteArray(name, qsizetype(strnlen(name, report.len))), m_serial);
+            if (report.len == 0)
+                continue;
+            // A folder where files come and go under new names (an editor's
+            // temporary files) would grow the table without end: past a
+            // bound it is forgotten, and every mark in the folder with it.
+            if (folder->lastReportOf.size() >= kMostNamesKept) {
+                folder->lastReportOf.clear();
+                folder->lastSelfReport = m_serial;
+            }
+            folder->lastReportOf.insert(QByteArray(name, qsizetype(strnlen(name, report.len))), m_serial);
         }
     }
 }

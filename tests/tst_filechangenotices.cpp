@@ -35,6 +35,7 @@ class TestFileChangeNotices : public QObject {
 private slots:
     void reportsWhatChangedTheFile_data();
     void reportsWhatChangedTheFile();
+    void changeStaysReportedAmongManyNames();
     void noMarkForWhatCannotBeVouchedFor_data();
     void noMarkForWhatCannotBeVouchedFor();
 };
@@ -100,6 +101,28 @@ void TestFileChangeNotices::reportsWhatChangedTheFile()
     // tick of the mark keeps them.
     QCOMPARE(notices.changeReportedSince(*mark), !unchanged);
     QCOMPARE(notices.unchangedSince(path, *mark), unchanged);
+}
+
+// A folder where many files come and go keeps its reports bounded; a change
+// reported before so many others must not be forgotten with them.
+void TestFileChangeNotices::changeStaysReportedAmongManyNames()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("back01"));
+    writeFile(path, "first picture");
+    FileChangeNotices notices;
+    const std::optional<FileChangeNotices::Mark> mark = markOf(notices, path);
+    QVERIFY(mark);
+    writeFile(path, "other picture");
+    QVERIFY(notices.changeReportedSince(*mark));
+    for (int i = 0; i < 5000; ++i) {
+        writeFile(folder.filePath(QStringLiteral("swap%1").arg(i)), "x");
+        // Taken in as they come, as a reading would, so that none is lost
+        // for want of room in the kernel's queue.
+        if (i % 100 == 0)
+            notices.changeReportedSince(*mark);
+    }
+    QVERIFY(notices.changeReportedSince(*mark));
 }
 
 void TestFileChangeNotices::noMarkForWhatCannotBeVouchedFor_data()
