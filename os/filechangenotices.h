@@ -19,7 +19,10 @@
 // a symbolic link, with one name only (a change through another name in
 // another folder is reported there), on a local file system whose every
 // change goes through this kernel. Anything else gets no mark, and its
-// reader must compare the bytes itself. Safe on several threads at once.
+// reader must compare the bytes itself. One way of changing a file escapes
+// the reports: stores through a shared memory map of it, which programs
+// that save pictures do not use; its stamp still shows such a change
+// once the clock has moved on. Safe on several threads at once.
 class FileChangeNotices {
 public:
     struct Mark {
