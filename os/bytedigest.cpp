@@ -44,6 +44,9 @@ void ByteDigest::addBlock(const char *block)
 
 void ByteDigest::add(QByteArrayView bytes)
 {
+    // An empty view may have no data at all, which memcpy must never see.
+    if (bytes.isEmpty())
+        return;
     const char *data = bytes.data();
     qsizetype left = bytes.size();
     m_size += left;
