@@ -4,7 +4,9 @@ saved by rename while the reader waits at a message, and the window must
 become, pixel for pixel, what a reader started with --warp at the stop's
 new line shows; a saved fault opens the fault window and leaves the
 reading's window as it was, the fix closes it; F5 pressed through XTEST
-reloads to the same picture. Nothing is written to the store.
+reloads to the same picture; an edit near the end of a long chapter, which
+the reload replays from a checkpoint before the edit, shows as a warp
+there does. Nothing is written to the store.
 
 Usage: check_live.py READER. Without Xvfb, xdotool or python3-xlib it
 fails: the test command installs them."""
@@ -119,6 +121,39 @@ class Session:
         self.server.close()
 
 
+def long_chapter(scenes, last_words):
+    lines = []
+    for scene in range(scenes):
+        lines += ["3,1", f"8,{scene % 3 + 1},ミレイユ,場面{scene}の言葉"]
+    return lines + ["8,2,ソラ," + last_words]
+
+
+def check_long_chapter_reload(session, chapter_path):
+    """A chapter long enough for the replay to start from a checkpoint
+    before the edit: edited near its end, a line inserted and the last
+    words changed, the live reading waiting at its last message must show
+    what a warp to that message's new line shows."""
+    original = long_chapter(1500, "最後の言葉")
+    edited = original[:-3] + [""] + original[-3:-1] + ["8,2,ソラ,書き直した最後の言葉"]
+    save_by_rename(chapter_path, chapter_bytes(edited))
+    plain = session.start(os.path.dirname(os.path.dirname(chapter_path)), "--warp", f"dat/r02:{len(edited)}")
+    window = wait_for(session.window("^Veldrana$"), "the warped reading of the long chapter showed no window")
+    expected = session.settled(window)
+    session.stop(plain)
+
+    save_by_rename(chapter_path, chapter_bytes(original))
+    live = session.start(os.path.dirname(os.path.dirname(chapter_path)), "--live", "--warp",
+                         f"dat/r02:{len(original)}")
+    window = wait_for(session.window("^Veldrana$"), "the live reading of the long chapter showed no window")
+    if session.settled(window) == expected:
+        raise SystemExit("FAIL: the long chapter showed the edited words before the save")
+    save_by_rename(chapter_path, chapter_bytes(edited))
+    wait_for(lambda: session.grab(window) == expected,
+             "the long chapter's window was not the warped reading's after the save")
+    session.stop(live)
+    print("ok: an edit near the end of a long chapter shows as a warp to the stop's new line does")
+
+
 def main():
     work = tempfile.mkdtemp(prefix="veldrana-live-")
     story = os.path.join(work, "story")
@@ -164,6 +199,9 @@ def main():
         if session.settled(window) != expected or live.poll() is not None:
             raise SystemExit("FAIL: F5 did not reload to the same stop")
         print("ok: F5 reloads to the same stop")
+
+        session.stop(live)
+        check_long_chapter_reload(session, os.path.join(story, "dat", "r02"))
 
         config = os.path.join(work, "config")
         written = [os.path.join(root, name) for root, _, names in os.walk(config) for name in names
