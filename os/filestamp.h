@@ -4,10 +4,10 @@
 #include <QString>
 
 // What a regular file looks like from outside: its size, its modification
-// and status-change times, its identity and how many names it has. A file whose stamp is unchanged
-// holds the bytes it held, provided it had settled when the first stamp was
-// taken: a file changed in the last two seconds may change again within the
-// resolution of its time stamps and keep them.
+// and status-change times, its identity and how many names it has. A file
+// whose stamp is unchanged holds the bytes it held, provided it had settled
+// when the first stamp was taken: a file changed in the last two seconds
+// may change again within the resolution of its time stamps and keep them.
 struct FileStamp {
     qint64 size { 0 };
     qint64 modifiedNs { 0 };

@@ -14,10 +14,9 @@
 // for them. A picture decoded ahead is used only when its file still holds
 // the bytes it was decoded from: its stamp unchanged since it had settled,
 // or else no change reported since it was read, or else the same bytes
-// read again. Anything else, a file that failed
-// among it, is loaded when its line asks as it always is, so that what is
-// shown and which fault is raised are those of loadPictureFile at that
-// moment.
+// read again. Anything else, a file that failed among it, is loaded when
+// its line asks as it always is, so that what is shown and which fault is
+// raised are those of loadPictureFile at that moment.
 class PictureLookahead {
 public:
     // The most pictures decoded ahead at a time.
