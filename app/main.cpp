@@ -115,9 +115,10 @@ int main(int argc, char **argv)
     endOnSystemSignals(app);
     // The author's live reading reads each chapter through unseen at every
     // save, with the same unseen reading the checker uses.
+    ChapterDryRunner dryRuns;
     std::optional<LiveStory> live;
     if (commandLine.live()) {
-        live.emplace(program, &dryRunChapter);
+        live.emplace(program, dryRuns);
         program.live = &*live;
         // A fault met while reading on waits for the fix instead of ending
         // the program.

@@ -59,7 +59,8 @@ void BM_SaveToScreen(benchmark::State &state)
             line = i + 1;
     }
 
-    LiveStory live(test.program, &dryRunChapter);
+    ChapterDryRunner dryRuns;
+    LiveStory live(test.program, dryRuns);
     test.program.live = &live;
     test.useStageMaskColor();
     resetSettings(test.settings());

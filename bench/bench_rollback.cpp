@@ -7,6 +7,7 @@
 #include "benchmain.h"
 #include "engine/texthistory.h"
 #include "forms/formwindow.h"
+#include "harness/chapterdryrun.h"
 #include "harness/storydriver.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
@@ -239,6 +240,52 @@ void BM_OpenTheHistory(benchmark::State &state)
     state.counters["entries"] = double(comforts.historyPanel().history().entries().size());
 }
 BENCHMARK(BM_OpenTheHistory)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A live reload's dry run of the chapter after an edit near its end, which
+// finds the stops of the new text and its first fault: from the last point
+// of the dry run before (points 1), or from the chapter's first line as
+// every dry run went before (points 0).
+void BM_DryRunAfterAnEdit(benchmark::State &state)
+{
+    const int lineCount = int(state.range(0));
+    const bool fromPoints = state.range(1) != 0;
+    RollbackRig rig(lineCount);
+    const QString folder = rig.test.storyDir.path();
+    const QString path = rig.test.storyDir.filePath(QStringLiteral("dat/r01"));
+    QStringList lines = chapterLines(lineCount);
+    ChapterDryRunner runner;
+    const size_t stopCount = runner.run(folder, 1, kDefaultHeroName).stops.size();
+    double runSeconds = 0;
+    double bareSeconds = 0;
+    bool whole = true;
+    int edit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lines[lineCount - 3] = QStringLiteral("8,1,＠,書き直した言葉、その%1。").arg(++edit);
+        writeChapter(rig.test, 1, lines);
+        if (!fromPoints)
+            runner.forget();
+        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        const ChapterDryRun run = runner.run(folder, 1, kDefaultHeroName);
+        const Clock::time_point ran = Clock::now();
+        bareRead(path);
+        const Clock::time_point read = Clock::now();
+        whole = whole && !run.fault && run.stops.size() == stopCount && (runner.lastRunFrom() > 0) == fromPoints;
+        runSeconds += std::chrono::duration<double>(ran - start).count();
+        bareSeconds += std::chrono::duration<double>(read - ran).count();
+        state.SetIterationTime(std::chrono::duration<double>(ran - start).count());
+    }
+    if (!whole)
+        state.SkipWithError("the dry run did not find every stop, or did not start where it should");
+    state.counters["bare_ms"] = 1000.0 * bareSeconds / double(state.iterations());
+    state.counters["ratio"] = bareSeconds > 0 ? runSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_DryRunAfterAnEdit)
+    ->ArgsProduct({ { 100000 }, { 1, 0 } })
+    ->ArgNames({ "lines", "points" })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GoBackToTheLastStop)
     ->ArgsProduct({ { 1000, 100000 }, { 1, 0 } })

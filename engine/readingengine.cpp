@@ -268,6 +268,11 @@ void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
     endFastForward();
 }
 
+void ReadingEngine::readOnFrom(const Place &from)
+{
+    eventRoutine([this, &from] { resumeAt(from); });
+}
+
 void ReadingEngine::resumeAt(const Place &place)
 {
     m_chapterRunner.resumeAt(place);

@@ -97,6 +97,10 @@ public:
     // first line. The caller puts the stage back as it was there and
     // vouches that the chapter file has not changed since.
     void fastForwardFrom(const Place &from, int lastLine);
+    // Reading goes on from a place taken earlier in the same chapter, every
+    // line after it carried out as a reading that got there carries it out,
+    // up to the next stop. The caller puts the stage back as it was there.
+    void readOnFrom(const Place &from);
     // chapterStopsAt, reading the file from a place taken before the line.
     bool chapterStopsAt(const Place &from, int line) const;
 

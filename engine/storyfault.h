@@ -35,3 +35,15 @@ struct ChapterDryRun {
     std::vector<ReadingStop> stops; // messages and pauses, in reading order
     std::optional<StoryFault> fault;
 };
+
+// Dry runs of the chapters of a story while its author edits it. A run may
+// go on from what an earlier run of the same chapter learned, as long as
+// the files it learned it from are the same.
+class ChapterDryRuns {
+public:
+    virtual ~ChapterDryRuns() = default;
+    virtual ChapterDryRun run(const QString &storyFolder, int chapter, const QString &heroName) = 0;
+    // A file other than a chapter's changed (a picture, a sound): nothing
+    // learned before holds.
+    virtual void forget() = 0;
+};

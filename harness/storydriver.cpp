@@ -12,6 +12,11 @@ StoryDriver::StoryDriver(ReadingEngine &engine, ManualTimerSource &timers, Scope
 int StoryDriver::run(const StopHandler &onStop)
 {
     fire(readingtimers::kOpening);
+    return readOn(onStop);
+}
+
+int StoryDriver::readOn(const StopHandler &onStop)
+{
     int stops = 0;
     while (!m_engine.hasFailed()) {
         switch (m_engine.state()) {

@@ -21,6 +21,9 @@ public:
     // until the story ends, a run-time error is reported, the reading is
     // closed or the handler says stop. Returns the number of stops reached.
     int run(const StopHandler &onStop = {});
+    // The same from where the reading stands now, for a reading that was
+    // started otherwise (one that goes on from a place taken earlier).
+    int readOn(const StopHandler &onStop = {});
 
     // Reads on from the stop the reading waits at; false when it waits at
     // none (or the scope ends there).

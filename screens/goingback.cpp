@@ -94,12 +94,12 @@ bool GoingBack::replayChapterTo(int16_t chapter, int line, ReadingObserver *witn
     // the one it starts from.
     std::optional<ReadingEngine::Place> from;
     if (checkpoint) {
-        checkpoint->window.restore(m_program.programState, m_stage, m_messageWindow);
+        checkpoint->window.restore(m_program.programState, m_stage, &m_messageWindow);
         from = checkpoint->place;
         // Those after it are further on than the line, or no longer hold.
         m_checkpoints.dropFrom(checkpoint->place.lineNumber + 1);
     } else {
-        m_chapterStart.restore(m_program.programState, m_stage, m_messageWindow);
+        m_chapterStart.restore(m_program.programState, m_stage, &m_messageWindow);
         if (m_checkpointsKept)
             m_checkpoints.begin(chapterPath(chapter));
     }
@@ -121,7 +121,7 @@ bool GoingBack::replayChapterTo(int16_t chapter, int line, ReadingObserver *witn
 
 void GoingBack::chapterOpened(int chapter, const QString &)
 {
-    m_chapterStart.capture(m_program.programState, m_stage, m_messageWindow);
+    m_chapterStart.capture(m_program.programState, m_stage, &m_messageWindow);
     if (m_checkpointsKept)
         m_checkpoints.begin(chapterPath(int16_t(chapter)));
 }
@@ -130,5 +130,5 @@ void GoingBack::stopPassed(int line)
 {
     if (!m_checkpointsKept)
         return;
-    m_checkpoints.stopPassed(line, m_engine, m_program.programState, m_stage, m_messageWindow);
+    m_checkpoints.stopPassed(line, m_engine, m_program.programState, m_stage, &m_messageWindow);
 }

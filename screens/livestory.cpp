@@ -35,9 +35,9 @@ bool isInChapter(const ReadingStop &stop)
 
 } // namespace
 
-LiveStory::LiveStory(Program &program, DryRun dryRun)
+LiveStory::LiveStory(Program &program, ChapterDryRuns &dryRuns)
     : m_program(program)
-    , m_dryRun(std::move(dryRun))
+    , m_dryRuns(dryRuns)
     , m_faultWindow(std::make_unique<StoryFaultWindow>())
 {
     m_settle.setSingleShot(true);
@@ -49,8 +49,11 @@ LiveStory::LiveStory(Program &program, DryRun dryRun)
         // The checkpoints of a replay hold the pictures drawn before them;
         // whether they still hold after a chapter file's change, they tell
         // from its bytes.
-        if (m_window && !isChapterFileOrFolder(path))
-            m_window->comforts().goingBack().forgetCheckpoints();
+        if (!isChapterFileOrFolder(path)) {
+            m_dryRuns.forget();
+            if (m_window)
+                m_window->comforts().goingBack().forgetCheckpoints();
+        }
         m_settle.start();
     };
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
@@ -164,7 +167,8 @@ void LiveStory::stopped(const ReadingStop &stop)
 void LiveStory::learnChapter(int chapter)
 {
     m_chapter = chapter;
-    ChapterDryRun run = m_dryRun(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
+    ChapterDryRun run
+        = m_dryRuns.run(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
     m_stops = std::move(run.stops);
 }
 
@@ -222,7 +226,8 @@ bool LiveStory::reload()
         const int chapter = m_faulted ? m_chapter : m_stop->chapter;
         if (m_stop && m_stop->chapter != chapter)
             m_stop.reset();
-        ChapterDryRun run = m_dryRun(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
+        ChapterDryRun run
+            = m_dryRuns.run(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
         if (run.fault) {
             m_faultWindow->showFault(run.fault->report());
         } else if (!run.stops.empty()) {
@@ -247,7 +252,7 @@ bool LiveStory::warpTo(const QString &place)
         return false;
     m_faultWindow->hide();
     const ChapterDryRun run
-        = m_dryRun(m_program.services.storyFolder, point->chapter, m_program.programState.settings.heroName);
+        = m_dryRuns.run(m_program.services.storyFolder, point->chapter, m_program.programState.settings.heroName);
     if (run.fault && run.fault->line <= point->line) {
         m_faultWindow->showFault(run.fault->report());
         return false;

@@ -32,10 +32,9 @@ public:
     // editor's burst of writes and renames, short enough to feel at once.
     static constexpr int kSettleMs = 80;
 
-    // Reads a chapter through unseen, for its stops and its first fault.
-    using DryRun = std::function<ChapterDryRun(const QString &storyFolder, int chapter, const QString &heroName)>;
-
-    LiveStory(Program &program, DryRun dryRun);
+    // dryRuns reads a chapter through unseen, for its stops and its first
+    // fault; it outlives the live reading.
+    LiveStory(Program &program, ChapterDryRuns &dryRuns);
     ~LiveStory() override;
 
     void attach(ReadingWindow &window) override;
@@ -84,7 +83,7 @@ private:
     int targetLine(const std::vector<ReadingStop> &newStops) const;
 
     Program &m_program;
-    DryRun m_dryRun;
+    ChapterDryRuns &m_dryRuns;
     ReadingWindow *m_window { nullptr };
     QFileSystemWatcher m_watcher;
     // A save is often a burst of events (a temporary file written, renamed

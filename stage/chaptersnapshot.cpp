@@ -18,7 +18,7 @@ std::vector<Surface *> stageSurfaces(Stage &stage)
 
 } // namespace
 
-void ChapterSnapshot::capture(const ProgramState &programState, Stage &stage, MessageWindow &messageWindow)
+void ChapterSnapshot::capture(const ProgramState &programState, Stage &stage, MessageWindow *messageWindow)
 {
     m_charaIds = programState.characterIds;
     m_charaCount = programState.lastCharacterSlot;
@@ -26,14 +26,16 @@ void ChapterSnapshot::capture(const ProgramState &programState, Stage &stage, Me
     for (const Surface *surface : stageSurfaces(stage))
         m_surfaces.push_back(*surface);
     m_pendingColumns = stage.pendingColumns();
-    const ClickableLabel &caption = messageWindow.chapterCaption();
-    m_captionShown = !caption.isHidden();
-    m_captionText = caption.text();
-    m_captionFont = caption.font();
+    if (messageWindow) {
+        const ClickableLabel &caption = messageWindow->chapterCaption();
+        m_captionShown = !caption.isHidden();
+        m_captionText = caption.text();
+        m_captionFont = caption.font();
+    }
     m_captured = true;
 }
 
-bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageWindow &messageWindow) const
+bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageWindow *messageWindow) const
 {
     if (!m_captured)
         return false;
@@ -43,10 +45,12 @@ bool ChapterSnapshot::restore(ProgramState &programState, Stage &stage, MessageW
     for (size_t i = 0; i < surfaces.size() && i < m_surfaces.size(); ++i)
         *surfaces[i] = m_surfaces[i];
     stage.setPendingColumns(m_pendingColumns);
-    ClickableLabel &caption = messageWindow.chapterCaption();
-    caption.setText(m_captionText);
-    caption.setFont(m_captionFont);
-    caption.setVisible(m_captionShown);
+    if (messageWindow) {
+        ClickableLabel &caption = messageWindow->chapterCaption();
+        caption.setText(m_captionText);
+        caption.setFont(m_captionFont);
+        caption.setVisible(m_captionShown);
+    }
     return true;
 }
 

@@ -20,12 +20,13 @@ class MessageWindow;
 // the reading window is exactly as it was at any line of it. Taken just
 // after a stop, it serves the same way for the lines after that stop (the
 // message area is then empty). The surfaces' images are shared with the
-// stage until it draws again, so a snapshot costs little memory.
+// stage until it draws again, so a snapshot costs little memory. A reading
+// that nobody sees has no message window (null): there is no caption to keep.
 class ChapterSnapshot {
 public:
-    void capture(const ProgramState &programState, Stage &stage, MessageWindow &messageWindow);
+    void capture(const ProgramState &programState, Stage &stage, MessageWindow *messageWindow);
     // Puts everything back; false when nothing was captured.
-    bool restore(ProgramState &programState, Stage &stage, MessageWindow &messageWindow) const;
+    bool restore(ProgramState &programState, Stage &stage, MessageWindow *messageWindow) const;
     bool isCaptured() const { return m_captured; }
     // The pictures held, each image once, the same image data not again.
     void collectImages(std::vector<QImage> &images) const;

@@ -30,7 +30,7 @@ void ReplayCheckpoints::forget()
 }
 
 void ReplayCheckpoints::stopPassed(
-    int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage, MessageWindow &messageWindow)
+    int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage, MessageWindow *messageWindow)
 {
     if (!m_taking)
         return;

@@ -42,8 +42,9 @@ public:
     // Forgets every checkpoint, and takes none, until the next begin.
     void forget();
     // A stop was passed at the line; a checkpoint is taken when one is due.
+    // A reading that nobody sees has no message window (null).
     void stopPassed(int line, const ReadingEngine &engine, const ProgramState &programState, Stage &stage,
-        MessageWindow &messageWindow);
+        MessageWindow *messageWindow);
     // The last checkpoint before the line that still holds; none if none
     // does.
     const Checkpoint *nearestBefore(int line) const;
@@ -51,6 +52,8 @@ public:
     void dropFrom(int line);
 
     size_t size() const { return m_checkpoints.size(); }
+    // The line of the newest checkpoint, whether it holds or not; 0 for none.
+    int newestLine() const { return m_checkpoints.empty() ? 0 : m_checkpoints.back().place.lineNumber; }
     // The bytes of the pictures the checkpoints hold, each image counted
     // once, those still shared with the stage included.
     qint64 pictureBytes() const;

@@ -47,6 +47,7 @@ private:
     QByteArray storeContent() const;
 
     TestProgram *m_test { nullptr };
+    ChapterDryRunner m_dryRuns;
     LiveStory *m_live { nullptr };
     ReadingWindow *m_window { nullptr };
 };
@@ -69,7 +70,8 @@ void TestLiveStory::init()
     for (int chapter = 0; chapter <= 5; ++chapter)
         writeChapter(*m_test, chapter, {});
     writeChapter(*m_test, 1, kChapter);
-    m_live = new LiveStory(m_test->program, &dryRunChapter);
+    m_dryRuns.forget();
+    m_live = new LiveStory(m_test->program, m_dryRuns);
     m_test->program.live = m_live;
 }
 
@@ -256,7 +258,7 @@ void TestLiveStory::pictureSavedReplaysFromTheStart()
     // save.
     delete m_live;
     dateStoryBack(*m_test);
-    m_live = new LiveStory(m_test->program, &dryRunChapter);
+    m_live = new LiveStory(m_test->program, m_dryRuns);
     m_test->program.live = m_live;
     readTo(5, 1);
     const ReplayCheckpoints &checkpoints = m_window->comforts().goingBack().checkpoints();
