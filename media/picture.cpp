@@ -352,6 +352,7 @@ QByteArray readPictureFileBytes(const QString &path)
     case FileOpening::Opened:
         break;
     case FileOpening::CannotOpen:
+        throw RuntimeError(ErrorKind::FileNotFound, unopenedFileDetail(path));
     case FileOpening::Folder:
         throw RuntimeError(ErrorKind::FileNotFound, path);
     case FileOpening::NotRegular:

@@ -21,6 +21,23 @@ FileOpening kindOf(const struct stat &info)
 
 } // namespace
 
+QString unopenedFileDetail(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (path.isEmpty() || path.contains(QChar(u'\0')) || ::stat(name.constData(), &info) != 0)
+        return path;
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        ::close(fd);
+        return path;
+    }
+    return QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 FileOpening openRegularFile(const QString &path, QFile &file)
 {
     // A NUL would cut the name short on its way to the system, which would

@@ -29,6 +29,12 @@ constexpr qint64 kLargestTextFileBytes = 64 * 1024 * 1024;
 // handle; otherwise it is left closed.
 FileOpening openRegularFile(const QString &path, QFile &file);
 
+// For a path that openRegularFile could not open: the path itself when it
+// names nothing, else the path and why the file there cannot be read
+// ("/story/img/back02 cannot be read: Permission denied"), for the report
+// of a file that is there but not for this user.
+QString unopenedFileDetail(const QString &path);
+
 // Reads the whole of the regular file at path, as openRegularFile opens it,
 // when it holds at most maxBytes. A file that grows while it is read is cut
 // off one byte past the bound and refused as TooLarge, so that neither a

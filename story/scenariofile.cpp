@@ -186,7 +186,7 @@ void ScenarioFile::open(const QString &path)
     if (opening == FileOpening::NotRegular)
         throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 is not a regular file").arg(path));
     if (opening != FileOpening::Opened)
-        throw RuntimeError(ErrorKind::FileNotFound, path);
+        throw RuntimeError(ErrorKind::FileNotFound, unopenedFileDetail(path));
     if (file->size() > MaxChapterBytes)
         throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 is too large for a chapter").arg(path));
     m_file = std::move(file);

@@ -31,7 +31,8 @@ private slots:
     void undecodableBytes_data();
     void undecodableBytes();
     void chapterFiles();
-    void chapterThatIsAFolder();
+    void chapterThatCannotBeOpened_data();
+    void chapterThatCannotBeOpened();
     void profileText_data();
     void profileText();
     void profileFileThatIsNoFile_data();
@@ -136,6 +137,8 @@ void TestChecker::init()
     m_test->writeStoryFile(QStringLiteral("snd/broken.wav"), "RIFF but no wave");
     writePicture(*m_test, QStringLiteral("img/back04"), QSize(640, 480), Qt::darkBlue);
     writePicture(*m_test, QStringLiteral("img/ed03"), QSize(240, 400), Qt::red);
+    writePicture(*m_test, QStringLiteral("img/back05"), QSize(300, 200), Qt::darkBlue);
+    writePicture(*m_test, QStringLiteral("img/ribent05"), QSize(300, 200), Qt::gray);
     m_test->writeStoryFile(QStringLiteral("img/ed04"), keyedPicture(QSize(200, 400), true));
     m_test->writeStoryFile(QStringLiteral("img/ed05"), keyedPicture(QSize(200, 400), false));
     m_test->writeStoryFile(QStringLiteral("img/ribent02"), keyedPicture(QSize(600, 400), true));
@@ -242,9 +245,21 @@ void TestChecker::findings_data()
     QTest::newRow("background larger than the stage")
         << one({ "3,4" }) << false
         << QStringList { "dat/r00:1: warning: img/back04 is 640 × 480 pixels, not the 600 × 400|cuts off" };
+    // Each size warning says what the reader then draws.
+    QTest::newRow("background smaller than the stage")
+        << one({ "3,5" }) << false
+        << QStringList { "dat/r00:1: warning: img/back05 is 300 × 200 pixels, not the 600 × 400|rest of the stage "
+                         "with black" };
+    QTest::newRow("event picture smaller than the stage")
+        << one({ "4,5" }) << false
+        << QStringList { "dat/r00:1: warning: img/ribent05 is 300 × 200 pixels|rest of the stage with white" };
+    QTest::newRow("transparent event picture smaller than the stage")
+        << one({ "4,-5" }) << false
+        << QStringList { "dat/r00:1: warning: img/ribent05 is 300 × 200 pixels|stretches it over the whole stage" };
     QTest::newRow("character wider than its column")
         << one({ "B,3" }) << false
-        << QStringList { "dat/r00:1: warning: img/ed03 is 240 × 400 pixels, not the 200 × 400|spills out" };
+        << QStringList { "dat/r00:1: warning: img/ed03 is 240 × 400 pixels, not the 200 × 400|stretches it to fill "
+                         "its column, or, mirrored," };
     QTest::newRow("character with a fringe")
         << one({ "B,4" }) << false
         << QStringList { "dat/r00:1: warning: img/ed04 has 604 pixels near the key colour|x 49, y 99" };
@@ -314,7 +329,12 @@ void TestChecker::undecodableBytes_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("CP932, a byte that is no character")
-        << QByteArray("' ok\r\n9,1,n,\x80x\r\n") << "dat/r00:2: warning: the line holds bytes that are not valid CP932";
+        << QByteArray("' ok\r\n9,1,n,\x80x\r\n")
+        << "dat/r00:2: warning: the line holds bytes that are not valid CP932; each shows as \"?\" in the message";
+    QTest::newRow("CP932, a bad byte outside a message")
+        << QByteArray("' \x80\r\n")
+        << "dat/r00:1: warning: the line holds bytes that are not valid CP932; each shows "
+           "as \"\uFFFD\"";
     QTest::newRow("CP932, a lead byte at the end")
         << QByteArray("9,1,n,x\x82") << "dat/r00:1: warning: the line holds bytes that are not valid CP932";
     QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF"
@@ -357,15 +377,41 @@ void TestChecker::chapterFiles()
     QVERIFY(headerOf(found[1]).startsWith(QStringLiteral("dat/r03: error: the chapter file is missing")));
 }
 
-// The reader cannot open a folder as its prologue, so neither may the check.
-void TestChecker::chapterThatIsAFolder()
+void TestChecker::chapterThatCannotBeOpened_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("a folder") << "folder"
+                              << "dat/r00: error: the chapter file is missing or is no file";
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "dat/r00: error: dat/r00 is not a regular file: the reader ends";
+    QTest::newRow("too large") << "large"
+                               << "dat/r00: error: dat/r00 is too large for a chapter: the reader ends";
+}
+
+// What the reader cannot open as its prologue, neither may the check; and
+// it says why, as the reader does.
+void TestChecker::chapterThatCannotBeOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+
     writeStory({});
-    QVERIFY(QFile::remove(m_test->storyDir.filePath(QStringLiteral("dat/r00"))));
-    QVERIFY(QDir(m_test->storyPath()).mkpath(QStringLiteral("dat/r00")));
+    const QString path = m_test->storyDir.filePath(QStringLiteral("dat/r00"));
+    QVERIFY(QFile::remove(path));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(m_test->storyPath()).mkpath(QStringLiteral("dat/r00")));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(kLargestTextFileBytes + 1));
+    }
     const std::vector<Finding> found = check();
     QVERIFY2(found.size() == 1, qPrintable(describe(found)));
-    QVERIFY(headerOf(found[0]).startsWith(QStringLiteral("dat/r00: error: the chapter file is missing or is no file")));
+    QVERIFY2(headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
 }
 
 void TestChecker::profileText_data()

@@ -35,7 +35,9 @@
 #              per stop (X11 only, when xtrace is installed);
 #   going back to the last stop of a 100,000-line chapter from the history,
 #              against its 50 ms target, beside a bare read of the file and
-#              the replay from the chapter's first line (offscreen only).
+#              the replay from the chapter's first line; a live reload after
+#              an edit near its end, its dry run and its replay together
+#              (offscreen only).
 #
 # Usage: tools/perf.sh [--build-dir DIR] [--runs N] [--quick] [--offscreen-only] [--display :N]
 #
@@ -296,7 +298,7 @@ EOF
 
 measure_rollback() {
   local json="$scratch/rollback.json"
-  benchmark_json bench_rollback 'BM_GoBackToTheLastStop/lines:100000|BM_ReplayAfterAnEdit|BM_WarpToTheLastStop|BM_GoOnFromLastTime' "$json"
+  benchmark_json bench_rollback 'BM_GoBackToTheLastStop/lines:100000|BM_ReplayAfterAnEdit|BM_DryRunAfterAnEdit|BM_WarpToTheLastStop|BM_GoOnFromLastTime' "$json"
   python3 - "$json" >>"$results" <<'EOF'
 import json, sys
 benchmarks = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration']
@@ -307,6 +309,12 @@ print(f"going back to the last stop of a 100,000-line chapter\toffscreen\t{ms:.1
 b = next(b for b in benchmarks if b['name'].startswith('BM_ReplayAfterAnEdit'))
 ms = b['real_time']
 print(f"a live reload's replay after an edit near the end of a 100,000-line chapter\toffscreen\t{ms:.1f} ms\t50 ms ({b['bare_ms']:.1f} ms bare read, {b['ratio']:.2f} x; from the last checkpoint before the edit)\t{ms / 50.0:.2f}\t<= 1.0")
+replay_ms = ms
+# Before the replay, the reload's dry run finds the stops of the new text
+# and its first fault; together they are what the author waits for.
+dry = {b['name'].split('points:')[1].split('/')[0]: b for b in benchmarks if b['name'].startswith('BM_DryRunAfterAnEdit')}
+ms = dry['1']['real_time'] + replay_ms
+print(f"a live reload after an edit near the end of a 100,000-line chapter, dry run and replay\toffscreen\t{ms:.1f} ms\t50 ms (the dry run {dry['1']['real_time']:.1f} ms from its last point before the edit, {dry['0']['real_time']:.0f} ms from the first line; {dry['1']['bare_ms']:.1f} ms bare read)\t{ms / 50.0:.2f}\t<= 1.0")
 # A warp and End start from nothing read yet: no checkpoint exists, and the
 # replay runs from the chapter's first line.
 for prefix, what in (('BM_WarpToTheLastStop', '--warp to the last stop'), ('BM_GoOnFromLastTime', 'End from the first message to the last')):

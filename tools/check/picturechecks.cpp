@@ -22,7 +22,7 @@ int distance(QRgb a, QRgb b)
 
 QSize expectedSize(Role role)
 {
-    return role == Role::Stage ? QSize(600, 400) : QSize(200, 400);
+    return role == Role::Character ? QSize(200, 400) : QSize(600, 400);
 }
 
 QString sizeWarning(const QString &relativePath, QSize size, Role role)
@@ -30,15 +30,26 @@ QString sizeWarning(const QString &relativePath, QSize size, Role role)
     const QSize expected = expectedSize(role);
     if (size == expected || size.isEmpty())
         return {};
+    const bool covers = size.width() >= expected.width() && size.height() >= expected.height();
     QString shows;
-    if (role == Role::Stage) {
-        shows = size.width() >= expected.width() && size.height() >= expected.height()
-            ? QStringLiteral("the reader cuts off what lies right of or below the stage")
-            : QStringLiteral("the reader draws it from the top-left corner and leaves the rest of the stage as it was");
-    } else {
-        shows = QStringLiteral(
-            "the reader draws it from its column's top-left corner, so it spills out of its column or leaves part "
-            "of it empty");
+    switch (role) {
+    case Role::Background:
+    case Role::EventPicture:
+        // Loaded into its buffer at its own size, the rest in the buffer's
+        // colour: black behind a background, white behind an event picture.
+        shows = covers ? QStringLiteral("the reader cuts off what lies right of or below the stage")
+            : role == Role::Background
+            ? QStringLiteral("the reader draws it from the top-left corner and fills the rest of the stage with black")
+            : QStringLiteral("the reader draws it from the top-left corner and fills the rest of the stage with white");
+        break;
+    case Role::KeyedEventPicture:
+        shows = QStringLiteral("the reader stretches it over the whole stage");
+        break;
+    case Role::Character:
+        shows = QStringLiteral("the reader stretches it to fill its column, or, mirrored, draws it at its own size "
+                               "from the column's top-left corner, so that it spills out of the column or leaves part "
+                               "of it empty");
+        break;
     }
     return QStringLiteral("%1 is %2 × %3 pixels, not the %4 × %5 it is drawn as: %6; export it at %4 × %5")
         .arg(relativePath)

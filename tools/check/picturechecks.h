@@ -8,9 +8,10 @@
 // text when there is nothing to say.
 namespace picturechecks {
 
-// What a picture is drawn as: the whole stage (a background or an event
-// picture, 600 x 400) or a character's column (200 x 400).
-enum class Role { Stage, Character };
+// What a picture is drawn as: the whole stage (a background, or an event
+// picture drawn whole or keyed over the background, 600 x 400) or a
+// character's column (200 x 400).
+enum class Role { Background, EventPicture, KeyedEventPicture, Character };
 
 QSize expectedSize(Role role);
 

@@ -34,6 +34,19 @@ namespace {
 
 const QChar kReplacement(0xFFFD); // what the line reader makes of a bad byte
 
+picturechecks::Role roleOf(const PictureFile &file)
+{
+    switch (file.use) {
+    case PictureFile::Use::Background:
+        return picturechecks::Role::Background;
+    case PictureFile::Use::EventPicture:
+        return file.keyed ? picturechecks::Role::KeyedEventPicture : picturechecks::Role::EventPicture;
+    case PictureFile::Use::Character:
+        break;
+    }
+    return picturechecks::Role::Character;
+}
+
 // Checks one story: one reading engine for the whole run, as in a new game,
 // so that the character table and the hero's name carry from one chapter
 // into the next exactly as they do for the reader.
@@ -103,10 +116,13 @@ void Run::checkChapter(int16_t chapter)
     ScenarioFile file;
     try {
         file.open(path);
-    } catch (const RuntimeError &) {
+    } catch (const RuntimeError &error) {
+        // The reader's own reason, when it has one beyond the path.
+        const QString why = error.detail() == path ? QStringLiteral("the chapter file is missing or is no file")
+                                                   : QString(error.detail()).replace(path, shownName);
         add(Finding::Severity::Error, { shownName, 0, QString() },
-            QStringLiteral("the chapter file is missing or is no file: the reader ends with \"%1\" when it reaches it")
-                .arg(errorKindText(ErrorKind::FileNotFound)));
+            QStringLiteral("%1: the reader ends with \"%2\" when it reaches it")
+                .arg(why, errorKindText(ErrorKind::FileNotFound)));
         return;
     }
     if (storyPathNeedsCaseFolding(folder, name))
@@ -133,11 +149,15 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
     if (const QString key = textchecks::unknownKeyWarning(place.text); !key.isEmpty())
         warn(place, key);
     if (place.text.contains(kReplacement) && !m_unmarkedUtf8) {
+        const bool message = command.kind() == ScenarioCommand::Kind::WaitingMessage
+            || command.kind() == ScenarioCommand::Kind::Message;
+        // The message area draws in CP932, which has no "\uFFFD".
+        const QString shows = message
+            ? QStringLiteral("each shows as \"?\" in the message and as \"%1\" in the speaker's name").arg(kReplacement)
+            : QStringLiteral("each shows as \"%1\"").arg(kReplacement);
         warn(place,
-            utf8 ? QStringLiteral("the line holds bytes that are not valid UTF-8; each shows as \"%1\"")
-                       .arg(kReplacement)
-                 : QStringLiteral("the line holds bytes that are not valid CP932; each shows as \"%1\"")
-                       .arg(kReplacement));
+            QStringLiteral("the line holds bytes that are not valid %1; %2")
+                .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("CP932"), shows));
     }
 
     // Only the sound of this line is looked at: the record starts empty at
@@ -201,9 +221,7 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
         break;
     }
     for (const PictureFile &file : pictureFilesOf(command)) {
-        checkPicture(place, file.path,
-            file.use == PictureFile::Use::Character ? picturechecks::Role::Character : picturechecks::Role::Stage,
-            file.keyed);
+        checkPicture(place, file.path, roleOf(file), file.keyed);
     }
 }
 
