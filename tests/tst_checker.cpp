@@ -227,7 +227,12 @@ void TestChecker::findings_data()
            };
     QTest::newRow("table followed into the next chapter")
         << QList<QStringList> { { "B,1,2" }, { "3,1", "7,2", "B,1", "5,2" } } << false
-        << QStringList { "dat/r01:4: warning: character 2 is not in the character table" };
+        << QStringList { "dat/r01:2: warning: character 2 is in the character table only as the chapter before left "
+                         "it|opened from Load",
+               "dat/r01:4: warning: character 2 is not in the character table" };
+    QTest::newRow("each chapter with a table of its own")
+        << QList<QStringList> { { "B,1,2", "5,1" }, { "3,1", "B,1,2", "7,2" }, { "6,1" } } << false
+        << QStringList { "dat/r02:1: warning: character 1 is in the character table only as the chapter before" };
     QTest::newRow("missing sound") << one({ "2,nothing.wav" }) << false
                                    << QStringList {
                                           "dat/r00:1: warning: the sound file snd/nothing.wav cannot be found"
@@ -286,9 +291,9 @@ void TestChecker::findings_data()
         << one({ "B,1,2", "5,1", "6,2", "4,1", "8,1,n,x", "6,2", "9,2,n,y", "5,1", "4,0", "3,1", "8,1,n,z" }) << false
         << QStringList { "dat/r00:5: warning: the balloon stands over the left column|at dat/r00:4",
                "dat/r00:11: warning: the balloon stands over the left column|at dat/r00:9" };
-    QTest::newRow("balloon over a column cleared on purpose")
-        << QList<QStringList> { { "B,1", "5,1", "5,0", "4,-1", "8,1,n,x", "8,3,n,y" }, { "7,1", "4,1" }, { "8,3,n,z" } }
-        << false << QStringList { "dat/r02:1: warning: the balloon stands over the right column|at dat/r01:2" };
+    QTest::newRow("balloon over a column cleared on purpose") << QList<QStringList> {
+        { "B,1", "5,1", "5,0", "4,-1", "8,1,n,x", "8,3,n,y" }, { "B,1", "7,1", "4,1" }, { "8,3,n,z" }
+    } << false << QStringList { "dat/r02:1: warning: the balloon stands over the right column|at dat/r01:3" };
     QTest::newRow("message split by an ASCII comma")
         << one({ "8,1,Kai,Yes, I will." }) << false
         << QStringList { "dat/r00:1: warning: message line 2 starts with a blank|\"、\"" };

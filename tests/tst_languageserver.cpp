@@ -330,7 +330,11 @@ void TestLanguageServer::unsavedTextOfAnotherChapter()
     Client client;
     client.request("initialize");
     open(client, second, "6,2");
-    QCOMPARE(client.diagnosticsFor(second), QJsonArray());
+    // Found in the table the first chapter left, with the warning that a
+    // chapter opened from Load does not have it.
+    const QJsonArray before = client.diagnosticsFor(second);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(before[0].toObject().value("code").toString(), QStringLiteral("table-from-chapter-before"));
     open(client, first, "5,2");
     QCOMPARE(client.diagnosticsFor(first).size(), 1);
     const QJsonArray after = client.diagnosticsFor(second);

@@ -29,6 +29,7 @@ constexpr std::array kWarnings {
     Pattern { "picture-size", " pixels, not the .* it is drawn as" },
     Pattern { "key-fringe", " pixels near the key colour " },
     Pattern { "character-not-in-table", "is not in the character table" },
+    Pattern { "table-from-chapter-before", "is in the character table only as the chapter before left it" },
     Pattern { "balloon-off-stage", "^balloon slot .* off the stage" },
     Pattern { "line-cut-off", "^message line \\d+ is cut off" },
     Pattern { "split-message", "^message line \\d+ starts with a blank" },

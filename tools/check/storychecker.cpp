@@ -99,6 +99,9 @@ private:
     UnseenFrontEnd m_frontEnd;
     ReadingEngine m_engine;
     bool m_unmarkedUtf8 { false }; // the chapter being checked is UTF-8 without its mark
+    // Whether the chapter being checked has set a character table of its
+    // own yet, or has been warned that it leans on the one before.
+    bool m_ownTable { false };
     QSet<QString> m_picturesLookedAt;
     stagechecks::ColumnWatch m_columns;
     SoundCache m_sounds; // a sound file's decoded data, while the file is unchanged
@@ -127,6 +130,8 @@ void Run::checkChapter(int16_t chapter)
     }
     if (storyPathNeedsCaseFolding(folder, name))
         warn({ shownName, 0, QString() }, textchecks::letterCaseWarning(name, shownName));
+    // The prologue is only ever read from the start of a new game.
+    m_ownTable = chapter == 0;
 
     QByteArray bytes;
     const bool read = readRegularFile(path, kLargestTextFileBytes, bytes) == FileOpening::Opened;
@@ -209,6 +214,9 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
     case Kind::EventPicture:
         m_columns.eventPictureLine(place.file + QLatin1Char(':') + QString::number(place.line));
         break;
+    case Kind::CharacterTable:
+        m_ownTable = true;
+        break;
     case Kind::Character:
         m_columns.characterLine(command.character().column, command.character().id != 0);
         checkCharacterColumn(place, command);
@@ -282,8 +290,18 @@ void Run::checkCharacterColumn(const Place &place, const ScenarioCommand &comman
         return;
     const ProgramState &programState = m_tool.program.programState;
     const int16_t slot = characterSlotOf(programState, id);
-    if (slot <= programState.lastCharacterSlot)
+    if (slot <= programState.lastCharacterSlot) {
+        if (!m_ownTable) {
+            m_ownTable = true;
+            warn(place,
+                QStringLiteral("character %1 is in the character table only as the chapter before left it: opened "
+                               "from Load, the chapter starts with no character pictures loaded, and the column "
+                               "shows only the background; give the chapter a B line of its own before its first "
+                               "character")
+                    .arg(id));
+        }
         return;
+    }
     // The lookup falls through to the first slot after the list, which may
     // still hold a picture from an earlier, longer list.
     QString shows = QStringLiteral("the column shows only the background");
