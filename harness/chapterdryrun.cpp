@@ -42,7 +42,7 @@ private:
 // earlier run took, and takes points on the way when given where to keep
 // them.
 ChapterDryRun dryRun(const QString &storyFolder, int chapter, const QString &heroName,
-    const ReplayCheckpoints::Checkpoint *from, ChapterDryRunner::Points *points)
+    const ReplayCheckpoints::Checkpoint *from, ChapterDryRunner::Points *points, PictureCache *pictures)
 {
     HeadlessProgram tool(storyFolder, HeadlessProgram::Events::Ignored);
     tool.useStageMaskColor();
@@ -52,7 +52,8 @@ ChapterDryRun dryRun(const QString &storyFolder, int chapter, const QString &her
     settings.heroName = heroName;
     // Whole lines at once: the typewriter's pace changes nothing that can fail.
     settings.typingSpeed = 3;
-    UnseenFrontEnd frontEnd(tool.program);
+    PictureCache ownPictures;
+    UnseenFrontEnd frontEnd(tool.program, pictures ? *pictures : ownPictures);
     ReadingEngine engine(tool.program.programState, tool.program.services, frontEnd.frontEnd());
     std::optional<PointTaker> pointTaker;
     if (points) {
@@ -86,7 +87,7 @@ ChapterDryRun dryRun(const QString &storyFolder, int chapter, const QString &her
 
 ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QString &heroName)
 {
-    return dryRun(storyFolder, chapter, heroName, nullptr, nullptr);
+    return dryRun(storyFolder, chapter, heroName, nullptr, nullptr, nullptr);
 }
 
 ChapterDryRun ChapterDryRunner::run(const QString &storyFolder, int chapter, const QString &heroName)
@@ -113,7 +114,7 @@ ChapterDryRun ChapterDryRunner::run(const QString &storyFolder, int chapter, con
         m_points.heroNames.clear();
     }
     const QString nameThere = from ? m_points.heroNames[from->place.lineNumber] : heroName;
-    ChapterDryRun run = dryRun(storyFolder, chapter, nameThere, from ? &*from : nullptr, &m_points);
+    ChapterDryRun run = dryRun(storyFolder, chapter, nameThere, from ? &*from : nullptr, &m_points, &m_pictures);
     stops.insert(stops.end(), run.stops.begin(), run.stops.end());
     run.stops = std::move(stops);
     m_stops = run.stops;
@@ -125,6 +126,7 @@ void ChapterDryRunner::forget()
 {
     m_points.taken.forget();
     m_points.heroNames.clear();
+    m_pictures = PictureCache(kPictureBytesHeld);
     m_chapter = -1;
     m_stops.clear();
 }

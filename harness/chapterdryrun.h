@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/storyfault.h"
+#include "media/picturecache.h"
 #include "stage/replaycheckpoints.h"
 
 #include <map>
@@ -15,14 +16,17 @@ ChapterDryRun dryRunChapter(const QString &storyFolder, int chapter, const QStri
 // with the same hero's name, goes on from the last point that the chapter
 // file still holds (it still begins with the bytes read before the point),
 // and takes the stops before that point from the run before: the lines
-// before an edit are not carried out again. forget() makes the next run
-// start at the first line.
+// before an edit are not carried out again. The pictures one run decoded
+// serve the next while their files keep their stamps. forget() makes the
+// next run start at the first line, with no picture kept.
 class ChapterDryRunner : public ChapterDryRuns {
 public:
     // A dry run composes no frame: its points hold the pictures loaded for
     // the buffers, most of them the same ones, so it keeps more of them
     // than a reading keeps checkpoints.
-    static constexpr size_t kMostPointsKept = 64;
+    static constexpr size_t kMostPointsKept = 256;
+    // The pictures kept from one run to the next, in bytes at most.
+    static constexpr qint64 kPictureBytesHeld = 32 * 1024 * 1024;
 
     ChapterDryRunner() { setBounds(ReplayCheckpoints::kFirstSpacing, kMostPointsKept); }
 
@@ -46,6 +50,7 @@ private:
     int m_chapter { -1 };
     QString m_heroName;
     Points m_points;
+    PictureCache m_pictures { kPictureBytesHeld };
     // The stops of the last run, which the points lie among.
     std::vector<ReadingStop> m_stops;
     int m_lastRunFrom { 0 };

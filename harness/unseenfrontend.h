@@ -32,13 +32,17 @@ public:
 class UnseenFrontEnd {
 public:
     explicit UnseenFrontEnd(Program &program);
+    // Takes its pictures from a cache that outlives it, for readings of the
+    // same story one after another.
+    UnseenFrontEnd(Program &program, PictureCache &pictures);
 
     Stage &stage() { return m_stage; }
     // For the engine; the parts live as long as this object.
     ReaderFrontEnd frontEnd() { return { m_stage, m_messages, m_dialogs, {} }; }
 
 private:
-    PictureCache m_pictures;
+    PictureCache m_ownPictures;
+    PictureCache &m_pictures;
     UnshownSurface m_frame;
     Stage m_stage;
     NullMessageScreen m_messages;
