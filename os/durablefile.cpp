@@ -157,9 +157,13 @@ std::optional<DurableWriteError> replaceFile(const QString &folder, const QStrin
 } // namespace
 
 std::optional<DurableWriteError> rewriteDurably(
-    const QString &filePath, const QString &lockPath, const std::function<QByteArray(const QByteArray &)> &rewrite)
+    const QString &path, const QString &lockPath, const std::function<QByteArray(const QByteArray &)> &rewrite)
 {
     using Kind = DurableWriteError::Kind;
+    // A store kept elsewhere and linked here (as a dotfile manager does)
+    // is rewritten where it lies; renaming over the link would replace it.
+    const QFileInfo named(path);
+    const QString filePath = named.isSymLink() ? named.symLinkTarget() : path;
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder)) {
         const QFileInfo blocking(folder);

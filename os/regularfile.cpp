@@ -21,21 +21,27 @@ FileOpening kindOf(const struct stat &info)
 
 } // namespace
 
-QString unopenedFileDetail(const QString &path)
+QString unreadableReason(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info { };
     if (path.isEmpty() || path.contains(QChar(u'\0')) || ::stat(name.constData(), &info) != 0)
-        return path;
+        return {};
     int fd = -1;
     do {
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
         ::close(fd);
-        return path;
+        return {};
     }
-    return QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString unopenedFileDetail(const QString &path)
+{
+    const QString reason = unreadableReason(path);
+    return reason.isEmpty() ? path : QStringLiteral("%1 cannot be read: %2").arg(path, reason);
 }
 
 FileOpening openRegularFile(const QString &path, QFile &file)

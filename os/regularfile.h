@@ -29,9 +29,12 @@ constexpr qint64 kLargestTextFileBytes = 64 * 1024 * 1024;
 // handle; otherwise it is left closed.
 FileOpening openRegularFile(const QString &path, QFile &file);
 
-// For a path that openRegularFile could not open: the path itself when it
-// names nothing, else the path and why the file there cannot be read
-// ("/story/img/back02 cannot be read: Permission denied"), for the report
+// For a path that openRegularFile could not open: why the file there
+// cannot be read ("Permission denied"), or nothing when the path names no
+// file at all.
+QString unreadableReason(const QString &path);
+// The same as a fault's detail: the path itself when it names nothing,
+// else "/story/img/back02 cannot be read: Permission denied", for the report
 // of a file that is there but not for this user.
 QString unopenedFileDetail(const QString &path);
 

@@ -360,29 +360,49 @@ std::optional<QByteArray> SettingsStore::readFile() const
     QByteArray bytes;
     switch (readRegularFile(m_filePath, kLargestTextFileBytes, bytes)) {
     case FileOpening::Opened:
+        return bytes;
     case FileOpening::CannotOpen:
-        // A store that is missing or unreadable gives the defaults; a write
-        // finds out which it was.
+        // A missing store gives the defaults. One that is there but cannot
+        // be read gives them too, and the reader is told, so that progress
+        // the file holds does not look lost; a write cannot replace it
+        // either, since it reads the file first.
+        if (const QString reason = unreadableReason(m_filePath); !reason.isEmpty()) {
+            reportReadFailure(Failure::CannotRead,
+                QStringLiteral("veldrana: the settings store %1 cannot be read: %2; reading goes on with the default "
+                               "settings")
+                    .arg(m_filePath, reason),
+                QStringLiteral("The settings could not be read from %1: %2.\n\n"
+                               "Reading goes on with the default settings, and nothing is saved while this lasts; "
+                               "the file keeps what it holds. Make it readable again, and the next start reads it.")
+                    .arg(m_filePath, reason));
+        }
         return bytes;
     case FileOpening::Folder:
     case FileOpening::NotRegular:
     case FileOpening::TooLarge:
         break;
     }
-    const QByteArray text
-        = QStringLiteral("veldrana: the settings store %1 is no settings file: a folder, a named pipe, a device or a "
-                         "file far too large")
-              .arg(m_filePath)
-              .toUtf8();
-    std::fprintf(stderr, "%s\n", text.constData());
-    std::fflush(stderr);
-    tell(Failure::NotAFile,
+    reportReadFailure(Failure::NotAFile,
+        QStringLiteral("veldrana: the settings store %1 is no settings file: a folder, a named pipe, a device or a "
+                       "file far too large")
+            .arg(m_filePath),
         QStringLiteral("The settings could not be read from %1: it is no settings file (a folder, a named pipe, a "
                        "device or a file far too large).\n\n"
                        "Reading goes on with the default settings, and nothing is saved while this lasts. Remove "
                        "it, and the next save makes a new store.")
             .arg(m_filePath));
     return std::nullopt;
+}
+
+void SettingsStore::reportReadFailure(Failure kind, const QString &line, const QString &notice) const
+{
+    const unsigned bit = 1u << static_cast<unsigned>(kind);
+    if ((m_readFailuresPrinted & bit) == 0) {
+        m_readFailuresPrinted |= bit;
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    tell(kind, notice);
 }
 
 void SettingsStore::clearLeftovers()

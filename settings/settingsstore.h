@@ -17,7 +17,7 @@ public:
     // failed write. NotAFile: the store's name holds a folder, a named pipe,
     // a device or a file far too large to be a store, which is neither read
     // (a pipe would block the program, a device never ends) nor replaced.
-    enum class Failure { InvalidKey, NoFolder, Locked, NoSpace, CannotWrite, NotAFile };
+    enum class Failure { InvalidKey, NoFolder, Locked, NoSpace, CannotWrite, NotAFile, CannotRead };
     // Shows the reader a text and returns at once, so that reading goes on.
     using Notice = std::function<void(const QString &text)>;
 
@@ -52,6 +52,9 @@ private:
     void failed(Failure kind, const QString &key, const QString &reason);
     // Tells the reader of a kind of failure, once over the store's life.
     void tell(Failure kind, const QString &text) const;
+    // A store that cannot be read: the line on standard error once, and
+    // the notice once for each kind.
+    void reportReadFailure(Failure kind, const QString &line, const QString &notice) const;
     // The store's bytes, empty when there is no file yet; nothing, after the
     // notice, when the name holds no file that can be a store.
     std::optional<QByteArray> readFile() const;
@@ -59,6 +62,7 @@ private:
     QString m_filePath;
     Notice m_notice;
     mutable unsigned m_noticedKinds { 0 }; // one bit for each Failure told, by a read too
+    mutable unsigned m_readFailuresPrinted { 0 }; // the same, for the lines on standard error
 };
 
 // The keys of the store.

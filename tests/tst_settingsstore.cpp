@@ -86,6 +86,7 @@ private slots:
     void leftoverOfAKilledWriteIsClearedAtStart();
     void storeThatIsNoFileGivesTheDefaultsWithANotice_data();
     void storeThatIsNoFileGivesTheDefaultsWithANotice();
+    void linkedStoreIsWrittenThroughItsLink();
 
 private:
     QString startWriter(QProcess &process, int rounds, const QStringList &keyValues);
@@ -759,8 +760,30 @@ void TestSettingsStore::storeThatIsNoFileGivesTheDefaultsWithANotice()
     QVERIFY2(
         notices[0].startsWith(QStringLiteral("The settings could not be read from ") + m_path), qPrintable(notices[0]));
     QVERIFY2(report.contains(QStringLiteral("could not save setting Chapter_no")), qPrintable(report));
+    // Said once on standard error too, however often the store is read.
+    QCOMPARE(report.count(QStringLiteral("is no settings file: a folder")), 1);
     const QFileInfo after(m_path);
     QVERIFY(!after.isFile() || after.isSymLink());
+}
+
+// A store linked from elsewhere is written where it lies: the link stays,
+// and the file it names holds the new value beside the old ones.
+void TestSettingsStore::linkedStoreIsWrittenThroughItsLink()
+{
+    const QString elsewhere = QFileInfo(m_path).path() + QStringLiteral("/kept/mirvane.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    QFile kept(elsewhere);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("[SETTING]\r\nChara_nm=\"ミナ\"\r\n");
+    kept.close();
+    QVERIFY(QFile::link(elsewhere, m_path));
+
+    SettingsStore store(m_path);
+    QVERIFY(store.write(settingskeys::kChapterNo, QStringLiteral("3")));
+    QVERIFY(QFileInfo(m_path).isSymLink());
+    QCOMPARE(QFileInfo(m_path).symLinkTarget(), elsewhere);
+    QCOMPARE(store.read(settingskeys::kChapterNo, QString()), QStringLiteral("3"));
+    QCOMPARE(SettingsStore(elsewhere).read(settingskeys::kCharaName, QString()), QStringLiteral("ミナ"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
