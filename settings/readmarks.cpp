@@ -223,7 +223,10 @@ void ReadMarks::setAside(const QByteArray &bytes)
     QFile aside(asidePath);
     const bool kept = aside.open(QIODevice::WriteOnly | QIODevice::Truncate) && aside.write(bytes) == bytes.size();
     aside.close();
-    reportToStandardError(QStringLiteral("the read marks in %1 were damaged and are set aside").arg(m_filePath));
+    reportToStandardError(kept
+            ? QStringLiteral("the read marks in %1 were damaged and are set aside as %2").arg(m_filePath, asidePath)
+            : QStringLiteral("the read marks in %1 were damaged, and could not be set aside as %2: %3")
+                  .arg(m_filePath, asidePath, aside.errorString()));
     tell(Told::Damaged,
         QStringLiteral("The marks of what you have read, in %1, were damaged%2.\n\n"
                        "Reading goes on, and every message counts as unread until it is read again.")

@@ -4,6 +4,7 @@
 
 #include "settings/readmarks.h"
 
+#include "support/stderrcapture.h"
 #include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -55,6 +57,7 @@ private slots:
     void keysFollowChapterAndText();
     void damagedFileIsSetAsideAndReadingGoesOn_data();
     void damagedFileIsSetAsideAndReadingGoesOn();
+    void damagedFileThatCannotBeSetAsideIsNotSaidToBe();
     void twoCopiesKeepEachOthersMarks();
     void failedWriteIsToldOnceAndLeavesTheFile();
     void noFileAtTheNameIsNeitherReadNorReplaced_data();
@@ -174,6 +177,25 @@ void TestReadMarks::damagedFileIsSetAsideAndReadingGoesOn()
     later.load();
     QVERIFY(later.isRead(99));
     QCOMPARE(m_notices.size(), 1);
+}
+
+// Where the damaged file cannot be set aside (a folder of that name), the
+// reader is not told that it was.
+void TestReadMarks::damagedFileThatCannotBeSetAsideIsNotSaidToBe()
+{
+    writeBytes(m_path, QByteArray("not marks at all"));
+    const QString asidePath = m_path + QStringLiteral(".damaged");
+    QVERIFY(QDir().mkpath(asidePath));
+    ReadMarks marks = makeMarks();
+    marks.setFailureNotice([this](const QString &text) { m_notices << text; });
+    StderrCapture capture;
+    marks.load();
+    const QString report = capture.finish();
+
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY2(!m_notices.front().contains(QStringLiteral("set aside")), qPrintable(m_notices.front()));
+    QVERIFY2(report.contains(QStringLiteral("could not be set aside as ") + asidePath), qPrintable(report));
+    QVERIFY(QFileInfo(asidePath).isDir());
 }
 
 void TestReadMarks::twoCopiesKeepEachOthersMarks()
