@@ -1,4 +1,5 @@
 #include "engine/warppoint.h"
+#include "forms/formwindow.h"
 #include "forms/zoomplacement.h"
 #include "harness/chapterdryrun.h"
 #include "media/qtsoundplayer.h"
@@ -112,7 +113,9 @@ int main(int argc, char **argv)
     SpeechDispatcherSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
-    endOnSystemSignals(app);
+    // Every window closes, the dialogs too, as at a close request, and the
+    // windows are destroyed as the program unwinds.
+    endOnSystemSignals(app, &FormWindow::closeAllForProgramEnd);
     // The author's live reading reads each chapter through unseen at every
     // save, with the same unseen reading the checker uses.
     ChapterDryRunner dryRuns;
