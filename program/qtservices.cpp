@@ -4,6 +4,7 @@
 #include "forms/formwindow.h"
 #include "forms/pendingpaints.h"
 #include "forms/zoomhost.h"
+#include "os/reporttext.h"
 #include "story/runtimeerror.h"
 
 #include <cstdio>
@@ -70,8 +71,8 @@ void ExitingErrorReporter::report(const RuntimeError &error)
     // A fault at a line of the story is named first as compilers name one;
     // the others (the store, the settings dialog) have no line to jump to.
     if (error.location().isSet())
-        std::fprintf(stderr, "%s\n", error.compilerLine(m_storyFolder).toUtf8().constData());
-    std::fprintf(stderr, "veldrana: %s\n", error.report().toUtf8().constData());
+        printReport(stderr, error.compilerLine(m_storyFolder) + QLatin1Char('\n'));
+    printReport(stderr, QStringLiteral("veldrana: ") + error.report() + QLatin1Char('\n'));
     std::fflush(stderr);
     static bool reporting = false;
     if (!reporting && qApp && !QGuiApplication::platformName().isEmpty()) {

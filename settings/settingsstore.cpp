@@ -2,6 +2,7 @@
 
 #include "os/durablefile.h"
 #include "os/regularfile.h"
+#include "os/reporttext.h"
 #include "story/scenariofile.h"
 #include "story/textencoding.h"
 
@@ -296,8 +297,7 @@ private:
 
 void reportWriteFailure(const QString &key, const QString &reason)
 {
-    const QByteArray text = QStringLiteral("veldrana: could not save setting %1: %2").arg(key, reason).toUtf8();
-    std::fprintf(stderr, "%s\n", text.constData());
+    printReport(stderr, QStringLiteral("veldrana: could not save setting %1: %2\n").arg(key, reason));
     std::fflush(stderr);
 }
 
@@ -369,12 +369,10 @@ std::optional<QByteArray> SettingsStore::readFile() const
     case FileOpening::TooLarge:
         break;
     }
-    const QByteArray text
-        = QStringLiteral("veldrana: the settings store %1 is no settings file: a folder, a named pipe, a device or a "
-                         "file far too large")
-              .arg(m_filePath)
-              .toUtf8();
-    std::fprintf(stderr, "%s\n", text.constData());
+    printReport(stderr,
+        QStringLiteral("veldrana: the settings store %1 is no settings file: a folder, a named pipe, a device or a "
+                       "file far too large\n")
+            .arg(m_filePath));
     std::fflush(stderr);
     tell(Failure::NotAFile,
         QStringLiteral("The settings could not be read from %1: it is no settings file (a folder, a named pipe, a "
