@@ -1,4 +1,5 @@
 #include "engine/warppoint.h"
+#include "forms/formwindow.h"
 #include "forms/zoomplacement.h"
 #include "harness/chapterdryrun.h"
 #include "media/qtsoundplayer.h"
@@ -6,6 +7,7 @@
 #include "os/endsignals.h"
 #include "os/programfolder.h"
 #include "os/programheap.h"
+#include "os/reporttext.h"
 #include "program/commandline.h"
 #include "program/program.h"
 #include "program/qtservices.h"
@@ -61,7 +63,7 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
         return *status;
     if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {
-        std::fprintf(stderr, "veldrana: %s\n", qPrintable(problem));
+        printReport(stderr, QStringLiteral("veldrana: %1\n").arg(problem));
         return 2;
     }
 
@@ -70,7 +72,7 @@ int main(int argc, char **argv)
     // read, and no other folder may stand in for it.
     const ProgramFolder folder = runningProgramFolder();
     if (!folder.isUsable()) {
-        std::fprintf(stderr, "veldrana: %s\n", qPrintable(folder.problem));
+        printReport(stderr, QStringLiteral("veldrana: %1\n").arg(folder.problem));
         QMessageBox::critical(nullptr, QStringLiteral("Veldrana"), folder.problem);
         return 1;
     }
@@ -78,7 +80,7 @@ int main(int argc, char **argv)
         ? folder.path
         : QDir::cleanPath(QDir(commandLine.storyFolder()).absolutePath());
     if (!QFileInfo(storyFolder).isDir()) {
-        std::fprintf(stderr, "veldrana: %s is not a folder\n", qPrintable(commandLine.storyFolder()));
+        printReport(stderr, QStringLiteral("veldrana: %1 is not a folder\n").arg(commandLine.storyFolder()));
         return 2;
     }
     std::optional<WarpPoint> warp;
@@ -86,7 +88,7 @@ int main(int argc, char **argv)
         QString problem;
         warp = WarpPoint::parse(commandLine.warp(), storyFolder, &problem);
         if (!warp) {
-            std::fprintf(stderr, "veldrana: --warp %s: %s\n", qPrintable(commandLine.warp()), qPrintable(problem));
+            printReport(stderr, QStringLiteral("veldrana: --warp %1: %2\n").arg(commandLine.warp(), problem));
             return 2;
         }
     }
@@ -112,7 +114,9 @@ int main(int argc, char **argv)
     SpeechDispatcherSpeech speech;
     program.services.speech = &speech;
     app.setErrorReporter(program.services.errors);
-    endOnSystemSignals(app);
+    // Every window closes, the dialogs too, as at a close request, and the
+    // windows are destroyed as the program unwinds.
+    endOnSystemSignals(app, &FormWindow::closeAllForProgramEnd);
     // The author's live reading reads each chapter through unseen at every
     // save, with the same unseen reading the checker uses.
     ChapterDryRunner dryRuns;

@@ -45,6 +45,10 @@ public:
     }
 };
 
+// Set once the program has been asked to end; from then on no window may
+// refuse to close, or the request would be lost.
+bool g_programEnding = false;
+
 } // namespace
 
 FormWindow::FormWindow(QWidget *parent)
@@ -81,6 +85,14 @@ void FormWindow::unload()
     if (m_unloaded)
         return;
     finishUnload();
+}
+
+void FormWindow::closeAllForProgramEnd()
+{
+    g_programEnding = true;
+    // Qt closes the modal windows first, then the others, and ends every
+    // event loop only once all of them have closed.
+    QCoreApplication::quit();
 }
 
 void FormWindow::keyDown(int &, Qt::KeyboardModifiers)
@@ -186,7 +198,7 @@ void FormWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (!queryUnload()) {
+    if (!queryUnload() && !g_programEnding) {
         event->ignore();
         return;
     }

@@ -25,6 +25,12 @@ public:
     // Closes and unloads the window, whatever queryUnload says.
     void unload();
 
+    // Ends the program's event loops when the system asks the program to
+    // end, closing every window from the topmost modal one down as a close
+    // request would. A window whose only way out is its own button (a
+    // dialog without cancel) is closed too, its choices left unapplied.
+    static void closeAllForProgramEnd();
+
     // The window's key preview: when on, keyDown sees every key pressed in the
     // window before the focused control does.
     bool keyPreview() const { return m_keyPreview; }

@@ -22,19 +22,17 @@ void onEndSignal(int signal)
 
 } // namespace
 
-void endOnSystemSignals(QCoreApplication &app)
+void endOnSystemSignals(QCoreApplication &app, std::function<void()> endProgram)
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return;
     g_signalWriteEnd = ends[0];
     auto *notifier = new QSocketNotifier(ends[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, endProgram = std::move(endProgram)] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(int(notifier->socket()), &byte, 1);
-        // Every event loop ends, the windows' modal ones included, and the
-        // windows are destroyed as the program unwinds.
-        QCoreApplication::quit();
+        endProgram();
     });
     for (const int signal : { SIGTERM, SIGHUP, SIGINT })
         std::signal(signal, onEndSignal);

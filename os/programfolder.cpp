@@ -1,5 +1,7 @@
 #include "os/programfolder.h"
 
+#include "os/reporttext.h"
+
 #include <climits>
 #include <QCoreApplication>
 #include <QFile>
@@ -17,8 +19,8 @@ ProgramFolder programFolderOf(const QByteArray &executablePath)
     if (QFile::encodeName(name) != folder)
         return { {},
             QStringLiteral("The name of the program's folder, %1, is not valid UTF-8 text, so the program cannot "
-                           "open its story files in it. Move the program into a folder whose name is.")
-                .arg(name) };
+                           "open its story files in it. Move the program into a folder whose name is valid UTF-8.")
+                .arg(nameForReport(folder)) };
     return { name, {} };
 }
 

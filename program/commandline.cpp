@@ -1,6 +1,7 @@
 #include "program/commandline.h"
 
 #include "forms/zoomhost.h"
+#include "os/reporttext.h"
 
 #include <cstdio>
 #include <QFile>
@@ -14,7 +15,7 @@ constexpr int kExitUsage = 2;
 
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    printReport(stream, text);
 }
 
 } // namespace
@@ -26,8 +27,8 @@ QString unrepresentableArgumentProblem(int argc, const char *const *argv)
         const QString name = QFile::decodeName(bytes);
         if (QFile::encodeName(name) != bytes)
             return QStringLiteral("the name %1 is not valid UTF-8 text, so the program cannot open the folder or file "
-                                  "it names; rename it so that its name is")
-                .arg(name);
+                                  "it names; rename it so that its name is valid UTF-8")
+                .arg(nameForReport(bytes));
     }
     return {};
 }

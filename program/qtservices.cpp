@@ -4,6 +4,7 @@
 #include "forms/formwindow.h"
 #include "forms/pendingpaints.h"
 #include "forms/zoomhost.h"
+#include "os/reporttext.h"
 #include "story/runtimeerror.h"
 
 #include <cstdio>
@@ -13,6 +14,52 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// The window that a box opened now would block: the topmost modal one, else
+// the active one, else any window shown (without a window manager nothing
+// may be active yet).
+QWidget *windowShownOnTop()
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return widget;
+    }
+    return nullptr;
+}
+
+// Ties the box to the window it blocks, so that a window manager keeps it
+// above that window rather than above the program's hidden group leader. It
+// is no child of the window, which may close before the box does.
+void keepAbove(QWidget &box, QWidget *window)
+{
+    if (!window || !window->windowHandle())
+        return;
+    box.winId();
+    box.windowHandle()->setTransientParent(window->windowHandle());
+    // As large as the window it is shown over.
+    ZoomHost::enlargeBox(box, ZoomHost::factorOf(*window));
+}
+
+// Shows a notice over the window it blocks, on top and with the keyboard
+// focus, with or without a window manager.
+void showNotice(QMessageBox &box, QWidget *window)
+{
+    keepAbove(box, window);
+    box.show();
+    box.raise();
+    box.activateWindow();
+}
+
+} // namespace
 
 void QtModalRunner::showModal(FormWindow &window)
 {
@@ -24,15 +71,14 @@ void ExitingErrorReporter::report(const RuntimeError &error)
     // A fault at a line of the story is named first as compilers name one;
     // the others (the store, the settings dialog) have no line to jump to.
     if (error.location().isSet())
-        std::fprintf(stderr, "%s\n", error.compilerLine(m_storyFolder).toUtf8().constData());
-    std::fprintf(stderr, "veldrana: %s\n", error.report().toUtf8().constData());
+        printReport(stderr, error.compilerLine(m_storyFolder) + QLatin1Char('\n'));
+    printReport(stderr, QStringLiteral("veldrana: ") + error.report() + QLatin1Char('\n'));
     std::fflush(stderr);
     static bool reporting = false;
     if (!reporting && qApp && !QGuiApplication::platformName().isEmpty()) {
         reporting = true;
         ErrorBox box(error.report());
-        if (const QWidget *active = QApplication::activeWindow())
-            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*active));
+        keepAbove(box, windowShownOnTop());
         box.exec();
     }
     // Nothing may run on after a run-time error; every store write has
@@ -56,16 +102,18 @@ Services makeProgramServices(const QString &storyFolder, SoundPlayer *sound, Set
     services.notice = [](const QString &text) {
         // Modal to the whole program, so that it takes input above whichever
         // window is showing modally, but shown without a loop of its own: the
-        // code that asked for it, a chapter end say, carries on. It has no
-        // parent because the window that was active may close before it.
+        // code that asked for it, a chapter end say, carries on.
         auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veldrana"), text, QMessageBox::Ok);
         box->button(QMessageBox::Ok)->setIcon(QIcon());
         box->setAttribute(Qt::WA_DeleteOnClose);
-        // As large as the window it is shown over.
-        if (const QWidget *active = QApplication::activeWindow())
-            ZoomHost::enlargeBox(*box, ZoomHost::factorOf(*active));
         box->setWindowModality(Qt::ApplicationModal);
-        box->show();
+        if (QWidget *window = windowShownOnTop()) {
+            showNotice(*box, window);
+            return;
+        }
+        // Asked for at start-up, before any window shows: it waits for the
+        // first, which it then blocks, so that it opens over it.
+        QTimer::singleShot(0, box, [box] { showNotice(*box, windowShownOnTop()); });
     };
     services.endProgram = [] {
         std::fflush(stdout);

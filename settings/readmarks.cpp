@@ -2,6 +2,7 @@
 
 #include "os/durablefile.h"
 #include "os/regularfile.h"
+#include "os/reporttext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +47,7 @@ uint64_t checkSum(QByteArrayView bytes)
 
 void reportToStandardError(const QString &text)
 {
-    std::fprintf(stderr, "veldrana: %s\n", text.toUtf8().constData());
+    printReport(stderr, QStringLiteral("veldrana: %1\n").arg(text));
     std::fflush(stderr);
 }
 

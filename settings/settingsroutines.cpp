@@ -1,5 +1,6 @@
 #include "settings/settingsroutines.h"
 
+#include "os/reporttext.h"
 #include "settings/settingsstore.h"
 #include "story/int16.h"
 
@@ -18,10 +19,8 @@ constexpr int16_t kDefaultProgress = 0;
 
 void reportIgnored(const QString &key, const QString &stored, int16_t used)
 {
-    const QByteArray text = QStringLiteral("veldrana: ignoring stored %1 \"%2\": using %3")
-                                .arg(key, stored, QString::number(used))
-                                .toUtf8();
-    std::fprintf(stderr, "%s\n", text.constData());
+    printReport(stderr,
+        QStringLiteral("veldrana: ignoring stored %1 \"%2\": using %3\n").arg(key, stored, QString::number(used)));
     std::fflush(stderr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "os/durablefile.h"
 #include "os/regularfile.h"
+#include "os/reporttext.h"
 #include "story/scenariofile.h"
 #include "story/textencoding.h"
 
@@ -296,8 +297,7 @@ private:
 
 void reportWriteFailure(const QString &key, const QString &reason)
 {
-    const QByteArray text = QStringLiteral("veldrana: could not save setting %1: %2").arg(key, reason).toUtf8();
-    std::fprintf(stderr, "%s\n", text.constData());
+    printReport(stderr, QStringLiteral("veldrana: could not save setting %1: %2\n").arg(key, reason));
     std::fflush(stderr);
 }
 
@@ -399,7 +399,7 @@ void SettingsStore::reportReadFailure(Failure kind, const QString &line, const Q
     const unsigned bit = 1u << static_cast<unsigned>(kind);
     if ((m_readFailuresPrinted & bit) == 0) {
         m_readFailuresPrinted |= bit;
-        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+        printReport(stderr, line + u'\n');
         std::fflush(stderr);
     }
     tell(kind, notice);

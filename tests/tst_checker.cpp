@@ -45,6 +45,7 @@ private slots:
     void hugeLineIsQuotedInPart();
     void commandLine_data();
     void commandLine();
+    void textReportShowsControlCharactersEscaped();
     void findingDetails_data();
     void findingDetails();
 
@@ -637,6 +638,26 @@ void TestChecker::commandLine()
         QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("veldrana-check: ")));
     else
         QCOMPARE(lines, output);
+}
+
+// A story's line quoted in the text report reaches the terminal whole, with
+// no control character of its own: a NUL cut the report short and merged the
+// count into it, and an escape sequence could clear the terminal.
+void TestChecker::textReportShowsControlCharactersEscaped()
+{
+    writeStory({ { QString::fromUtf16(u"3,1\u00002", 5), QStringLiteral("3,\x1b[2J\x1b]0;title\x07") } });
+    QProcess tool;
+    tool.start(QStringLiteral(VELDRANA_CHECK_TOOL), { m_test->storyPath() });
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QByteArray output = tool.readAllStandardOutput();
+    for (const char byte : output)
+        QVERIFY2(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n', output.constData());
+    const QList<QByteArray> lines = output.split('\n');
+    QCOMPARE(lines.value(0), QByteArray(R"(dat/r00:1: error: Type mismatch: "1\x002" is not a number)"));
+    QCOMPARE(lines.value(1), QByteArray(R"(    3,1\x002)"));
+    QCOMPARE(lines.value(3), QByteArray(R"(    3,\x1b[2J\x1b]0;title\x07)"));
+    QCOMPARE(lines.value(4), QByteArray("2 errors, 0 warnings"));
 }
 
 void TestChecker::findingDetails_data()

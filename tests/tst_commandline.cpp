@@ -225,7 +225,9 @@ void TestCommandLine::storyFolderWhoseNameIsNoText()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 2, qPrintable(err));
-    QVERIFY2(err.contains(QStringLiteral("is not valid UTF-8 text")), qPrintable(err));
+    // The whole sentence, with the byte that is not UTF-8 shown as such.
+    QVERIFY2(err.contains(QStringLiteral("the name story\\xff is not valid UTF-8 text")), qPrintable(err));
+    QVERIFY2(err.trimmed().endsWith(QStringLiteral("so that its name is valid UTF-8")), qPrintable(err));
 }
 
 void TestCommandLine::storeThatIsNoFileLetsTheReaderStart_data()

@@ -18,8 +18,14 @@ private slots:
     void compilerLine_data();
     void compilerLine();
     void readerNamesTheLineFirst();
+    void readerShowsControlCharactersEscaped();
     void boxWrapsPathsOnlyAfterSlashes();
     void boxCopiesTheReportAsItIs();
+
+private:
+    QByteArray readerErrors(const QStringList &prologue, const QByteArray &until);
+
+    std::unique_ptr<TestProgram> m_story;
 };
 
 namespace {
@@ -41,6 +47,32 @@ QString longReport()
 }
 
 } // namespace
+
+// The reader's standard error as it reads the prologue from its second line,
+// up to the text given. The error box that follows is never answered: the
+// process is ended once standard error holds the report.
+QByteArray TestErrorReport::readerErrors(const QStringList &prologue, const QByteArray &until)
+{
+    m_story = std::make_unique<TestProgram>();
+    writeChapter(*m_story, 0, prologue);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    QProcess reader;
+    reader.setProcessEnvironment(environment);
+    reader.start(QStringLiteral(VELDRANA_READER), { m_story->storyPath(), QStringLiteral("--warp"), "dat/r00:2" });
+    QByteArray errors;
+    QDeadlineTimer watchdog(60000);
+    while (!errors.contains(until) && !watchdog.hasExpired() && reader.state() != QProcess::NotRunning) {
+        reader.waitForReadyRead(1000);
+        errors += reader.readAllStandardError();
+    }
+    reader.kill();
+    reader.waitForFinished();
+    return errors;
+}
 
 void TestErrorReport::compilerLine_data()
 {
@@ -76,35 +108,28 @@ void TestErrorReport::compilerLine()
 
 // The reader as a user runs it on a story whose second line names a missing
 // picture: the one-line form comes first, then the report with the whole
-// path. The error box that follows is never answered: the process is ended
-// once standard error holds the report.
+// path.
 void TestErrorReport::readerNamesTheLineFirst()
 {
-    TestProgram story;
-    writeChapter(story, 0, { "' the first line", "3,7" });
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    QProcess reader;
-    reader.setProcessEnvironment(environment);
-    reader.start(QStringLiteral(VELDRANA_READER), { story.storyPath(), QStringLiteral("--warp"), "dat/r00:2" });
-    QByteArray errors;
-    QDeadlineTimer watchdog(60000);
-    while (!errors.contains("    3,7\n") && !watchdog.hasExpired() && reader.state() != QProcess::NotRunning) {
-        reader.waitForReadyRead(1000);
-        errors += reader.readAllStandardError();
-    }
-    reader.kill();
-    reader.waitForFinished();
+    const QByteArray errors = readerErrors({ "' the first line", "3,7" }, "    3,7\n");
     const QStringList lines = QString::fromUtf8(errors).split(QLatin1Char('\n'));
     QVERIFY2(lines.size() >= 4, errors.constData());
     QCOMPARE(lines[0], QStringLiteral("dat/r00:2: error: File not found (img/back07)"));
     QCOMPARE(lines[1],
         QStringLiteral("veldrana: Run-time error: File not found (%1)")
-            .arg(QDir(story.storyPath()).filePath(QStringLiteral("img/back07"))));
+            .arg(QDir(m_story->storyPath()).filePath(QStringLiteral("img/back07"))));
+}
+
+// A line with a NUL and a terminal's escape sequence in it: the report is
+// whole, and nothing of the story's reaches the terminal as a control.
+void TestErrorReport::readerShowsControlCharactersEscaped()
+{
+    const QByteArray errors
+        = readerErrors({ "' the first line", QString::fromUtf16(u"3,\u001b]0;title\u0007\u00001", 14) }, "\\x001\n");
+    for (const char byte : errors)
+        QVERIFY2(static_cast<unsigned char>(byte) >= 0x20 || byte == '\n', errors.constData());
+    QVERIFY2(errors.startsWith(R"(dat/r00:2: error: Type mismatch ("\x1b]0;title\x07\x001" is not a number))"),
+        errors.constData());
 }
 
 // The box lays its text out as a label does; every line it wraps ends after

@@ -1,12 +1,13 @@
 #include "tools/toolcommandline.h"
 
+#include "os/reporttext.h"
 #include "program/commandline.h"
 
 #include <QCoreApplication>
 
 void printText(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stream);
+    printReport(stream, text);
 }
 
 ToolCommandLine::ToolCommandLine(const QString &description)

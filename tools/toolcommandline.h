@@ -6,7 +6,8 @@
 #include <QCommandLineParser>
 #include <QString>
 
-// Writes text to a standard stream as UTF-8.
+// Writes a report to a standard stream as UTF-8, its control characters
+// shown escaped (printReport).
 void printText(std::FILE *stream, const QString &text);
 
 // The command line that the author's tools share: --help and --version, an

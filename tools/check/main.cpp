@@ -107,9 +107,12 @@ int main(int argc, char **argv)
     qsizetype errors = 0;
     qsizetype warnings = 0;
     for (const Finding &finding : checker.run()) {
-        if (json)
-            printText(stdout, QString::fromUtf8(findingdetails::jsonLine(finding)) + QLatin1Char('\n'));
-        else
+        if (json) {
+            // JSON escapes what it must itself, and a reader of it expects
+            // its own escapes, not the report's.
+            const QByteArray line = findingdetails::jsonLine(finding) + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        } else
             printText(stdout, formatFinding(finding));
         if (finding.severity == Finding::Severity::Error)
             ++errors;
