@@ -17,13 +17,6 @@ constexpr int16_t kDefaultTimer = 3;
 constexpr int16_t kDefaultSound = 1;
 constexpr int16_t kDefaultProgress = 0;
 
-void reportIgnored(const QString &key, const QString &stored, int16_t used)
-{
-    printReport(stderr,
-        QStringLiteral("veldrana: ignoring stored %1 \"%2\": using %3\n").arg(key, stored, QString::number(used)));
-    std::fflush(stderr);
-}
-
 // A stored text that is no 16-bit number, or a number the program never
 // writes for this key, can only come from a hand edit or a damaged file.
 // Stopping the program at every start for it would lock the reader out, so
@@ -38,7 +31,7 @@ int16_t readSetting(
         if (value >= lowest && value <= highest)
             return value;
     }
-    reportIgnored(key, text, defaultValue);
+    reportIgnoredSetting(key, text, defaultValue);
     return defaultValue;
 }
 
@@ -54,6 +47,13 @@ std::optional<int16_t> storedProgress(const SettingsStore &store, QString &text)
 }
 
 } // namespace
+
+void reportIgnoredSetting(const QString &key, const QString &stored, int used)
+{
+    printReport(stderr,
+        QStringLiteral("veldrana: ignoring stored %1 \"%2\": using %3\n").arg(key, stored, QString::number(used)));
+    std::fflush(stderr);
+}
 
 void resetSettings(ReaderSettings &settings)
 {
@@ -91,7 +91,7 @@ int16_t readProgress(const SettingsStore &store)
     QString text;
     if (const auto progress = storedProgress(store, text))
         return *progress;
-    reportIgnored(settingskeys::kChapterNo, text, kDefaultProgress);
+    reportIgnoredSetting(settingskeys::kChapterNo, text, kDefaultProgress);
     return kDefaultProgress;
 }
 
@@ -103,7 +103,7 @@ int16_t readLastUnlockedIndex(const SettingsStore &store)
     // the chapter select for it, it is treated like any other unusable text.
     if (progress && *progress > INT16_MIN)
         return int16::fromDouble(static_cast<double>(*progress) - 1.0);
-    reportIgnored(settingskeys::kChapterNo, text, kDefaultProgress);
+    reportIgnoredSetting(settingskeys::kChapterNo, text, kDefaultProgress);
     return int16::fromDouble(static_cast<double>(kDefaultProgress) - 1.0);
 }
 

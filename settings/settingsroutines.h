@@ -3,8 +3,13 @@
 #include "settings/programstate.h"
 
 #include <cstdint>
+#include <QString>
 
 class SettingsStore;
+
+// Says on standard error that a stored value was ignored for another: a
+// hand edit or a damaged file, which the next write of the key replaces.
+void reportIgnoredSetting(const QString &key, const QString &stored, int used);
 
 // The new-game defaults, in memory only.
 void resetSettings(ReaderSettings &settings);

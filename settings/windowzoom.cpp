@@ -1,6 +1,7 @@
 #include "settings/windowzoom.h"
 
 #include "forms/zoomhost.h"
+#include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 
 int windowZoomFor(std::optional<int> requested, SettingsStore &store)
@@ -10,6 +11,10 @@ int windowZoomFor(std::optional<int> requested, SettingsStore &store)
         return *requested;
     }
     bool ok = false;
-    const int remembered = store.read(settingskeys::kWindowZoom, QStringLiteral("1")).trimmed().toInt(&ok);
-    return ok && remembered >= 1 && remembered <= ZoomHost::kMaxZoom ? remembered : 1;
+    const QString text = store.read(settingskeys::kWindowZoom, QStringLiteral("1"));
+    const int remembered = text.trimmed().toInt(&ok);
+    if (ok && remembered >= 1 && remembered <= ZoomHost::kMaxZoom)
+        return remembered;
+    reportIgnoredSetting(settingskeys::kWindowZoom, text, 1);
+    return 1;
 }

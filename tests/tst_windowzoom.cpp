@@ -134,7 +134,13 @@ void TestWindowZoom::rememberedZoom()
     loadSettings(remembered, *m_store);
     const int16_t progress = readProgress(*m_store);
 
+    StderrCapture noted;
     QCOMPARE(windowZoomFor(requested, *m_store), zoom);
+    const QString note = noted.finish();
+    // A value the reader never writes is noted, as for the other keys.
+    const bool ignored = !requested && !stored.isEmpty() && stored.toInt() != zoom;
+    QCOMPARE(note,
+        ignored ? QStringLiteral("veldrana: ignoring stored Window_zoom \"%1\": using 1\n").arg(stored) : QString());
     QCOMPARE(m_store->read(settingskeys::kWindowZoom, QString()), stored);
     // The reader's own keys read as before.
     ReaderSettings after;
