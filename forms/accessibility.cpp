@@ -1,5 +1,7 @@
 #include "forms/accessibility.h"
 
+#include "forms/formwindow.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -193,7 +195,7 @@ protected:
     {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            if (isButtonEnter(*key) && !key->isAutoRepeat()) {
                 static_cast<QAbstractButton *>(watched)->click();
                 return true;
             }

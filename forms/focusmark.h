@@ -9,12 +9,14 @@
 // all (radio buttons on a painted ground, picture buttons). The ring is
 // black outside and white inside, 2 pixels each, so that one of the two
 // stands out from any ground by far more than 3:1. It lies round the control, takes no
-// clicks and follows the focus within the window. A window whose content
-// is enlarged in a scene of its own shows the controls' own focus only.
+// clicks and follows the focus within the window it lies in: the window, or
+// the content that a zoom host shows enlarged, where the ring is enlarged
+// with the controls.
 class FocusMark : public QWidget {
     Q_OBJECT
 public:
     explicit FocusMark(QWidget &window);
+    ~FocusMark() override;
 
     // The control the ring is round, or none.
     QWidget *marked() const { return m_marked; }
@@ -30,6 +32,5 @@ private:
     void follow(QWidget *focused);
     void place();
 
-    QWidget &m_window;
     QPointer<QWidget> m_marked;
 };

@@ -215,6 +215,12 @@ void FormWindow::finishUnload()
     emit unloaded();
 }
 
+bool isButtonEnter(const QKeyEvent &event)
+{
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return enter && !(event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+}
+
 int formsKeyCode(const QKeyEvent &event)
 {
     switch (event.key()) {

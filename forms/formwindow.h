@@ -89,6 +89,11 @@ QPoint centredFrameTopLeft(const QRect &available, QSize clientSize, const QMarg
 // Maps a Qt key to the forms runtime's key code (13 Enter, 32 Space, ...).
 int formsKeyCode(const QKeyEvent &event);
 
+// Whether the key is the Enter that presses a button: Return or the keypad's
+// Enter, alone or with Shift. Held with Alt, Ctrl or Meta it is another key
+// (Alt+Enter shows the reading window full screen) and presses nothing.
+bool isButtonEnter(const QKeyEvent &event);
+
 // The forms runtime's codes of the keys that the windows look at.
 namespace formskeys {
 inline constexpr int kEnter = 13;

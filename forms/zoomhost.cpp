@@ -6,12 +6,82 @@
 #include "forms/zoomfactor.h"
 
 #include <algorithm>
+#include <limits>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QScreen>
+
+namespace {
+
+// The option of the same group that an arrow key moves to from the focused
+// one, as Qt's own option groups choose it: the nearest one that lies in the
+// arrow's direction, those in the same row (or column) first. None when no
+// option lies that way.
+QAbstractButton *optionTowards(const QAbstractButton &from, int key, const QWidget &content)
+{
+    const QButtonGroup *group = from.group();
+    if (!group)
+        return nullptr;
+    const QPoint goal = from.mapTo(&content, from.rect().center());
+    const bool across = key == Qt::Key_Left || key == Qt::Key_Right;
+    const int sign = key == Qt::Key_Right || key == Qt::Key_Down ? 1 : -1;
+    QAbstractButton *best = nullptr;
+    qint64 bestScore = std::numeric_limits<qint64>::max();
+    for (QAbstractButton *option : group->buttons()) {
+        if (option == &from || option->isHidden() || !option->isEnabled())
+            continue;
+        const QPoint delta = option->mapTo(&content, option->rect().center()) - goal;
+        const int along = across ? delta.x() : delta.y();
+        const int aside = across ? delta.y() : delta.x();
+        if (along * sign <= 0)
+            continue;
+        const qint64 score = (qint64(std::abs(aside)) << 32) + std::abs(along);
+        if (score < bestScore) {
+            bestScore = score;
+            best = option;
+        }
+    }
+    return best;
+}
+
+// Shows the content in the scene. Tab and Shift+Tab go round the content's
+// controls, from the last back to the first, as they go round a window's;
+// the plain proxy would let the focus leave the content for the scene,
+// which has nothing else to give it to.
+class ContentProxy : public QGraphicsProxyWidget {
+public:
+    using QGraphicsProxyWidget::QGraphicsProxyWidget;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *content = widget();
+        QWidget *from = content ? content->focusWidget() : nullptr;
+        if (!from)
+            return QGraphicsProxyWidget::focusNextPrevChild(next);
+        for (QWidget *w = step(*from, next); w != from; w = step(*w, next)) {
+            if (w != content && content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(content)
+                && w->isEnabled()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
+
+private:
+    static QWidget *step(QWidget &from, bool next)
+    {
+        return next ? from.nextInFocusChain() : from.previousInFocusChain();
+    }
+};
+
+} // namespace
 
 ZoomHost::ZoomHost(FormWindow &window, QWidget &content)
     : QObject(&window)
@@ -37,6 +107,7 @@ ZoomHost::ZoomHost(FormWindow &window, QWidget &content)
     // smoothed, so that each of their pixels stays a sharp block.
     m_view->setRenderHints(QPainter::TextAntialiasing);
     m_view->hide();
+    m_view->installEventFilter(this);
 }
 
 void ZoomHost::setWindowedZoom(int factor)
@@ -82,7 +153,39 @@ bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window && event->type() == QEvent::Show && m_focusFirstControlOnShow && m_proxy)
         focusFirstControl();
+    if (watched == m_view && event->type() == QEvent::KeyPress && m_proxy)
+        return keyPressedInView(*static_cast<QKeyEvent *>(event));
     return false;
+}
+
+bool ZoomHost::keyPressedInView(const QKeyEvent &key)
+{
+    // A window shows its controls' focus once the keyboard has moved it; Qt
+    // marks the window of its focus widget so, which here is the view's.
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        if (!m_content.testAttribute(Qt::WA_KeyboardFocusChange)) {
+            m_content.setAttribute(Qt::WA_KeyboardFocusChange);
+            // A Tab that leaves the focus where it is (a window with one
+            // control) must still show it.
+            m_content.update();
+        }
+        return false;
+    }
+    // The arrows move among the options of a group, and select the one
+    // reached when the one left was selected. Qt does that only for the
+    // application's focus widget, which the embedded option is not.
+    const bool arrow = key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Up
+        || key.key() == Qt::Key_Down;
+    auto *from = qobject_cast<QAbstractButton *>(m_content.focusWidget());
+    if (!arrow || !from || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    QAbstractButton *to = optionTowards(*from, key.key(), m_content);
+    if (!to)
+        return false;
+    if (from->group()->exclusive() && from->isChecked() && to->isCheckable())
+        to->click();
+    to->setFocus(key.key() == Qt::Key_Up || key.key() == Qt::Key_Left ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
 }
 
 void ZoomHost::enlargeLikeWindow(FormWindow &dialog) const
@@ -196,7 +299,9 @@ void ZoomHost::embed()
     m_content.setParent(nullptr);
     m_content.setWindowTitle(m_window.windowTitle());
     m_content.move(0, 0);
-    m_proxy = m_scene->addWidget(&m_content);
+    m_proxy = new ContentProxy;
+    m_proxy->setWidget(&m_content);
+    m_scene->addItem(m_proxy);
     m_view->show();
     m_view->raise();
     m_view->setFocus();

@@ -73,7 +73,10 @@ public:
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }
 
 protected:
-    // Gives an enlarged window's first control the focus as the window is shown.
+    // Gives an enlarged window's first control the focus as the window is
+    // shown, and gives the embedded controls the keys that Qt would route
+    // by the application's focus widget, which is the view while they are
+    // embedded.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,6 +84,7 @@ private:
     void embed();
     void release();
     void focusFirstControl();
+    bool keyPressedInView(const QKeyEvent &key);
 
     FormWindow &m_window;
     QWidget &m_content;

@@ -1,5 +1,7 @@
 #include "screens/picturebutton.h"
 
+#include "forms/formwindow.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -92,7 +94,7 @@ void PictureButton::paintEvent(QPaintEvent *)
 
 void PictureButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (isButtonEnter(*event) && !event->isAutoRepeat()) {
         click();
         return;
     }

@@ -45,6 +45,7 @@ ProfileWindow::ProfileWindow(Program &program, QWidget *parent)
     m_closeButton->setFont(fonts::named(fonts::kProportionalGothic, 12, true));
     connect(m_closeButton, &QPushButton::clicked, this, &FormWindow::unload);
     accessibility::pressOnEnter(*m_closeButton);
+    setKeyPreview(true);
     // At the zoom of the reading window, like every window of the program.
     ZoomHost::enlargeWindow(*this, m_program.windowedZoom);
 }
@@ -54,6 +55,14 @@ QLabel *ProfileWindow::profileLabel(int element) const
     if (element < 0 || element >= static_cast<int>(m_profileLabels.size()))
         return nullptr;
     return m_profileLabels[static_cast<std::size_t>(element)];
+}
+
+void ProfileWindow::keyDown(int &keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == formskeys::kEscape) {
+        keyCode = 0;
+        m_closeButton->click();
+    }
 }
 
 void ProfileWindow::formLoad()

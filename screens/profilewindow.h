@@ -22,6 +22,9 @@ public:
     QLabel *profileLabel(int element) const;
     QPushButton &closeButton() { return *m_closeButton; }
 
+    // Escape closes the page, as CLOSE does.
+    void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
+
 protected:
     void formLoad() override;
     void paintEvent(QPaintEvent *event) override;

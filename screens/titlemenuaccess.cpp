@@ -2,6 +2,7 @@
 
 #include "forms/accessibility.h"
 #include "forms/clickablelabel.h"
+#include "forms/formwindow.h"
 #include "screens/hoverbutton.h"
 
 #include <QAccessible>
@@ -68,7 +69,7 @@ bool TitleMenuAccess::eventFilter(QObject *watched, QEvent *event)
     // move the focus without lighting anything.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        if (keyPressed(keyEvent->key(), keyEvent->modifiers())) {
+        if (keyPressed(*keyEvent)) {
             keyEvent->accept();
             return true;
         }
@@ -76,9 +77,10 @@ bool TitleMenuAccess::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool TitleMenuAccess::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+bool TitleMenuAccess::keyPressed(const QKeyEvent &key)
 {
-    switch (key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    switch (key.key()) {
     case Qt::Key_Tab:
         move(modifiers & Qt::ShiftModifier ? Direction::Previous : Direction::Next);
         return true;
@@ -93,6 +95,9 @@ bool TitleMenuAccess::keyPressed(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!isButtonEnter(key))
+            return false;
+        [[fallthrough]];
     case Qt::Key_Space:
         if (HoverButton *button = current())
             button->click();

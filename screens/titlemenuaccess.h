@@ -5,6 +5,7 @@
 #include <vector>
 
 class HoverButton;
+class QKeyEvent;
 class QWidget;
 
 // The title menu without a mouse: Tab and the arrow keys light the next or
@@ -37,7 +38,7 @@ protected:
 private:
     enum class Direction { Next, Previous };
 
-    bool keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    bool keyPressed(const QKeyEvent &key);
     void move(Direction direction);
     HoverButton *neighbour(const HoverButton *from, Direction direction) const;
     HoverButton *litButton() const;
