@@ -11,9 +11,11 @@ StoryFault StoryFault::of(const RuntimeError &error, const QString &storyFolder)
 
 QString StoryFault::report() const
 {
-    // Joined piece by piece: a line of the story may itself hold "%1".
-    return file + QLatin1Char(':') + QString::number(line) + QStringLiteral(": error: ")
-        + quotedPiece(message, 2 * kQuoteLimit) + QStringLiteral("\n    ") + quotedPiece(lineText) + QLatin1Char('\n');
+    // Joined piece by piece: a line of the story may itself hold "%1". A
+    // fault in opening a chapter has no line: only its file is named.
+    const QString report = file + (line > 0 ? QLatin1Char(':') + QString::number(line) : QString())
+        + QStringLiteral(": error: ") + quotedPiece(message, 2 * kQuoteLimit) + QLatin1Char('\n');
+    return line > 0 ? report + QStringLiteral("    ") + quotedPiece(lineText) + QLatin1Char('\n') : report;
 }
 
 QString faultMessage(ErrorKind kind, QString detail, const QString &lineText, const QString &storyFolder)

@@ -19,7 +19,8 @@ struct StoryFault {
     static StoryFault of(const RuntimeError &error, const QString &storyFolder);
 
     // "dat/r01:13: error: WHAT" with the line's text indented under it, as
-    // veldrana-check reports it.
+    // veldrana-check reports it; "dat/r01: error: WHAT" for a chapter file
+    // that could not be opened.
     QString report() const;
 };
 

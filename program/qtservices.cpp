@@ -68,9 +68,10 @@ void QtModalRunner::showModal(FormWindow &window)
 
 void ExitingErrorReporter::report(const RuntimeError &error)
 {
-    // A fault at a line of the story is named first as compilers name one;
-    // the others (the store, the settings dialog) have no line to jump to.
-    if (error.location().isSet())
+    // A fault at a line of the story, or in opening a chapter, is named
+    // first as compilers name one; the others (the store, the settings
+    // dialog) have no file to jump to.
+    if (!error.location().file.isEmpty())
         printReport(stderr, error.compilerLine(m_storyFolder) + QLatin1Char('\n'));
     printReport(stderr, QStringLiteral("veldrana: ") + error.report() + QLatin1Char('\n'));
     std::fflush(stderr);

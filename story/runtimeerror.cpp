@@ -64,8 +64,11 @@ QString RuntimeError::compilerLine(const QString &storyFolder) const
     const QString prefix = storyFolder.endsWith(QLatin1Char('/')) ? storyFolder : storyFolder + QLatin1Char('/');
     const auto relative = [&prefix](QString path) { return path.replace(prefix, QString()); };
     QString text;
+    // A fault in opening a chapter names its file alone, as the checker does.
     if (m_location.isSet())
         text = QStringLiteral("%1:%2: ").arg(relative(m_location.file)).arg(m_location.lineNumber);
+    else if (!m_location.file.isEmpty())
+        text = relative(m_location.file) + QStringLiteral(": ");
     text += QStringLiteral("error: ") + errorKindText(m_kind);
     if (!m_detail.isEmpty())
         text += QStringLiteral(" (%1)").arg(relative(m_detail));

@@ -32,6 +32,8 @@ struct ScenarioLocation {
     QString file; // the chapter file's path
     int lineNumber { 0 }; // 1-based
     QString lineText;
+    // Whether it names a line; a fault in opening a chapter names only the
+    // file.
     bool isSet() const { return lineNumber > 0; }
 };
 

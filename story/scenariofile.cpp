@@ -181,14 +181,20 @@ void ScenarioFile::open(const QString &path)
     // named pipe would block here until something writes to it, and a
     // device may never end. Opening one of them is the same fault as
     // opening a missing file, the only one that opening a chapter knows.
+    // The fault names the file, with no line: none was read.
+    const auto notOpened = [&path](const QString &detail) {
+        RuntimeError error(ErrorKind::FileNotFound, detail);
+        error.setLocation({ path, 0, {} });
+        return error;
+    };
     auto file = std::make_unique<QFile>();
     const FileOpening opening = openRegularFile(path, *file);
     if (opening == FileOpening::NotRegular)
-        throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 is not a regular file").arg(path));
+        throw notOpened(QStringLiteral("%1 is not a regular file").arg(path));
     if (opening != FileOpening::Opened)
-        throw RuntimeError(ErrorKind::FileNotFound, unopenedFileDetail(path));
+        throw notOpened(unopenedFileDetail(path));
     if (file->size() > MaxChapterBytes)
-        throw RuntimeError(ErrorKind::FileNotFound, QStringLiteral("%1 is too large for a chapter").arg(path));
+        throw notOpened(QStringLiteral("%1 is too large for a chapter").arg(path));
     m_file = std::move(file);
     m_eof = false;
     m_bytesRead = 0;

@@ -78,19 +78,24 @@ void TestErrorReport::compilerLine_data()
 {
     QTest::addColumn<QString>("storyFolder");
     QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("line"); // 0: a chapter that did not open
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("a missing picture") << kStory << kStory + "/dat/r01" << kStory + "/img/back07"
+    QTest::newRow("a missing picture") << kStory << kStory + "/dat/r01" << 13 << kStory + "/img/back07"
                                        << "dat/r01:13: error: File not found (img/back07)";
-    QTest::newRow("the folder given with its slash") << kStory + "/" << kStory + "/dat/r01" << kStory + "/img/back07"
-                                                     << "dat/r01:13: error: File not found (img/back07)";
+    QTest::newRow("the folder given with its slash")
+        << kStory + "/" << kStory + "/dat/r01" << 13 << kStory + "/img/back07"
+        << "dat/r01:13: error: File not found (img/back07)";
     // A warped reading names its chapter relative already.
-    QTest::newRow("a relative chapter") << kStory << "dat/r01"
-                                        << "\"x\" is not a number"
+    QTest::newRow("a relative chapter") << kStory << "dat/r01" << 13 << "\"x\" is not a number"
                                         << "dat/r01:13: error: File not found (\"x\" is not a number)";
-    QTest::newRow("no detail") << kStory << kStory + "/dat/r01" << QString() << "dat/r01:13: error: File not found";
-    QTest::newRow("no location") << kStory << QString() << "40000 does not fit in 16 bits"
+    QTest::newRow("no detail") << kStory << kStory + "/dat/r01" << 13 << QString()
+                               << "dat/r01:13: error: File not found";
+    QTest::newRow("a chapter that did not open")
+        << kStory << kStory + "/dat/r01" << 0 << kStory + "/dat/r01 is not a regular file"
+        << "dat/r01: error: File not found (dat/r01 is not a regular file)";
+    QTest::newRow("no location") << kStory << QString() << 0 << "40000 does not fit in 16 bits"
                                  << "error: File not found (40000 does not fit in 16 bits)";
 }
 
@@ -98,11 +103,12 @@ void TestErrorReport::compilerLine()
 {
     QFETCH(QString, storyFolder);
     QFETCH(QString, file);
+    QFETCH(int, line);
     QFETCH(QString, detail);
     QFETCH(QString, expected);
     RuntimeError error(ErrorKind::FileNotFound, detail);
     if (!file.isEmpty())
-        error.setLocation({ file, 13, QStringLiteral("3,7") });
+        error.setLocation({ file, line, line > 0 ? QStringLiteral("3,7") : QString() });
     QCOMPARE(error.compilerLine(storyFolder), expected);
 }
 

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The author's live reading: after a save the window is at the stop that
 // the storyboard's comparison pairs with the one it was at, and looks
@@ -34,6 +35,8 @@ private slots:
     void faultSavedThenFixed();
     void saveByRename();
     void faultInTheNextChapter();
+    void chapterThatWillNotOpen_data();
+    void chapterThatWillNotOpen();
     void reloadKeyAndEditorRequests();
     void pictureSavedReplaysFromTheStart();
 
@@ -201,6 +204,40 @@ void TestLiveStory::faultInTheNextChapter()
     QCOMPARE(m_window->engine().lastStop().chapter, 2);
     QCOMPARE(m_window->engine().lastStop().line, 2);
     QVERIFY(grabOf(*m_window) == warpedGrab(2, 2));
+}
+
+void TestLiveStory::chapterThatWillNotOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("report");
+
+    // The report, then a blank line before what the window adds.
+    QTest::newRow("removed") << "removed"
+                             << "dat/r01: error: File not found: dat/r01\n\n";
+    QTest::newRow("a folder") << "folder"
+                              << "dat/r01: error: File not found: dat/r01\n\n";
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "dat/r01: error: File not found: dat/r01 is not a regular file\n\n";
+}
+
+// A chapter file that cannot be opened is named as the checker names it:
+// by its file, with no line, since none was read.
+void TestLiveStory::chapterThatWillNotOpen()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, report);
+
+    readTo(3);
+    const QString chapter = m_test->storyPath() + QStringLiteral("/dat/r01");
+    QVERIFY(QFile::remove(chapter));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(chapter));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(chapter).constData(), 0600), 0);
+    QVERIFY(!m_live->reload());
+    QVERIFY(m_live->faultWindow().isVisible());
+    QVERIFY2(m_live->faultWindow().text().startsWith(report), qPrintable(m_live->faultWindow().text()));
+    QCOMPARE(m_window->engine().lastStop().line, 3);
 }
 
 // An editor that writes a new file and renames it over the chapter.

@@ -67,6 +67,16 @@ class EndSignals(AcceptanceCase):
                 settle(0.3)
                 self.assert_ends_cleanly(which)
 
+    def test_an_end_signal_in_the_reader_settings_of_a_warped_reading_ends_it(self):
+        # No title menu behind it: the reading window is the program's main
+        # window, and the reading is on the stack under the dialog.
+        story = self.story({1: ["8,0,,一。", "8,0,,二。"]})
+        self.start(story, arguments=("--clipboard", "--warp", "dat/r01:2"))
+        self.reading = view.ReadingView(self.server, self.server.window(view.READING_WINDOW))
+        self.wait_for_waiting_message("二。")
+        self.dialog(lambda: self.reading.key("F2"), view.SETTINGS)
+        self.assert_ends_cleanly(signal.SIGTERM)
+
 
 class StartUpNotices(AcceptanceCase):
     def test_a_notice_at_start_up_opens_above_the_title_menu_with_the_keys(self):
