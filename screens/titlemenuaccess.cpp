@@ -99,12 +99,34 @@ bool TitleMenuAccess::keyPressed(const QKeyEvent &key)
             return false;
         [[fallthrough]];
     case Qt::Key_Space:
-        if (HoverButton *button = current())
-            button->click();
+        press();
         return true;
     default:
         return false;
     }
+}
+
+void TitleMenuAccess::press()
+{
+    int lit = 0;
+    for (const Entry &entry : m_entries)
+        lit += entry.button->isHoverShown() && entry.button->isNormalShown() ? 1 : 0;
+    // Before anything was lit, the button with the focus (New) is pressed.
+    // Once something was, a key presses only what is shown lit: with none
+    // (the pointer put it out over the bare background) or two (the pointer
+    // went straight from one onto another), the key shows the one it would
+    // press, lit, and presses nothing, so that End is never pressed unseen.
+    if (lit == 1 || (lit == 0 && !m_lastLit)) {
+        if (HoverButton *button = current())
+            button->click();
+        return;
+    }
+    HoverButton *shown = lit == 0 ? focusedButton() : litButton();
+    if (!shown)
+        return;
+    for (const Entry &entry : m_entries)
+        entry.button->hideHover();
+    light(*shown);
 }
 
 HoverButton *TitleMenuAccess::neighbour(const HoverButton *from, Direction direction) const
@@ -133,15 +155,20 @@ void TitleMenuAccess::move(Direction direction)
         return;
     for (const Entry &entry : m_entries)
         entry.button->hideHover();
-    target->showHover();
-    m_lastLit = target;
-    ClickableLabel &normal = target->element(0);
+    light(*target, direction == Direction::Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void TitleMenuAccess::light(HoverButton &target, Qt::FocusReason reason)
+{
+    target.showHover();
+    m_lastLit = &target;
+    ClickableLabel &normal = target.element(0);
     if (m_menu.focusWidget() == &normal) {
         // The focus stays where it was, so Qt tells the screen reader
         // nothing; it is told again which button is lit.
         QAccessibleEvent event(&normal, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     } else {
-        normal.setFocus(direction == Direction::Next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        normal.setFocus(reason);
     }
 }

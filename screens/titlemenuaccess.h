@@ -40,6 +40,11 @@ private:
 
     bool keyPressed(const QKeyEvent &key);
     void move(Direction direction);
+    // Enter or Space: the lit button pressed, or shown lit first when what
+    // Enter would press is not plain to see.
+    void press();
+    // Lights the button alone and gives it the focus.
+    void light(HoverButton &target, Qt::FocusReason reason = Qt::OtherFocusReason);
     HoverButton *neighbour(const HoverButton *from, Direction direction) const;
     HoverButton *litButton() const;
     HoverButton *focusedButton() const;

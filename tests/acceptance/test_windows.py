@@ -50,6 +50,26 @@ class TitleMenuAndChapterSelect(AcceptanceCase):
         select.wait_gone()
         self.assertTrue(self.reader.running())
 
+    def test_enter_presses_nothing_unseen_after_the_pointer_put_the_lit_button_out(self):
+        story = self.story({1: ["8,0,,一章。"]})
+        self.start(story, {"Chapter_no": 1})
+        self.title_menu.focus()
+        self.server.key("Tab")  # Load
+        self.server.key("Tab")  # End
+        settle()
+        end_lit = self.title_menu.grab()
+        # Over the bare background every button goes out; Enter then shows
+        # End lit again instead of ending the program.
+        self.title_menu.move_pointer(150, 40)
+        wait_until(lambda: self.title_menu.grab() != end_lit, what="the buttons to go out")
+        self.server.key("Return")
+        wait_until(lambda: self.title_menu.grab() == end_lit, what="End to be lit again")
+        settle()
+        self.assertTrue(self.reader.running())
+        self.server.key("Return")
+        wait_until(lambda: not self.reader.running(), what="the program to end")
+        self.assertEqual(self.reader.process.returncode, 0)
+
     def test_end_by_a_click_ends_the_program(self):
         story = self.story({})
         self.start(story, {"Chapter_no": 1})

@@ -162,6 +162,10 @@ class XServer:
         xtest.fake_input(self.display, X.KeyRelease, self.keycode(name))
         self.display.sync()
 
+    def move_pointer(self, x, y):
+        xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
+        self.display.sync()
+
     def click(self, x, y, button=1):
         xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
         self.display.sync()
@@ -193,6 +197,9 @@ class Window:
 
     def click(self, x, y, button=1):
         self.server.click(self.x + x, self.y + y, button)
+
+    def move_pointer(self, x, y):
+        self.server.move_pointer(self.x + x, self.y + y)
 
     def now(self):
         """The same window with its place and size as they are now."""
