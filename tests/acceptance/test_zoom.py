@@ -161,6 +161,38 @@ class ZoomedWindows(AcceptanceCase):
                 finally:
                     self.reader.close()
 
+    def error_box_at(self, zoom):
+        """The box of the run-time error a missing background raises."""
+        story = self.story({1: ["3,77", "8,0,,届かない。"]}, name="missing-background")
+        self.start_at(zoom, story, {"Chapter_no": 2, "Message_speed": 3})
+        self.load_chapter(1)
+        known = {self.title_menu.handle.id, self.reading.window.handle.id}
+        box = wait_until(lambda: next((w for w in self.server.windows()
+                                       if w.title == "Veldrana" and w.handle.id not in known), None),
+                         what="the error box")
+        settle(0.5)
+        return box.now()
+
+    def test_error_box_is_twice_as_large_at_zoom_2(self):
+        sizes = {}
+        red = {}
+        for zoom in (1, 2):
+            try:
+                box = self.error_box_at(zoom)
+                sizes[zoom] = (box.width, box.height)
+                # The error icon is the only red in the box.
+                red[zoom] = sum(1 for r, g, b in box.grab().getdata() if r > 180 and g < 80 and b < 80)
+            finally:
+                self.reader.close()
+        self.assertGreater(red[1], 0, "the error icon must show")
+        self.assertAlmostEqual(red[2] / red[1], 4.0, delta=0.8, msg=f"the icon at 2 must be twice as large: {red}")
+        # Icon, text, lines and button all enlarged: the box is twice as
+        # wide and twice as high, give or take the rounding of the text.
+        for one, two, what in zip(sizes[1], sizes[2], ("wide", "high")):
+            self.assertAlmostEqual(two / one, 2.0, delta=0.2,
+                                   msg=f"the box at 2 must be twice as {what} as at 1: {sizes}")
+
+
 if __name__ == "__main__":
     import unittest
     unittest.main()
