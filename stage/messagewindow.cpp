@@ -58,10 +58,16 @@ QChar bestFitCp932(QChar character)
 }
 
 // What a character becomes on its way through the code page that the
-// message surface draws with: one that CP932 cannot hold shows as "?",
-// and so does each half of a surrogate pair.
-QString drawable(QChar character)
+// message surface draws with: one that CP932 cannot hold shows as "?", as
+// does a lone half of a surrogate pair. A character outside the BMP can
+// only come from the hero's name, which the name label shows as typed;
+// turned into "?" the name would read differently in the two places, so
+// it is drawn as it is.
+QString drawable(char32_t code)
 {
+    if (QChar::requiresSurrogates(code))
+        return QString::fromUcs4(&code, 1);
+    const QChar character(code);
     if (character.isSurrogate())
         return QStringLiteral("?");
     const QString text(bestFitCp932(character));
@@ -174,7 +180,7 @@ void MessageWindow::setTypingDeferred(bool deferred)
     }
     if (const std::optional<bool> shown = std::exchange(m_deferredNextMark, std::nullopt))
         m_nextMark->setVisible(*shown);
-    std::vector<std::pair<QChar, QPoint>> characters;
+    std::vector<std::pair<char32_t, QPoint>> characters;
     characters.swap(m_deferredCharacters);
     for (const auto &[character, cell] : characters)
         typeCharacter(character, cell);
@@ -257,7 +263,7 @@ void MessageWindow::showClosingPanel()
     m_closingPanel->show();
 }
 
-void MessageWindow::typeCharacter(QChar character, QPoint cell)
+void MessageWindow::typeCharacter(char32_t character, QPoint cell)
 {
     // A cell past the clip draws nothing; a message far longer than the
     // surface would otherwise spend its time converting characters that

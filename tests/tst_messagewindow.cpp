@@ -37,6 +37,7 @@ private slots:
     void fixedLabelsShowTheirWholeCaption();
     void namesAreShownAsTheyStand();
     void inputMethodCharactersDrawAsTheirCodePageForm();
+    void characterOutsideTheBmpTakesOneCell();
     void lineNumbersAreSixteenBit();
 
 private:
@@ -282,6 +283,37 @@ void TestMessageWindow::inputMethodCharactersDrawAsTheirCodePageForm()
     const QImage unknown = text().copy(0, 0, 16, 18);
     show(QStringLiteral("9,1,n,?"));
     QCOMPARE(text().copy(0, 0, 16, 18), unknown);
+}
+
+void TestMessageWindow::characterOutsideTheBmpTakesOneCell()
+{
+    // "𠮷" is one character of the name: one cell, one pause, drawn as the
+    // name label shows it and not as the "?" of a character the code page
+    // lacks.
+    m_test->settings().typingSpeed = 1;
+    m_test->settings().heroName = QStringLiteral("𠮷");
+    show(QStringLiteral("9,1,＠,＠＠あ"));
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("𠮷"));
+    QCOMPARE(m_test->sleeps.size(), size_t(3));
+    const QImage glyph = text().copy(0, 0, 16, 18);
+    QCOMPARE(text().copy(16, 0, 16, 18), glyph);
+    QVERIFY(inked(QRect(32, 0, 16, 18)));
+    QVERIFY(!inked(QRect(48, 0, 513, 81)));
+    int inkLeft = 16, inkRight = -1;
+    for (int x = 0; x < 16; ++x) {
+        if (inked(QRect(x, 0, 1, 18))) {
+            inkLeft = std::min(inkLeft, x);
+            inkRight = std::max(inkRight, x);
+        }
+    }
+    QVERIFY2(inkRight - inkLeft >= 10, qPrintable(QStringLiteral("ink from %1 to %2").arg(inkLeft).arg(inkRight)));
+    show(QStringLiteral("9,1,n,?"));
+    QVERIFY(text().copy(0, 0, 16, 18) != glyph);
+
+    // The 35th cell of a line holds the 35th character, whole.
+    show(QStringLiteral("9,1,n,") + QString(33, QChar(0x3042)) + QStringLiteral("＠＠"));
+    QCOMPARE(text().copy(33 * 16, 0, 16, 18), glyph);
+    QCOMPARE(text().copy(34 * 16, 0, 16, 18), glyph);
 }
 
 void TestMessageWindow::lineNumbersAreSixteenBit()

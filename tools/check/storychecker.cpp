@@ -303,7 +303,7 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
     for (qsizetype i = 1; i <= lines; ++i) {
         // Every character takes one cell, whatever its width, exactly as
         // the typewriter counts them.
-        const qsizetype cells = elements[i].size();
+        const qsizetype cells = message::cellCount(elements[i]);
         if (cells > message::kWholeCells)
             warn(place,
                 QStringLiteral("message line %1 is cut off at the right edge: it takes %2 cells, %3 fit")
