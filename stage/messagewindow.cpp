@@ -77,6 +77,20 @@ QString drawable(char32_t code)
     return encoded == "?" ? QStringLiteral("?") : text;
 }
 
+// The speaker's name as its label shows it: without the control characters
+// that the text surface leaves out too.
+QString shownName(const QString &name)
+{
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return message::drawsNothing(c.unicode()); }))
+        return name;
+    QString shown;
+    message::forEachCell(name, [&shown](char32_t character) {
+        if (!message::drawsNothing(character))
+            shown += QString::fromUcs4(&character, 1);
+    });
+    return shown;
+}
+
 } // namespace
 
 MessageWindow::MessageWindow(QWidget &form, SurfaceView &stage)
@@ -228,9 +242,9 @@ void MessageWindow::hideBalloon()
 void MessageWindow::showSpeaker(const QString &name)
 {
     if (m_typingDeferred)
-        m_deferredSpeaker = name;
+        m_deferredSpeaker = shownName(name);
     else
-        m_speakerLabel->setText(name);
+        m_speakerLabel->setText(shownName(name));
 }
 
 void MessageWindow::showNextMark(bool shown)
@@ -269,6 +283,13 @@ void MessageWindow::typeCharacter(char32_t character, QPoint cell)
     // surface would otherwise spend its time converting characters that
     // nobody can see.
     if (cell.x() >= message::kClipRight || cell.y() >= message::kClipBottom)
+        return;
+    // A control character (a NUL, an escape, a form feed) has no glyph; the
+    // font's stand-in, a crossed box, is no part of the story. It draws
+    // nothing, as a NUL ended the one-character string of the original's
+    // text call before anything was drawn; its cell and its pause, which
+    // are the typewriter's, stay. Format characters show nothing either.
+    if (message::drawsNothing(character))
         return;
     if (m_typingDeferred) {
         m_deferredCharacters.emplace_back(character, cell);

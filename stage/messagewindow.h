@@ -26,7 +26,8 @@ public:
     // Draws one character of a message into the text surface with its cell
     // at the given place, and shows the cell at once. A character of the
     // BMP that the code page of the text cannot hold shows as "?"; one
-    // outside it shows as the speaker's name shows it.
+    // outside it shows as the speaker's name shows it; a control character
+    // shows nothing.
     void typeCharacter(char32_t character, QPoint cell) override;
     // Moves the balloon to its left edge in the stage frame and shows it.
     // The balloon is always a shown widget: ClickableLabel::isShown tells

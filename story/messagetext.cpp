@@ -23,6 +23,12 @@ QStringView leftCells(QStringView line, qsizetype count)
     return line.left(end);
 }
 
+bool drawsNothing(char32_t character)
+{
+    const QChar::Category category = QChar::category(character);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
 QString withHeroName(QString text, const QString &heroName)
 {
     return text.replace(kHeroMark, heroName);

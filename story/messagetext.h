@@ -47,6 +47,10 @@ template <typename Visit> void forEachCell(QStringView line, Visit &&visit)
     }
 }
 
+// A control or format character, which the text surface draws nothing
+// for; it still takes its cell and its pause.
+bool drawsNothing(char32_t character);
+
 // The text with every "＠" replaced by the hero's name.
 QString withHeroName(QString text, const QString &heroName);
 

@@ -38,6 +38,8 @@ private slots:
     void namesAreShownAsTheyStand();
     void inputMethodCharactersDrawAsTheirCodePageForm();
     void characterOutsideTheBmpTakesOneCell();
+    void controlCharacterDrawsNothingInItsCell_data();
+    void controlCharacterDrawsNothingInItsCell();
     void lineNumbersAreSixteenBit();
 
 private:
@@ -314,6 +316,31 @@ void TestMessageWindow::characterOutsideTheBmpTakesOneCell()
     show(QStringLiteral("9,1,n,") + QString(33, QChar(0x3042)) + QStringLiteral("＠＠"));
     QCOMPARE(text().copy(33 * 16, 0, 16, 18), glyph);
     QCOMPARE(text().copy(34 * 16, 0, 16, 18), glyph);
+}
+
+void TestMessageWindow::controlCharacterDrawsNothingInItsCell_data()
+{
+    QTest::addColumn<QChar>("control");
+    QTest::newRow("NUL") << QChar(0x00);
+    QTest::newRow("escape") << QChar(0x1B);
+    QTest::newRow("vertical tab") << QChar(0x0B);
+    QTest::newRow("form feed") << QChar(0x0C);
+    QTest::newRow("delete") << QChar(0x7F);
+    QTest::newRow("next line") << QChar(0x85);
+}
+
+void TestMessageWindow::controlCharacterDrawsNothingInItsCell()
+{
+    QFETCH(QChar, control);
+    m_test->settings().typingSpeed = 1;
+    show(QStringLiteral("9,1,A") + control + QStringLiteral(",ab") + control + QStringLiteral("cd"));
+    // Its cell stays blank, and it takes its cell and its pause.
+    QVERIFY(inked(QRect(0, 0, 32, 18)));
+    QVERIFY(!inked(QRect(32, 0, 16, 18)));
+    QVERIFY(inked(QRect(48, 0, 32, 18)));
+    QVERIFY(!inked(QRect(80, 0, 481, 81)));
+    QCOMPARE(m_test->sleeps.size(), size_t(5));
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("A"));
 }
 
 void TestMessageWindow::lineNumbersAreSixteenBit()

@@ -139,6 +139,10 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
                  : QStringLiteral("the line holds bytes that are not valid CP932; each shows as \"%1\"")
                        .arg(kReplacement));
     }
+    if (command.kind() == ScenarioCommand::Kind::WaitingMessage || command.kind() == ScenarioCommand::Kind::Message) {
+        if (const QString control = textchecks::controlCharacterWarning(place.text); !control.isEmpty())
+            warn(place, control);
+    }
 
     // Only the sound of this line is looked at: the record starts empty at
     // every line, so that a long story does not keep one entry per sound.
@@ -353,6 +357,7 @@ QString formatFinding(const Finding &finding)
     text += QStringLiteral(": ") + severity + QStringLiteral(": ") + quotedPiece(finding.message, 2 * kQuoteLimit)
         + QLatin1Char('\n');
     if (finding.line > 0)
-        text += QStringLiteral("    ") + quotedPiece(finding.lineText) + QLatin1Char('\n');
+        text += QStringLiteral("    ") + textchecks::withControlsNamed(quotedPiece(finding.lineText))
+            + QLatin1Char('\n');
     return text;
 }
