@@ -24,6 +24,13 @@ class KeysHeldIntoDialogs(AcceptanceCase):
         time.sleep(REPEATING)
         return dialog
 
+    def let_go(self, key):
+        """Lets the key go as a hand does, a moment before the next press:
+        a press in the very millisecond of the release is what the window
+        system's repeat looks like."""
+        self.server.release(key)
+        time.sleep(0.1)
+
     def assert_still_open(self, title):
         self.assertIn(title, [w.title for w in self.server.windows()],
                       "the repeats of a key held from before must not close the dialog")
@@ -35,7 +42,7 @@ class KeysHeldIntoDialogs(AcceptanceCase):
 
         self.hold_until("Return", view.NAME_DIALOG)
         self.assert_still_open(view.NAME_DIALOG)
-        self.server.release("Return")
+        self.let_go("Return")
         self.assertNotIn("Chara_nm", self.reader.settings())
         # A fresh key types into the box and a fresh Enter answers.
         self.server.key("k")
@@ -48,7 +55,7 @@ class KeysHeldIntoDialogs(AcceptanceCase):
         # settings open; the progress is written only once they close.
         self.hold_until("Return", view.SETTINGS)
         self.assert_still_open(view.SETTINGS)
-        self.server.release("Return")
+        self.let_go("Return")
         self.assertNotEqual(self.reader.settings().get("Chapter_no"), "1")
         self.server.key("Return")
         self.server.no_window(view.SETTINGS)
@@ -60,7 +67,7 @@ class KeysHeldIntoDialogs(AcceptanceCase):
         self.wait_for_waiting_message("一つ目。")
 
         self.hold_until("space", view.NAME_DIALOG)
-        self.server.release("space")
+        self.let_go("space")
         # The offered name is still selected, so the fresh key replaces it.
         self.server.key("k")
         self.server.key("Return")
