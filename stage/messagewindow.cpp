@@ -58,11 +58,11 @@ QChar bestFitCp932(QChar character)
 }
 
 // What a character becomes on its way through the code page that the
-// message surface draws with: one that CP932 cannot hold shows as "?", as
-// does a lone half of a surrogate pair. A character outside the BMP can
-// only come from the hero's name, which the name label shows as typed;
-// turned into "?" the name would read differently in the two places, so
-// it is drawn as it is.
+// message surface draws with: one of the BMP that CP932 cannot hold shows
+// as "?", as does a lone half of a surrogate pair. A character outside the
+// BMP, which the code page never had, is drawn as it is: it comes mostly
+// from a hero's name such as "𠮷野", which the name label shows as typed,
+// and turned into "?" the name would read differently in the two places.
 QString drawable(char32_t code)
 {
     if (QChar::requiresSurrogates(code))
