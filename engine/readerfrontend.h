@@ -39,8 +39,9 @@ public:
     virtual void hideBalloon() = 0;
     virtual void showSpeaker(const QString &name) = 0;
     // Draws one character of a message into its cell of the text surface
-    // (cell's top-left in the surface's pixels) and shows it at once.
-    virtual void typeCharacter(QChar character, QPoint cell) = 0;
+    // (cell's top-left in the surface's pixels) and shows it at once. The
+    // character is a code point: one outside the BMP takes one cell too.
+    virtual void typeCharacter(char32_t character, QPoint cell) = 0;
     // "▼" and the reader's keys, which go together.
     virtual void showNextMark(bool shown) = 0;
     virtual void showChapterCaption(const QString &text) = 0;

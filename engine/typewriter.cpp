@@ -137,7 +137,8 @@ QStringList Typewriter::typeAtPace(const ScenarioCommand::Message &text, Pace pa
         const int y
             = int16::multiply(message::kLineHeight, int16::add(static_cast<int>(std::min<qsizetype>(i, 40000)), -1));
         int16_t x = 0;
-        for (const QChar character : line) {
+        // A character outside the BMP is one character: one cell, one pause.
+        message::forEachCell(line, [&](char32_t character) {
             m_messages.typeCharacter(character, QPoint(x, y));
             x = int16::add(x, message::kCellWidth);
             // The speed is read anew at every character: the reader may
@@ -147,7 +148,7 @@ QStringList Typewriter::typeAtPace(const ScenarioCommand::Message &text, Pace pa
                 m_services.sleep(message::typingPauseMs(speed));
                 m_yield();
             }
-        }
+        });
         if (pace == Pace::Reader && message::typesWholeLines(m_settings.typingSpeed) && !m_hurried())
             m_yield();
         if (i <= kWrittenLinesKept)

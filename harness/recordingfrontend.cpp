@@ -14,9 +14,9 @@ void RecordingFrontEnd::carryOut(const ScenarioCommand &command)
         whenStageCommand(command);
 }
 
-void RecordingFrontEnd::typeCharacter(QChar character, QPoint cell)
+void RecordingFrontEnd::typeCharacter(char32_t character, QPoint cell)
 {
-    calls << QStringLiteral("type %1 %2,%3").arg(character).arg(cell.x()).arg(cell.y());
+    calls << QStringLiteral("type %1 %2,%3").arg(QString::fromUcs4(&character, 1)).arg(cell.x()).arg(cell.y());
 }
 
 void RecordingFrontEnd::askHeroName()

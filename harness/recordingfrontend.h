@@ -20,7 +20,7 @@ public:
     void showBalloon(int left) override { calls << QStringLiteral("balloon %1").arg(left); }
     void hideBalloon() override { calls << QStringLiteral("hide balloon"); }
     void showSpeaker(const QString &name) override { calls << QStringLiteral("speaker ") + name; }
-    void typeCharacter(QChar character, QPoint cell) override;
+    void typeCharacter(char32_t character, QPoint cell) override;
     void showNextMark(bool shown) override
     {
         calls << (shown ? QStringLiteral("next mark on") : QStringLiteral("next mark off"));

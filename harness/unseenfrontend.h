@@ -15,7 +15,7 @@ public:
     void showBalloon(int) override { }
     void hideBalloon() override { }
     void showSpeaker(const QString &) override { }
-    void typeCharacter(QChar, QPoint) override { }
+    void typeCharacter(char32_t, QPoint) override { }
     void showNextMark(bool) override { }
     void showChapterCaption(const QString &) override { }
     void hideChapterCaption() override { }

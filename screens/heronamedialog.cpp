@@ -90,6 +90,18 @@ void HeroNameDialog::formLoad()
     m_nameEdit->selectAll();
 }
 
+bool HeroNameDialog::windowKeyPress(QKeyEvent &event)
+{
+    if (m_heldKeys.heldFromBefore(event))
+        return true;
+    return FormWindow::windowKeyPress(event);
+}
+
+void HeroNameDialog::windowKeyRelease(QKeyEvent &event)
+{
+    m_heldKeys.released(event);
+}
+
 bool HeroNameDialog::queryUnload()
 {
     // There is no cancel: OK is the only way out, and it unloads directly.

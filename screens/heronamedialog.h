@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/formwindow.h"
+#include "forms/heldkeys.h"
 #include "program/program.h"
 
 class QLabel;
@@ -26,6 +27,11 @@ public:
     // What OK does, also on Enter in the text box: stores the name and closes.
     void okClicked();
 
+    // A key held down since before the strip opened neither answers nor
+    // types: only a key pressed here does.
+    bool windowKeyPress(QKeyEvent &event) override;
+    void windowKeyRelease(QKeyEvent &event) override;
+
 protected:
     void formLoad() override;
     bool queryUnload() override;
@@ -37,4 +43,5 @@ private:
     QLabel *m_promptLabel { nullptr };
     QLineEdit *m_nameEdit { nullptr };
     QPushButton *m_okButton { nullptr };
+    HeldKeys m_heldKeys;
 };

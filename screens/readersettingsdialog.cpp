@@ -374,6 +374,18 @@ void ReaderSettingsDialog::paintEvent(QPaintEvent *)
         painter.drawPixmap(0, 0, m_ground);
 }
 
+bool ReaderSettingsDialog::windowKeyPress(QKeyEvent &event)
+{
+    if (m_heldKeys.heldFromBefore(event))
+        return true;
+    return FormWindow::windowKeyPress(event);
+}
+
+void ReaderSettingsDialog::windowKeyRelease(QKeyEvent &event)
+{
+    m_heldKeys.released(event);
+}
+
 void ReaderSettingsDialog::keyDown(int &keyCode, Qt::KeyboardModifiers)
 {
     if (keyCode == formskeys::kEnter) {

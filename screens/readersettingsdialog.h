@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/formwindow.h"
+#include "forms/heldkeys.h"
 #include "program/program.h"
 
 #include <array>
@@ -49,6 +50,10 @@ public:
 
     // Enter presses OK, wherever the focus is: OK is the one way out.
     void keyDown(int &keyCode, Qt::KeyboardModifiers shift) override;
+    // A key held down since before the dialog opened changes nothing and
+    // does not press OK: only a key pressed here does.
+    bool windowKeyPress(QKeyEvent &event) override;
+    void windowKeyRelease(QKeyEvent &event) override;
 
     static const QString kDemoText;
     // Shown beside the sound heading when no sound can be heard.
@@ -83,6 +88,7 @@ private:
     QLabel *m_helpBox { nullptr };
     PictureButton *m_okButton { nullptr };
     QString m_helpCaption;
+    HeldKeys m_heldKeys;
 
     // Set while the typing demo runs, so that a second click on a speed
     // option cannot start a demo inside the first.

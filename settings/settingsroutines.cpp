@@ -4,9 +4,9 @@
 #include "settings/settingsstore.h"
 #include "story/int16.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -68,7 +68,8 @@ void resetSettings(ReaderSettings &settings)
 
 void loadSettings(ReaderSettings &settings, const SettingsStore &store)
 {
-    settings.heroName = store.read(settingskeys::kCharaName, kDefaultHeroName);
+    // A name edited by hand in the store keeps to the rules of a typed one.
+    settings.heroName = heroNameFor(store.read(settingskeys::kCharaName, kDefaultHeroName));
     settings.typingSpeed = readSetting(store, settingskeys::kMessageSpeed, kDefaultSpeed, 0, 3);
     settings.advanceMode = readSetting(store, settingskeys::kMessageType, kDefaultType, 0, 1);
     settings.autoAdvanceSeconds = readSetting(store, settingskeys::kMessageTimer, kDefaultTimer, 1, 10);
@@ -119,10 +120,38 @@ void writeHeroName(SettingsStore &store, const QString &name)
 
 QString heroNameFor(const QString &typed)
 {
-    // Only the ordinary and the full-width space count as blank: a name of
-    // tabs or other marks is still a name.
-    const bool blank = std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c == u' ' || c == u'\u3000'; });
-    return blank ? kDefaultHeroName : typed;
+    // A name is one line of visible text, put into labels and message cells
+    // alike. A pasted text may bring line breaks and tabs: each run of them
+    // becomes one space, which keeps apart the words they kept apart, and
+    // at either end, where they only trail a copied line, they go. Other
+    // control and format characters (a NUL, an escape, a zero-width space,
+    // a direction override, half a surrogate pair) show nothing of their
+    // own or reorder the text round them, and go wherever they stand.
+    QString name;
+    name.reserve(typed.size());
+    bool brokenOff = false;
+    bool blank = true;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        char32_t character = typed[i].unicode();
+        const bool pair = QChar::isHighSurrogate(character) && i + 1 < typed.size() && typed[i + 1].isLowSurrogate();
+        if (pair)
+            character = QChar::surrogateToUcs4(typed[i], typed[i + 1]);
+        const QChar::Category category = QChar::category(character);
+        if (QChar::isSpace(character) && category != QChar::Separator_Space) {
+            brokenOff = true;
+        } else if (category != QChar::Other_Control && category != QChar::Other_Format
+            && category != QChar::Other_Surrogate) {
+            if (std::exchange(brokenOff, false) && !name.isEmpty())
+                name += u' ';
+            name += pair ? typed.mid(i, 2) : QString(typed[i]);
+            blank = blank && QChar::isSpace(character);
+        }
+        if (pair)
+            ++i;
+    }
+    // A name of white space alone, of whatever kind, would leave the hero
+    // without a visible name.
+    return blank ? kDefaultHeroName : name;
 }
 
 void acceptHeroName(ReaderSettings &settings, SettingsStore *store, const QString &typed)

@@ -27,8 +27,10 @@ void writeProgress(SettingsStore &store, int16_t chapter);
 // Writes the hero's name under Chara_nm.
 void writeHeroName(SettingsStore &store, const QString &name);
 
-// The name kept for a typed text: the text as typed, or the default name
-// when it holds nothing but spaces.
+// The name kept for a typed text: the text as typed, its line breaks and
+// tabs made spaces between words and dropped at the ends, its other control
+// and format characters left out; or the default name when nothing but
+// white space is left. Ordinary spaces, at the ends too, are kept.
 QString heroNameFor(const QString &typed);
 // Keeps a typed name as the hero's name, in memory and at once in the store,
 // whatever becomes of the other settings later.

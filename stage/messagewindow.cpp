@@ -58,10 +58,16 @@ QChar bestFitCp932(QChar character)
 }
 
 // What a character becomes on its way through the code page that the
-// message surface draws with: one that CP932 cannot hold shows as "?",
-// and so does each half of a surrogate pair.
-QString drawable(QChar character)
+// message surface draws with: one of the BMP that CP932 cannot hold shows
+// as "?", as does a lone half of a surrogate pair. A character outside the
+// BMP, which the code page never had, is drawn as it is: it comes mostly
+// from a hero's name such as "𠮷野", which the name label shows as typed,
+// and turned into "?" the name would read differently in the two places.
+QString drawable(char32_t code)
 {
+    if (QChar::requiresSurrogates(code))
+        return QString::fromUcs4(&code, 1);
+    const QChar character(code);
     if (character.isSurrogate())
         return QStringLiteral("?");
     const QString text(bestFitCp932(character));
@@ -69,6 +75,20 @@ QString drawable(QChar character)
         return text;
     const QByteArray encoded = encodeCp932(text);
     return encoded == "?" ? QStringLiteral("?") : text;
+}
+
+// The speaker's name as its label shows it: without the control characters
+// that the text surface leaves out too.
+QString shownName(const QString &name)
+{
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return message::drawsNothing(c.unicode()); }))
+        return name;
+    QString shown;
+    message::forEachCell(name, [&shown](char32_t character) {
+        if (!message::drawsNothing(character))
+            shown += QString::fromUcs4(&character, 1);
+    });
+    return shown;
 }
 
 } // namespace
@@ -174,7 +194,7 @@ void MessageWindow::setTypingDeferred(bool deferred)
     }
     if (const std::optional<bool> shown = std::exchange(m_deferredNextMark, std::nullopt))
         m_nextMark->setVisible(*shown);
-    std::vector<std::pair<QChar, QPoint>> characters;
+    std::vector<std::pair<char32_t, QPoint>> characters;
     characters.swap(m_deferredCharacters);
     for (const auto &[character, cell] : characters)
         typeCharacter(character, cell);
@@ -222,9 +242,9 @@ void MessageWindow::hideBalloon()
 void MessageWindow::showSpeaker(const QString &name)
 {
     if (m_typingDeferred)
-        m_deferredSpeaker = name;
+        m_deferredSpeaker = shownName(name);
     else
-        m_speakerLabel->setText(name);
+        m_speakerLabel->setText(shownName(name));
 }
 
 void MessageWindow::showNextMark(bool shown)
@@ -257,12 +277,19 @@ void MessageWindow::showClosingPanel()
     m_closingPanel->show();
 }
 
-void MessageWindow::typeCharacter(QChar character, QPoint cell)
+void MessageWindow::typeCharacter(char32_t character, QPoint cell)
 {
     // A cell past the clip draws nothing; a message far longer than the
     // surface would otherwise spend its time converting characters that
     // nobody can see.
     if (cell.x() >= message::kClipRight || cell.y() >= message::kClipBottom)
+        return;
+    // A control character (a NUL, an escape, a form feed) has no glyph; the
+    // font's stand-in, a crossed box, is no part of the story. It draws
+    // nothing, as a NUL ended the one-character string of the original's
+    // text call before anything was drawn; its cell and its pause, which
+    // are the typewriter's, stay. Format characters show nothing either.
+    if (message::drawsNothing(character))
         return;
     if (m_typingDeferred) {
         m_deferredCharacters.emplace_back(character, cell);

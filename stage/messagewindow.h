@@ -24,9 +24,11 @@ public:
     MessageWindow(QWidget &form, SurfaceView &stage);
 
     // Draws one character of a message into the text surface with its cell
-    // at the given place, and shows the cell at once. A character that the
-    // code page of the text cannot hold shows as "?".
-    void typeCharacter(QChar character, QPoint cell) override;
+    // at the given place, and shows the cell at once. A character of the
+    // BMP that the code page of the text cannot hold shows as "?"; one
+    // outside it shows as the speaker's name shows it; a control character
+    // shows nothing.
+    void typeCharacter(char32_t character, QPoint cell) override;
     // Moves the balloon to its left edge in the stage frame and shows it.
     // The balloon is always a shown widget: ClickableLabel::isShown tells
     // whether it is in sight.
@@ -73,7 +75,7 @@ private:
 
     std::function<void(bool shown)> m_nextMarkListener;
     bool m_typingDeferred { false };
-    std::vector<std::pair<QChar, QPoint>> m_deferredCharacters;
+    std::vector<std::pair<char32_t, QPoint>> m_deferredCharacters;
     // What the deferral still owes the controls; nothing where they are as
     // they were when it began.
     std::optional<QString> m_deferredSpeaker;
@@ -83,7 +85,7 @@ private:
     // The characters drawn on the text surface since it was last cleared,
     // in the order drawn; only those inside the clip, so a message of any
     // length adds at most a screenful.
-    std::vector<std::pair<QChar, QPoint>> m_drawnCharacters;
+    std::vector<std::pair<char32_t, QPoint>> m_drawnCharacters;
     QPoint m_stageOrigin; // where the frame starts inside the stage's border
     QLabel *m_panel { nullptr };
     QLabel *m_speakerLabel { nullptr };

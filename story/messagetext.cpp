@@ -6,6 +6,29 @@
 
 namespace message {
 
+qsizetype cellCount(QStringView line)
+{
+    qsizetype cells = 0;
+    forEachCell(line, [&cells](char32_t) { ++cells; });
+    return cells;
+}
+
+QStringView leftCells(QStringView line, qsizetype count)
+{
+    qsizetype end = 0;
+    for (qsizetype cells = 0; cells < count && end < line.size(); ++cells) {
+        const bool pair = line[end].isHighSurrogate() && end + 1 < line.size() && line[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return line.left(end);
+}
+
+bool drawsNothing(char32_t character)
+{
+    const QChar::Category category = QChar::category(character);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
 QString withHeroName(QString text, const QString &heroName)
 {
     return text.replace(kHeroMark, heroName);
@@ -19,7 +42,8 @@ QStringList shownElements(const ScenarioCommand::Message &message, const QString
     for (const QStringView written : message.lines()) {
         if (elements.size() > kVisibleLines)
             break;
-        elements << withHeroName(written.toString(), heroName).left(kVisibleCells);
+        const QString line = withHeroName(written.toString(), heroName);
+        elements << leftCells(line, kVisibleCells).toString();
     }
     return elements;
 }
@@ -44,13 +68,15 @@ void typeOver(QStringList &shown, const QStringList &elements)
         while (shown.size() < i)
             shown.append(QString());
         QString &line = shown[i - 1];
-        const QStringView typed = QStringView(elements[i]).left(kVisibleCells);
-        // The new text covers the start of what was shown; what lies beyond
-        // it stays. Written in place, as a replay types over every message.
-        if (typed.size() >= line.size())
+        const QStringView typed = leftCells(elements[i], kVisibleCells);
+        // The new text covers the start of what was shown, cell for cell;
+        // what lies beyond it stays. Written in place, as a replay types
+        // over every message.
+        const qsizetype covered = leftCells(line, cellCount(typed)).size();
+        if (covered >= line.size())
             line = typed.size() == elements[i].size() ? elements[i] : typed.toString();
         else
-            line.replace(qsizetype(0), typed.size(), typed.data(), typed.size());
+            line.replace(qsizetype(0), covered, typed.data(), typed.size());
     }
 }
 

@@ -27,12 +27,36 @@ inline constexpr int kWholeLines = kClipBottom / kLineHeight;
 inline constexpr int kVisibleCells = (kClipRight + kCellWidth - 1) / kCellWidth;
 inline constexpr int kVisibleLines = (kClipBottom + kLineHeight - 1) / kLineHeight;
 
+// The cells of a line: one for each character, a surrogate pair (a
+// character outside the Basic Multilingual Plane, from a hero's name such
+// as "𠮷野") being one character. cellCount counts them; leftCells is the
+// part of the line in its first count cells.
+qsizetype cellCount(QStringView line);
+QStringView leftCells(QStringView line, qsizetype count);
+// Calls visit(character) for each character of the line, in order.
+template <typename Visit> void forEachCell(QStringView line, Visit &&visit)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar unit = line[i];
+        if (unit.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            visit(QChar::surrogateToUcs4(unit, line[i + 1]));
+            ++i;
+        } else {
+            visit(char32_t(unit.unicode()));
+        }
+    }
+}
+
+// A control or format character, which the text surface draws nothing
+// for; it still takes its cell and its pause.
+bool drawsNothing(char32_t character);
+
 // The text with every "＠" replaced by the hero's name.
 QString withHeroName(QString text, const QString &heroName);
 
 // What the message area shows of a message on its own: the speaker, then
 // the visible part of each of the first kVisibleLines lines (at most
-// kVisibleCells characters), the hero's name put in. A message whose body
+// kVisibleCells cells), the hero's name put in. A message whose body
 // is empty has no speaker, and raises that fault.
 QStringList shownElements(const ScenarioCommand::Message &message, const QString &heroName);
 
@@ -53,7 +77,7 @@ inline bool typesWholeLines(int speed)
 // The lines that the text surface shows after a message was typed over
 // what it held: each line is drawn from the left, cell by cell, so a shorter
 // line leaves the end of a longer one behind it. Only what the surface can
-// show is kept: kVisibleLines lines of at most kVisibleCells characters.
+// show is kept: kVisibleLines lines of at most kVisibleCells cells.
 void typeOver(QStringList &shown, const QStringList &elements);
 
 } // namespace message

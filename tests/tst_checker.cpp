@@ -8,6 +8,7 @@
 #include "tools/check/findingdetails.h"
 #include "tools/check/storychecker.h"
 
+#include <algorithm>
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
@@ -28,8 +29,8 @@ private slots:
 
     void findings_data();
     void findings();
-    void undecodableBytes_data();
-    void undecodableBytes();
+    void textThatDoesNotShowAsWritten_data();
+    void textThatDoesNotShowAsWritten();
     void chapterFiles();
     void chapterThatCannotBeOpened_data();
     void chapterThatCannotBeOpened();
@@ -329,7 +330,7 @@ void TestChecker::findings()
     }
 }
 
-void TestChecker::undecodableBytes_data()
+void TestChecker::textThatDoesNotShowAsWritten_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
@@ -352,9 +353,18 @@ void TestChecker::undecodableBytes_data()
         << QByteArray("9,1,n,\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\n9,1,n,\xE3\x81\x82\n")
         << "dat/r00: warning: the file is UTF-8 without a byte-order mark";
     QTest::newRow("ASCII alone needs no mark") << QByteArray("9,1,n,plain\n") << QString();
+    // Control characters draw nothing in a message, yet take their cells.
+    QTest::newRow("a NUL in a message") << QByteArray("8,1,A,nul\0here\r\n", 16)
+                                        << "dat/r00:1: warning: the message holds 1 control character (U+0000)";
+    QTest::newRow("an escape sequence and form feeds")
+        << QByteArray("9,1,A,ab\x1b[31mred\x0bx\x0cy\x7fz\x0c")
+        << "dat/r00:1: warning: the message holds 5 control characters (U+001B, U+000B, U+000C, U+007F)";
+    QTest::newRow("a control character in the speaker")
+        << QByteArray("8,1,A\x1b,x") << "dat/r00:1: warning: the message holds 1 control character (U+001B)";
+    QTest::newRow("a NUL in a comment") << QByteArray("' note\0here\r\n", 13) << QString();
 }
 
-void TestChecker::undecodableBytes()
+void TestChecker::textThatDoesNotShowAsWritten()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
@@ -367,6 +377,15 @@ void TestChecker::undecodableBytes()
         return;
     }
     QVERIFY2(found.size() == 1 && headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
+    // The line is quoted with its control characters named: printed as
+    // they are, a NUL would end the report and an escape colour the
+    // terminal.
+    const QString quoted = formatFinding(found[0]).section(u'\n', 1);
+    QVERIFY2(std::none_of(quoted.cbegin(), quoted.cend(),
+                 [](QChar c) { return c.category() == QChar::Other_Control && c != u'\n'; }),
+        qPrintable(quoted));
+    if (bytes.contains('\0'))
+        QVERIFY2(quoted.contains(QStringLiteral("<U+0000>here")), qPrintable(quoted));
 }
 
 void TestChecker::chapterFiles()
@@ -707,6 +726,8 @@ void TestChecker::findingDetails_data()
                                   << "picture-size"
                                   << "4"
                                   << "export it at 600 × 400";
+    QTest::newRow("control character") << QStringLiteral("8,1,A,ab\u001b[31m") << "control-character"
+                                       << QStringLiteral("\u001b") << "remove it or write what is meant to show";
     QTest::newRow("letter case") << "3,3"
                                  << "letter-case"
                                  << "3"

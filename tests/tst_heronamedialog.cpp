@@ -79,7 +79,26 @@ void TestHeroNameDialog::nameRules_data()
     QTest::newRow("outer full-width spaces are kept")
         << true << QStringLiteral("\u3000蓮\u3000") << QStringLiteral("\u3000蓮\u3000");
     QTest::newRow("Japanese") << true << QStringLiteral("天城　蓮") << QStringLiteral("天城　蓮");
-    QTest::newRow("a tab is no space") << true << QStringLiteral("\t") << QStringLiteral("\t");
+    // Pasted text: line breaks and tabs part words and trail lines; control
+    // and format characters show nothing.
+    QTest::newRow("lines pasted") << true << QStringLiteral("一行目\n二行目\t三") << QStringLiteral("一行目 二行目 三");
+    QTest::newRow("a run of breaks is one space")
+        << true << QStringLiteral("Ren\r\n\tAmagi") << QStringLiteral("Ren Amagi");
+    QTest::newRow("a copied line's end") << true << QStringLiteral("太郎\n") << QStringLiteral("太郎");
+    QTest::newRow("breaks at the start, spaces kept")
+        << true << QStringLiteral("\n\t 太郎 \u2028") << QStringLiteral(" 太郎 ");
+    QTest::newRow("control characters") << true << QStringLiteral("a\u0000b\u001b[31mc\u007f\u0085")
+                                        << QStringLiteral("ab[31mc");
+    QTest::newRow("format characters") << true << QStringLiteral("\u202e蓮\u200b\ufeff") << QStringLiteral("蓮");
+    QTest::newRow("half a surrogate pair")
+        << true << QStringLiteral("a") + QChar(0xD842) + QStringLiteral("b") << QStringLiteral("ab");
+    QTest::newRow("outside the BMP") << true << QStringLiteral("𠮷野😀") << QStringLiteral("𠮷野😀");
+    // White space of any kind alone is no name.
+    QTest::newRow("a line break alone") << true << QStringLiteral("\n") << fallback;
+    QTest::newRow("a tab alone") << true << QStringLiteral("\t") << fallback;
+    QTest::newRow("no-break and en spaces") << true << QStringLiteral("\u00a0\u2002") << fallback;
+    QTest::newRow("spaces and breaks") << true << QStringLiteral(" \r\n\u3000\t ") << fallback;
+    QTest::newRow("only what shows nothing") << true << QStringLiteral("\u0000\u200b") << fallback;
 }
 
 void TestHeroNameDialog::nameRules()

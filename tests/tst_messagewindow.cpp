@@ -37,6 +37,9 @@ private slots:
     void fixedLabelsShowTheirWholeCaption();
     void namesAreShownAsTheyStand();
     void inputMethodCharactersDrawAsTheirCodePageForm();
+    void characterOutsideTheBmpTakesOneCell();
+    void controlCharacterDrawsNothingInItsCell_data();
+    void controlCharacterDrawsNothingInItsCell();
     void lineNumbersAreSixteenBit();
 
 private:
@@ -282,6 +285,62 @@ void TestMessageWindow::inputMethodCharactersDrawAsTheirCodePageForm()
     const QImage unknown = text().copy(0, 0, 16, 18);
     show(QStringLiteral("9,1,n,?"));
     QCOMPARE(text().copy(0, 0, 16, 18), unknown);
+}
+
+void TestMessageWindow::characterOutsideTheBmpTakesOneCell()
+{
+    // "𠮷" is one character of the name: one cell, one pause, drawn as the
+    // name label shows it and not as the "?" of a character the code page
+    // lacks.
+    m_test->settings().typingSpeed = 1;
+    m_test->settings().heroName = QStringLiteral("𠮷");
+    show(QStringLiteral("9,1,＠,＠＠あ"));
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("𠮷"));
+    QCOMPARE(m_test->sleeps.size(), size_t(3));
+    const QImage glyph = text().copy(0, 0, 16, 18);
+    QCOMPARE(text().copy(16, 0, 16, 18), glyph);
+    QVERIFY(inked(QRect(32, 0, 16, 18)));
+    QVERIFY(!inked(QRect(48, 0, 513, 81)));
+    int inkLeft = 16, inkRight = -1;
+    for (int x = 0; x < 16; ++x) {
+        if (inked(QRect(x, 0, 1, 18))) {
+            inkLeft = std::min(inkLeft, x);
+            inkRight = std::max(inkRight, x);
+        }
+    }
+    QVERIFY2(inkRight - inkLeft >= 10, qPrintable(QStringLiteral("ink from %1 to %2").arg(inkLeft).arg(inkRight)));
+    show(QStringLiteral("9,1,n,?"));
+    QVERIFY(text().copy(0, 0, 16, 18) != glyph);
+
+    // The 35th cell of a line holds the 35th character, whole.
+    show(QStringLiteral("9,1,n,") + QString(33, QChar(0x3042)) + QStringLiteral("＠＠"));
+    QCOMPARE(text().copy(33 * 16, 0, 16, 18), glyph);
+    QCOMPARE(text().copy(34 * 16, 0, 16, 18), glyph);
+}
+
+void TestMessageWindow::controlCharacterDrawsNothingInItsCell_data()
+{
+    QTest::addColumn<QChar>("control");
+    QTest::newRow("NUL") << QChar(0x00);
+    QTest::newRow("escape") << QChar(0x1B);
+    QTest::newRow("vertical tab") << QChar(0x0B);
+    QTest::newRow("form feed") << QChar(0x0C);
+    QTest::newRow("delete") << QChar(0x7F);
+    QTest::newRow("next line") << QChar(0x85);
+}
+
+void TestMessageWindow::controlCharacterDrawsNothingInItsCell()
+{
+    QFETCH(QChar, control);
+    m_test->settings().typingSpeed = 1;
+    show(QStringLiteral("9,1,A") + control + QStringLiteral(",ab") + control + QStringLiteral("cd"));
+    // Its cell stays blank, and it takes its cell and its pause.
+    QVERIFY(inked(QRect(0, 0, 32, 18)));
+    QVERIFY(!inked(QRect(32, 0, 16, 18)));
+    QVERIFY(inked(QRect(48, 0, 32, 18)));
+    QVERIFY(!inked(QRect(80, 0, 481, 81)));
+    QCOMPARE(m_test->sleeps.size(), size_t(5));
+    QCOMPARE(m_form->messageWindow().speakerLabel().text(), QStringLiteral("A"));
 }
 
 void TestMessageWindow::lineNumbersAreSixteenBit()

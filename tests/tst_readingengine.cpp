@@ -41,6 +41,7 @@ private slots:
     void fastForwardPastALineReadsOnFromTheNext();
     void longMessageKeepsOnlyWhatShows_data();
     void longMessageKeepsOnlyWhatShows();
+    void characterOutsideTheBmpIsOneCell();
     void faultEndsTheReadingAtItsLine_data();
     void faultEndsTheReadingAtItsLine();
     void dialogsEndSkipping();
@@ -200,6 +201,33 @@ void TestReadingEngine::longMessageKeepsOnlyWhatShows()
     // lines of 36 cells.
     QCOMPARE(m_recorder.stops.size(), size_t(1));
     QCOMPARE(m_recorder.stops[0].lines, QStringList(5, QString(36, QChar(0x25A0))));
+}
+
+// A hero's name outside the BMP ("𠮷", two UTF-16 units) is one character:
+// one cell typed, one pause, and one of the 36 cells a line keeps; a
+// message typed over it covers it cell for cell.
+void TestReadingEngine::characterOutsideTheBmpIsOneCell()
+{
+    m_test->settings().heroName = QStringLiteral("𠮷");
+    m_test->settings().typingSpeed = 0;
+    const QString wide(34, QChar(0x3042));
+    writeChapter(*m_test, 1,
+        { QStringLiteral("8,1,,") + wide + QStringLiteral("＠＠＠"), QStringLiteral("9,1,,＠＠＠abc"),
+            QStringLiteral("8,1,,xy") });
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    StoryDriver(*engine, m_test->timers, StoryDriver::Scope::OneChapter).run();
+    QVERIFY(m_test->errors.errors.empty());
+
+    const QStringList typed = callsStartingWith(m_frontEnd.calls, QStringLiteral("type "));
+    QCOMPARE(typed.size(), 37 + 6 + 2);
+    QCOMPARE(typed[34], QStringLiteral("type 𠮷 544,0"));
+    QCOMPARE(typed[36], QStringLiteral("type 𠮷 576,0"));
+    QCOMPARE(typed[37 + 3], QStringLiteral("type a 48,0"));
+    QCOMPARE(int(m_test->sleeps.size()), 37 + 6 + 2);
+
+    QCOMPARE(m_recorder.stops.size(), size_t(3));
+    QCOMPARE(m_recorder.stops[0].lines, QStringList { wide + QStringLiteral("𠮷𠮷") });
+    QCOMPARE(m_recorder.stops[1].lines, QStringList { QStringLiteral("xy𠮷abc") });
 }
 
 void TestReadingEngine::faultEndsTheReadingAtItsLine_data()

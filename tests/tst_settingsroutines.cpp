@@ -48,8 +48,8 @@ private slots:
     void loadFromAnEmptyStoreGivesTheDefaults();
     void loadReadsStoredTexts_data();
     void loadReadsStoredTexts();
-    void loadKeepsTheNameAsStored_data();
-    void loadKeepsTheNameAsStored();
+    void loadReadsTheNameByTheTypedNameRule_data();
+    void loadReadsTheNameByTheTypedNameRule();
     void saveWritesEachKeyInOrderAndNotTheProgress();
     void saveThenLoadGivesTheSameSettings_data();
     void saveThenLoadGivesTheSameSettings();
@@ -192,21 +192,26 @@ void TestSettingsRoutines::loadReadsStoredTexts()
     QCOMPARE(s.replaying, int16_t(1));
 }
 
-void TestSettingsRoutines::loadKeepsTheNameAsStored_data()
+void TestSettingsRoutines::loadReadsTheNameByTheTypedNameRule_data()
 {
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("name");
 
-    // Putting in the default for a blank name is the name dialog's job.
-    QTest::newRow("spaces only") << QStringLiteral("   ");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("spaces around") << QStringLiteral(" ルシ ");
-    QTest::newRow("comma, not a list") << QStringLiteral("a,b");
+    QTest::newRow("spaces around") << QStringLiteral(" ルシ ") << QStringLiteral(" ルシ ");
+    QTest::newRow("comma, not a list") << QStringLiteral("a,b") << QStringLiteral("a,b");
+    // A name edited by hand keeps to the rules of a typed one.
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QStringLiteral("ルシファー");
+    QTest::newRow("empty") << QString() << QStringLiteral("ルシファー");
+    QTest::newRow("a line break alone") << QStringLiteral("\n") << QStringLiteral("ルシファー");
+    QTest::newRow("lines and a control character")
+        << QStringLiteral("一行目\n二\u001b行目\n") << QStringLiteral("一行目 二行目");
 }
 
-void TestSettingsRoutines::loadKeepsTheNameAsStored()
+void TestSettingsRoutines::loadReadsTheNameByTheTypedNameRule()
 {
+    QFETCH(QString, stored);
     QFETCH(QString, name);
-    writeHeroName(*m_store, name);
+    writeHeroName(*m_store, stored);
     ReaderSettings s;
     loadSettings(s, *m_store);
     QCOMPARE(s.heroName, name);

@@ -22,6 +22,7 @@ struct Pattern {
 constexpr std::array kWarnings {
     Pattern { "blank-before-key", "^the line starts with a blank" },
     Pattern { "undecodable-bytes", "^the line holds bytes that are not valid" },
+    Pattern { "control-character", "^the message holds \\d+ control character" },
     Pattern { "empty-pause", "^a pause of .* does nothing" },
     Pattern { "missing-sound", "^the sound file .* cannot be found" },
     Pattern { "unplayable-sound", "the reader cannot play it" },
@@ -156,6 +157,12 @@ Span span(const Finding &finding)
         const qsizetype bad = text.indexOf(QChar(0xFFFD));
         if (bad >= 0)
             return { int(bad), int(bad) + 1 };
+    }
+    if (findingCode == QLatin1String("control-character")) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (message::drawsNothing(text[i].unicode()))
+                return { int(i), int(i) + 1 };
+        }
     }
     if (findingCode == QLatin1String("balloon-off-stage"))
         return { 2, 3 };

@@ -164,6 +164,10 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
             QStringLiteral("the line holds bytes that are not valid %1; %2")
                 .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("CP932"), shows));
     }
+    if (command.kind() == ScenarioCommand::Kind::WaitingMessage || command.kind() == ScenarioCommand::Kind::Message) {
+        if (const QString control = textchecks::controlCharacterWarning(place.text); !control.isEmpty())
+            warn(place, control);
+    }
 
     // Only the sound of this line is looked at: the record starts empty at
     // every line, so that a long story does not keep one entry per sound.
@@ -339,7 +343,7 @@ void Run::checkMessage(const Place &place, const ScenarioCommand &command)
     for (qsizetype i = 1; i <= lines; ++i) {
         // Every character takes one cell, whatever its width, exactly as
         // the typewriter counts them.
-        const qsizetype cells = elements[i].size();
+        const qsizetype cells = message::cellCount(elements[i]);
         if (cells > message::kWholeCells)
             warn(place,
                 QStringLiteral("message line %1 is cut off at the right edge: it takes %2 cells, %3 fit")
@@ -389,6 +393,7 @@ QString formatFinding(const Finding &finding)
     text += QStringLiteral(": ") + severity + QStringLiteral(": ") + quotedPiece(finding.message, 2 * kQuoteLimit)
         + QLatin1Char('\n');
     if (finding.line > 0)
-        text += QStringLiteral("    ") + quotedPiece(finding.lineText) + QLatin1Char('\n');
+        text += QStringLiteral("    ") + textchecks::withControlsNamed(quotedPiece(finding.lineText))
+            + QLatin1Char('\n');
     return text;
 }

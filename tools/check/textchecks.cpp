@@ -1,7 +1,10 @@
 #include "tools/check/textchecks.h"
 
+#include "story/messagetext.h"
 #include "story/scenariocommand.h"
 #include "story/textencoding.h"
+
+#include <algorithm>
 
 namespace textchecks {
 
@@ -66,6 +69,55 @@ QString blankBeforeKeyWarning(const QString &line)
     return QStringLiteral("the line starts with a blank, so the reader takes it for a comment and skips it; remove "
                           "the blank if \"%1\" is meant as a command")
         .arg(line.mid(first));
+}
+
+namespace {
+
+QString codeOf(char32_t character)
+{
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(uint(character), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+QString withControlsNamed(const QString &line)
+{
+    if (std::none_of(line.cbegin(), line.cend(), [](QChar c) { return message::drawsNothing(c.unicode()); }))
+        return line;
+    QString named;
+    message::forEachCell(line, [&named](char32_t character) {
+        if (message::drawsNothing(character))
+            named += u'<' + codeOf(character) + u'>';
+        else
+            named += QString::fromUcs4(&character, 1);
+    });
+    return named;
+}
+
+QString controlCharacterWarning(const QString &line)
+{
+    QStringList found;
+    qsizetype count = 0;
+    message::forEachCell(line, [&](char32_t character) {
+        if (!message::drawsNothing(character))
+            return;
+        ++count;
+        const QString name = codeOf(character);
+        if (!found.contains(name))
+            found << name;
+    });
+    if (count == 0)
+        return {};
+    constexpr qsizetype kNamed = 4;
+    QString named = found.mid(0, kNamed).join(QStringLiteral(", "));
+    if (found.size() > kNamed)
+        named += QStringLiteral(", …");
+    return QStringLiteral("the message holds %1 control character%2 (%3): the reader draws nothing for %4, but each "
+                          "takes its cell and its pause; remove %4 or write what is meant to show")
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"))
+        .arg(named)
+        .arg(count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 QString splitMessageWarning(const QStringList &elements)

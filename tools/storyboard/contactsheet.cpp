@@ -70,7 +70,7 @@ QString writtenLinesHtml(const QStringList &written)
 {
     QStringList lines;
     for (qsizetype i = 0; i < written.size(); ++i) {
-        const qsizetype shown = shownCells(written[i], i);
+        const qsizetype shown = message::leftCells(written[i], shownCells(written[i], i)).size();
         QString line = escaped(written[i].left(shown));
         if (shown < written[i].size())
             line += QStringLiteral("<span class=\"unseen\">") + escaped(written[i].mid(shown))
@@ -84,7 +84,8 @@ QString writtenLinesHtml(const QStringList &written)
 
 qsizetype shownCells(const QString &writtenLine, qsizetype index)
 {
-    return index < message::kVisibleLines ? std::min<qsizetype>(writtenLine.size(), message::kVisibleCells) : 0;
+    return index < message::kVisibleLines ? std::min<qsizetype>(message::cellCount(writtenLine), message::kVisibleCells)
+                                          : 0;
 }
 
 QJsonObject transcriptRecord(const StoryStop &stop)
