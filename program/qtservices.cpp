@@ -39,7 +39,7 @@ QWidget *windowShownOnTop()
 // Ties the box to the window it blocks, so that a window manager keeps it
 // above that window rather than above the program's hidden group leader. It
 // is no child of the window, which may close before the box does.
-void keepAbove(QWidget &box, QWidget *window)
+void keepAbove(QMessageBox &box, QWidget *window)
 {
     if (!window || !window->windowHandle())
         return;
