@@ -1,5 +1,6 @@
 #include "harness/storydriver.h"
 #include "os/regularfile.h"
+#include "os/reporttext.h"
 #include "screens/readersettingsdialog.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -377,15 +378,15 @@ void TestChecker::textThatDoesNotShowAsWritten()
         return;
     }
     QVERIFY2(found.size() == 1 && headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
-    // The line is quoted with its control characters named: printed as
+    // Printed, the quoted line shows its control characters escaped: as
     // they are, a NUL would end the report and an escape colour the
     // terminal.
-    const QString quoted = formatFinding(found[0]).section(u'\n', 1);
-    QVERIFY2(std::none_of(quoted.cbegin(), quoted.cend(),
-                 [](QChar c) { return c.category() == QChar::Other_Control && c != u'\n'; }),
-        qPrintable(quoted));
+    const QByteArray printed = reportBytes(formatFinding(found[0]));
+    QVERIFY2(std::none_of(printed.cbegin(), printed.cend(),
+                 [](char c) { return (uchar(c) < 0x20 && c != '\n') || uchar(c) == 0x7f; }),
+        printed.constData());
     if (bytes.contains('\0'))
-        QVERIFY2(quoted.contains(QStringLiteral("<U+0000>here")), qPrintable(quoted));
+        QVERIFY2(printed.contains("\\x00here"), printed.constData());
 }
 
 void TestChecker::chapterFiles()

@@ -393,7 +393,6 @@ QString formatFinding(const Finding &finding)
     text += QStringLiteral(": ") + severity + QStringLiteral(": ") + quotedPiece(finding.message, 2 * kQuoteLimit)
         + QLatin1Char('\n');
     if (finding.line > 0)
-        text += QStringLiteral("    ") + textchecks::withControlsNamed(quotedPiece(finding.lineText))
-            + QLatin1Char('\n');
+        text += QStringLiteral("    ") + quotedPiece(finding.lineText) + QLatin1Char('\n');
     return text;
 }

@@ -80,20 +80,6 @@ QString codeOf(char32_t character)
 
 } // namespace
 
-QString withControlsNamed(const QString &line)
-{
-    if (std::none_of(line.cbegin(), line.cend(), [](QChar c) { return message::drawsNothing(c.unicode()); }))
-        return line;
-    QString named;
-    message::forEachCell(line, [&named](char32_t character) {
-        if (message::drawsNothing(character))
-            named += u'<' + codeOf(character) + u'>';
-        else
-            named += QString::fromUcs4(&character, 1);
-    });
-    return named;
-}
-
 QString controlCharacterWarning(const QString &line)
 {
     QStringList found;

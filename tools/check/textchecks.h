@@ -30,11 +30,6 @@ QString splitMessageWarning(const QStringList &elements);
 // its pause.
 QString controlCharacterWarning(const QString &line);
 
-// The line with each of those characters written as its code ("<U+001B>"),
-// for a terminal: printed as they are, a NUL would end the report and an
-// escape would take the terminal's colours.
-QString withControlsNamed(const QString &line);
-
 // A chapter file that is valid UTF-8 with characters beyond ASCII but no
 // byte-order mark, which the reader reads as CP932.
 QString utf8WithoutMarkWarning(const QByteArray &content);
