@@ -14,7 +14,15 @@ ChapterRunner::~ChapterRunner() = default;
 
 void ChapterRunner::open(const QString &storyFolder, int16_t chapter)
 {
-    m_scenario->open(chapters::filePath(storyFolder, chapter));
+    try {
+        m_scenario->open(chapters::filePath(storyFolder, chapter));
+    } catch (RuntimeError &error) {
+        // Named as every fault at a line of the story names its file.
+        ScenarioLocation where = error.location();
+        where.file = QDir(storyFolder).relativeFilePath(where.file);
+        error.setLocation(where);
+        throw;
+    }
     m_linesAhead.clear();
     m_chapter = chapter;
     m_file = QDir(storyFolder).relativeFilePath(m_scenario->path());

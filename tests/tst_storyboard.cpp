@@ -30,6 +30,7 @@ private slots:
     void contactSheetShowsEveryStop();
     void keepsNoHistoryOfTheStory();
     void errorEndsItAfterWhatCameBefore();
+    void missingChapterIsNamedByItsFile();
     void hugeLineIsQuotedInPart();
     void transcriptKeepsLinesAsWritten();
     void commandLine_data();
@@ -309,6 +310,25 @@ void TestStoryboard::errorEndsItAfterWhatCameBefore()
     QFile sheet(out.filePath(QStringLiteral("index.html")));
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     QVERIFY(sheet.readAll().contains("File not found"));
+}
+
+// A chapter that cannot be opened is named in the transcript as a line's
+// fault names its file: relative to the story folder, with no line.
+void TestStoryboard::missingChapterIsNamedByItsFile()
+{
+    TestProgram story;
+    writeChapter(story, 0, { "8,1,n,first" });
+    QTemporaryDir out;
+
+    QProcess tool;
+    tool.start(QStringLiteral(VELDRANA_STORYBOARD_TOOL), { story.storyPath(), QStringLiteral("--out"), out.path() });
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QList<QJsonObject> records = readTranscript(out.path());
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records.last().value("kind").toString(), QStringLiteral("error"));
+    QCOMPARE(records.last().value("file").toString(), QStringLiteral("dat/r01"));
+    QCOMPARE(records.last().value("line").toInt(), 0);
 }
 
 void TestStoryboard::commandLine_data()
