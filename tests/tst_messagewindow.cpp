@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QtTest>
+#include <utility>
 
 // The typewriter: where characters land and where they are cut, the
 // balloon and the name, and the pacing between characters.
@@ -46,6 +47,9 @@ private:
     const QImage &text() { return m_form->messageWindow().textSurface().surface().image(); }
     // Whether any pixel of the rectangle differs from the white ground.
     bool inked(const QRect &rect);
+    // The leftmost and rightmost inked columns of the first cell (16, -1
+    // for none).
+    std::pair<int, int> inkSpanOfFirstCell();
     void show(const QString &line) { QCOMPARE(m_form->engine().executeLine(ScenarioCommand::parse(line)), false); }
 
     TestProgram *m_test { nullptr };
@@ -77,6 +81,19 @@ bool TestMessageWindow::inked(const QRect &rect)
             if (text().pixel(x, y) != qRgb(255, 255, 255))
                 return true;
     return false;
+}
+
+std::pair<int, int> TestMessageWindow::inkSpanOfFirstCell()
+{
+    int left = 16;
+    int right = -1;
+    for (int x = 0; x < 16; ++x) {
+        if (inked(QRect(x, 0, 1, 18))) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return { left, right };
 }
 
 void TestMessageWindow::nameAndHeroMarks()
@@ -122,13 +139,7 @@ void TestMessageWindow::balloonSlots()
 void TestMessageWindow::fullWidthFillsItsCell()
 {
     show(QStringLiteral("9,1,n,■■"));
-    int inkLeft = 16, inkRight = -1;
-    for (int x = 0; x < 16; ++x) {
-        if (inked(QRect(x, 0, 1, 18))) {
-            inkLeft = std::min(inkLeft, x);
-            inkRight = std::max(inkRight, x);
-        }
-    }
+    const auto [inkLeft, inkRight] = inkSpanOfFirstCell();
     // A full-width glyph of the 16-pixel font covers most of its cell.
     QVERIFY2(inkRight - inkLeft >= 10, qPrintable(QStringLiteral("ink from %1 to %2").arg(inkLeft).arg(inkRight)));
     QVERIFY(inked(QRect(16, 0, 16, 18)));
@@ -301,13 +312,7 @@ void TestMessageWindow::characterOutsideTheBmpTakesOneCell()
     QCOMPARE(text().copy(16, 0, 16, 18), glyph);
     QVERIFY(inked(QRect(32, 0, 16, 18)));
     QVERIFY(!inked(QRect(48, 0, 513, 81)));
-    int inkLeft = 16, inkRight = -1;
-    for (int x = 0; x < 16; ++x) {
-        if (inked(QRect(x, 0, 1, 18))) {
-            inkLeft = std::min(inkLeft, x);
-            inkRight = std::max(inkRight, x);
-        }
-    }
+    const auto [inkLeft, inkRight] = inkSpanOfFirstCell();
     QVERIFY2(inkRight - inkLeft >= 10, qPrintable(QStringLiteral("ink from %1 to %2").arg(inkLeft).arg(inkRight)));
     show(QStringLiteral("9,1,n,?"));
     QVERIFY(text().copy(0, 0, 16, 18) != glyph);
