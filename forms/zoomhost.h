@@ -9,7 +9,6 @@ class QGraphicsProxyWidget;
 class QGraphicsScene;
 class QGraphicsView;
 class QKeyEvent;
-class QMessageBox;
 class QWidget;
 
 // Shows a window's content enlarged by a whole factor: in the window at a
@@ -66,11 +65,6 @@ public:
     // The factor at which the window shows its content, 1 for a window
     // without a host.
     static int factorOf(const QWidget &window);
-    // Enlarges a message box, which lays itself out by its text: its font,
-    // its icon and its buttons by the factor, and its text kept as wide,
-    // factor for factor, as the box gives it at 1, so that it wraps into
-    // the same lines. Called before the box is shown.
-    static void enlargeBox(QMessageBox &box, int factor);
 
     // The view that paints the enlarged content; null at a factor of 1.
     QGraphicsView *view() const { return m_proxy ? m_view : nullptr; }

@@ -1,5 +1,6 @@
 #include "program/qtservices.h"
 
+#include "forms/enlargedmessagebox.h"
 #include "forms/errorbox.h"
 #include "forms/formwindow.h"
 #include "forms/pendingpaints.h"
@@ -46,7 +47,7 @@ void keepAbove(QMessageBox &box, QWidget *window)
     box.winId();
     box.windowHandle()->setTransientParent(window->windowHandle());
     // As large as the window it is shown over.
-    ZoomHost::enlargeBox(box, ZoomHost::factorOf(*window));
+    enlargeMessageBox(box, ZoomHost::factorOf(*window));
 }
 
 // Shows a notice over the window it blocks, on top and with the keyboard
@@ -137,7 +138,7 @@ DialogServices makeProgramDialogs()
         // Only the word OK on the button: the style would add an icon.
         box.button(QMessageBox::Ok)->setIcon(QIcon());
         if (parent)
-            ZoomHost::enlargeBox(box, ZoomHost::factorOf(*parent->window()));
+            enlargeMessageBox(box, ZoomHost::factorOf(*parent->window()));
         box.exec();
     };
     static QtModalRunner modal;

@@ -1,3 +1,4 @@
+#include "forms/enlargedmessagebox.h"
 #include "forms/zoomhost.h"
 #include "screens/chapterselect.h"
 #include "screens/profilewindow.h"
@@ -246,7 +247,7 @@ void TestZoomedWindows::messageBoxTakesTheFactor()
 {
     QMessageBox plain(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), QStringLiteral("Veldrana Ver.1.01"));
     QMessageBox zoomed(QMessageBox::NoIcon, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"), QStringLiteral("Veldrana Ver.1.01"));
-    ZoomHost::enlargeBox(zoomed, 2);
+    enlargeMessageBox(zoomed, 2);
     QCOMPARE(zoomed.font().pointSizeF(), plain.font().pointSizeF() * 2);
     plain.show();
     zoomed.show();
