@@ -3,6 +3,7 @@
 #include "os/reporttext.h"
 #include "settings/settingsstore.h"
 #include "story/int16.h"
+#include "story/messagetext.h"
 
 #include <cstdio>
 #include <optional>
@@ -131,24 +132,20 @@ QString heroNameFor(const QString &typed)
     name.reserve(typed.size());
     bool brokenOff = false;
     bool blank = true;
-    for (qsizetype i = 0; i < typed.size(); ++i) {
-        char32_t character = typed[i].unicode();
-        const bool pair = QChar::isHighSurrogate(character) && i + 1 < typed.size() && typed[i + 1].isLowSurrogate();
-        if (pair)
-            character = QChar::surrogateToUcs4(typed[i], typed[i + 1]);
+    // A lone half of a surrogate pair comes as itself, and goes.
+    message::forEachCell(typed, [&](char32_t character) {
         const QChar::Category category = QChar::category(character);
         if (QChar::isSpace(character) && category != QChar::Separator_Space) {
             brokenOff = true;
-        } else if (category != QChar::Other_Control && category != QChar::Other_Format
-            && category != QChar::Other_Surrogate) {
-            if (std::exchange(brokenOff, false) && !name.isEmpty())
-                name += u' ';
-            name += pair ? typed.mid(i, 2) : QString(typed[i]);
-            blank = blank && QChar::isSpace(character);
+            return;
         }
-        if (pair)
-            ++i;
-    }
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate)
+            return;
+        if (std::exchange(brokenOff, false) && !name.isEmpty())
+            name += u' ';
+        name += QString::fromUcs4(&character, 1);
+        blank = blank && QChar::isSpace(character);
+    });
     // A name of white space alone, of whatever kind, would leave the hero
     // without a visible name.
     return blank ? kDefaultHeroName : name;
