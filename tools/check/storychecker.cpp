@@ -153,9 +153,9 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
         warn(place, blank);
     if (const QString key = textchecks::unknownKeyWarning(place.text); !key.isEmpty())
         warn(place, key);
+    const bool message
+        = command.kind() == ScenarioCommand::Kind::WaitingMessage || command.kind() == ScenarioCommand::Kind::Message;
     if (place.text.contains(kReplacement) && !m_unmarkedUtf8) {
-        const bool message = command.kind() == ScenarioCommand::Kind::WaitingMessage
-            || command.kind() == ScenarioCommand::Kind::Message;
         // The message area draws in CP932, which has no "\uFFFD".
         const QString shows = message
             ? QStringLiteral("each shows as \"?\" in the message and as \"%1\" in the speaker's name").arg(kReplacement)
@@ -164,7 +164,7 @@ void Run::checkLine(const Place &place, const ScenarioCommand &command, bool utf
             QStringLiteral("the line holds bytes that are not valid %1; %2")
                 .arg(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("CP932"), shows));
     }
-    if (command.kind() == ScenarioCommand::Kind::WaitingMessage || command.kind() == ScenarioCommand::Kind::Message) {
+    if (message) {
         if (const QString control = textchecks::controlCharacterWarning(place.text); !control.isEmpty())
             warn(place, control);
     }
