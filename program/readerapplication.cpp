@@ -1,6 +1,7 @@
 #include "program/readerapplication.h"
 
 #include "engine/services.h"
+#include "forms/doubleclicks.h"
 #include "forms/formwindow.h"
 #include "story/runtimeerror.h"
 
@@ -12,6 +13,7 @@ ReaderApplication::ReaderApplication(int &argc, char **argv)
     // name (on Wayland it is the windows' application id).
     setDesktopFileName(QStringLiteral(VELDRANA_APP_ID));
     FormWindow::installKeyPreview();
+    doubleclicks::keepInTheirWindow(*this);
 }
 
 bool ReaderApplication::notify(QObject *receiver, QEvent *event)

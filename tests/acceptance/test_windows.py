@@ -27,6 +27,24 @@ class TitleMenuAndChapterSelect(AcceptanceCase):
             lambda: self.title_menu.click(*NEW), title=view.READING_WINDOW))
         self.wait_for_waiting_message("序。")
 
+    def test_a_double_click_that_opens_or_closes_a_window_is_one_click(self):
+        story = self.story({0: ["8,0,,序。", "8,0,,次。"]})
+        self.start(story)
+        self.reading = ReadingView(self.server, self.server.window_opened_by(
+            lambda: self.title_menu.double_click(*NEW), title=view.READING_WINDOW))
+        self.wait_for_waiting_message("序。")
+        settle()
+        self.assertNotIn(view.SETTINGS, [w.title for w in self.server.windows()],
+                         "the second click must not land on the stage")
+        settings = self.open_settings()
+        settings.double_click(150, 276)  # OK
+        settings.wait_gone()
+        settle()
+        self.assertNotIn(view.SETTINGS, [w.title for w in self.server.windows()],
+                         "the second click on OK must not open the dialog again")
+        self.assertEqual(self.watch.all()[-1], "序。")
+        self.advance_once("次。")
+
     def test_load_and_a_chapter_by_keys_and_back_by_escape(self):
         story = self.story({1: ["8,0,,鍵で一章。"]})
         self.start(story, {"Chapter_no": 1, "Message_speed": 3})

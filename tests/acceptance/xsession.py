@@ -174,6 +174,14 @@ class XServer:
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
+    def double_click(self, x, y):
+        """Two clicks of the left button as quick as a person's double-click."""
+        self.click(x, y)
+        time.sleep(0.1)
+        xtest.fake_input(self.display, X.ButtonPress, 1)
+        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        self.display.sync()
+
     def focused(self):
         return self.display.get_input_focus().focus
 
@@ -200,6 +208,9 @@ class Window:
 
     def move_pointer(self, x, y):
         self.server.move_pointer(self.x + x, self.y + y)
+
+    def double_click(self, x, y):
+        self.server.double_click(self.x + x, self.y + y)
 
     def now(self):
         """The same window with its place and size as they are now."""
