@@ -128,6 +128,13 @@ std::optional<int> ReaderCommandLine::check(const QStringList &arguments)
         return answered;
     else if (m_parser.positionalArguments().size() > 1)
         error = QStringLiteral("unexpected argument '%1'").arg(m_parser.positionalArguments().at(1));
+    else if (m_parser.positionalArguments().size() == 1 && m_parser.positionalArguments().front().isEmpty())
+        error = QStringLiteral("the story folder's name is empty: name a folder, or none for the story beside the "
+                               "program");
+    else if (m_parser.values(m_warpOption).size() > 1)
+        error = QStringLiteral("--warp given more than once: the reading starts at one place");
+    else if (m_parser.isSet(m_warpOption) && m_parser.value(m_warpOption).isEmpty())
+        error = QStringLiteral("--warp needs FILE:LINE, as dat/r02:120");
     else if (m_parser.isSet(m_zoomOption))
         error = readZoom(m_parser.value(m_zoomOption));
     if (error.isEmpty())

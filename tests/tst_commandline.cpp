@@ -115,6 +115,17 @@ void TestCommandLine::answers_data()
         << reader << QStringList { QStringLiteral(VELDRANA_SOURCE_DIR "/demo"), "--warp", "dat/r02" }
         << Platform::Offscreen << 2 << QString()
         << QStringLiteral("veldrana: --warp dat/r02: give FILE:LINE, as dat/r02:120");
+    QTest::newRow("reader with a story folder of an empty name")
+        << reader << QStringList { "" } << Platform::Offscreen << 2 << QString()
+        << QStringLiteral("veldrana: the story folder's name is empty");
+    QTest::newRow("reader warped to nowhere")
+        << reader << QStringList { QStringLiteral(VELDRANA_SOURCE_DIR "/demo"), "--warp=" } << Platform::Offscreen << 2
+        << QString() << QStringLiteral("veldrana: --warp needs FILE:LINE, as dat/r02:120");
+    QTest::newRow("reader warped twice") << reader
+                                         << QStringList { QStringLiteral(VELDRANA_SOURCE_DIR "/demo"), "--warp",
+                                                "dat/r01:2", "--warp=dat/r02:3" }
+                                         << Platform::Offscreen << 2 << QString()
+                                         << QStringLiteral("veldrana: --warp given more than once");
     QTest::newRow("checker --help") << check << QStringList { "--help" } << Platform::NoDisplay << 0
                                     << QStringLiteral("Usage: veldrana-check [options] [STORY_DIR]") << QString();
     QTest::newRow("checker --version") << check << QStringList { "--version" } << Platform::NoDisplay << 0
