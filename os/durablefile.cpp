@@ -154,6 +154,19 @@ std::optional<DurableWriteError> replaceFile(const QString &folder, const QStrin
     return std::nullopt;
 }
 
+// A file that may not be written in place is not replaced either: the
+// rename would only need the folder's leave. A file without any write
+// permission is held read-only even for the superuser, whom the system
+// would let write it.
+bool isKeptReadOnly(const QString &filePath)
+{
+    struct stat status { };
+    const QByteArray name = QFile::encodeName(filePath);
+    if (::stat(name.constData(), &status) != 0)
+        return false;
+    return (status.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+
 } // namespace
 
 std::optional<DurableWriteError> rewriteDurably(
@@ -202,6 +215,8 @@ std::optional<DurableWriteError> rewriteDurably(
     case FileOpening::TooLarge:
         return DurableWriteError { Kind::NotAFile, QStringLiteral("%1 is no file of the program's").arg(filePath) };
     }
+    if (isKeptReadOnly(filePath))
+        return DurableWriteError { Kind::CannotWrite, QStringLiteral("the file is read-only") };
     return replaceFile(folder, fileName, rewrite(oldBytes));
 }
 

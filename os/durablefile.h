@@ -21,7 +21,7 @@ struct DurableWriteError {
 // the file atomically and are on the disk, with the folder's entry, when
 // this returns. Files that share a lock file take turns. A file that exists
 // but cannot be read is not replaced, since writing on from nothing would
-// throw away what it holds. A symbolic link is followed: the file it names
+// throw away what it holds; nor is one made read-only. A symbolic link is followed: the file it names
 // is rewritten, and the link stays.
 std::optional<DurableWriteError> rewriteDurably(
     const QString &filePath, const QString &lockPath, const std::function<QByteArray(const QByteArray &)> &rewrite);

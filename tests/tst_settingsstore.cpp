@@ -47,7 +47,7 @@ QString awkwardLongName()
     return name;
 }
 
-enum class Failure { ReadOnlyFolder, FullDisk, FolderIsAFile };
+enum class Failure { ReadOnlyFolder, ReadOnlyFile, FullDisk, FolderIsAFile };
 
 } // namespace
 
@@ -311,6 +311,9 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile_data()
     QTest::addColumn<Failure>("failure");
 
     QTest::newRow("read-only folder") << Failure::ReadOnlyFolder;
+    // Made read-only by the reader to keep it as it is; the superuser could
+    // still write it, and is held back the same way.
+    QTest::newRow("read-only file") << Failure::ReadOnlyFile;
     QTest::newRow("full disk") << Failure::FullDisk;
     QTest::newRow("folder is a file") << Failure::FolderIsAFile;
 }
@@ -342,6 +345,10 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
         }
         break;
     }
+    case Failure::ReadOnlyFile:
+        QVERIFY(
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        break;
     case Failure::FullDisk: {
         // A file size limit makes the file system refuse the new file the
         // way a full disk does, and it binds root as well.
@@ -378,6 +385,10 @@ void TestSettingsStore::failedWriteReportsAndKeepsTheOldFile()
 
     QVERIFY(!written);
     QVERIFY2(report.startsWith(QStringLiteral("veldrana: could not save setting Chara_nm: ")), qPrintable(report));
+    if (failure == Failure::ReadOnlyFile) {
+        QVERIFY2(report.contains(QStringLiteral("read-only")), qPrintable(report));
+        QVERIFY(!QFileInfo(m_path).permissions().testFlag(QFileDevice::WriteOwner));
+    }
     QVERIFY2(report.size() > 45 && report.endsWith(u'\n') && report.count(u'\n') == 1, qPrintable(report));
     QCOMPARE(readBytes(m_path), before);
     QCOMPARE(SettingsStore(m_path).read(settingskeys::kCharaName, QString()), QStringLiteral("old"));
