@@ -1,6 +1,8 @@
 #include "engine/stopmatching.h"
 
 #include <algorithm>
+#include <optional>
+#include <QHash>
 #include <utility>
 
 namespace {
@@ -67,6 +69,63 @@ std::vector<std::pair<size_t, size_t>> pairAlike(const std::vector<StopText> &be
     return pairs;
 }
 
+// The positions of a longest common subsequence of a and b, in order, by
+// Myers' difference algorithm: its time grows with the lengths times the
+// number of differences D, its memory with D squared, so that an edit in
+// one place of a chapter of many thousand stops costs little. Nothing
+// when the two differ in more than kMostDifferences places.
+std::optional<std::vector<std::pair<size_t, size_t>>> commonSubsequence(
+    const std::vector<int> &a, const std::vector<int> &b)
+{
+    constexpr long kMostDifferences = 2000;
+    const long n = long(a.size());
+    const long m = long(b.size());
+    const long most = std::min(n + m, kMostDifferences);
+    // v[offset + k]: the furthest x reached on diagonal k = x - y.
+    const long offset = most + 1;
+    std::vector<long> v(size_t(2 * most + 3), 0);
+    // trace[d]: v on the diagonals -d to d after d differences.
+    std::vector<std::vector<long>> trace;
+    long found = -1;
+    for (long d = 0; d <= most && found < 0; ++d) {
+        for (long k = -d; k <= d; k += 2) {
+            long x = (k == -d || (k != d && v[size_t(offset + k - 1)] < v[size_t(offset + k + 1)]))
+                ? v[size_t(offset + k + 1)]
+                : v[size_t(offset + k - 1)] + 1;
+            long y = x - k;
+            while (x < n && y < m && a[size_t(x)] == b[size_t(y)]) {
+                ++x;
+                ++y;
+            }
+            v[size_t(offset + k)] = x;
+            if (x >= n && y >= m)
+                found = d;
+        }
+        trace.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
+    }
+    if (found < 0)
+        return std::nullopt;
+    std::vector<std::pair<size_t, size_t>> matches;
+    long x = n;
+    long y = m;
+    for (long d = found; d > 0; --d) {
+        const std::vector<long> &before = trace[size_t(d - 1)];
+        const auto at = [&before, d](long k) { return before[size_t(k + d - 1)]; };
+        const long k = x - y;
+        const long previousK = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? k + 1 : k - 1;
+        const long previousX = at(previousK);
+        const long previousY = previousX - previousK;
+        while (x > previousX && y > previousY)
+            matches.emplace_back(size_t(--x), size_t(--y));
+        x = previousX;
+        y = previousY;
+    }
+    while (x > 0 && y > 0)
+        matches.emplace_back(size_t(--x), size_t(--y));
+    std::reverse(matches.begin(), matches.end());
+    return matches;
+}
+
 } // namespace
 
 QString StopText::identity() const
@@ -77,24 +136,48 @@ QString StopText::identity() const
 
 std::vector<StopPair> pairStops(const std::vector<StopText> &before, const std::vector<StopText> &after)
 {
-    // The table of common subsequence lengths from each pair of positions to
-    // the ends; a story of a few thousand stops keeps it to a few megabytes.
-    const size_t n = before.size();
-    const size_t m = after.size();
-    // Each stop's identity once, not once for every cell of the table.
-    std::vector<QString> oldIds;
-    std::vector<QString> newIds;
-    for (const StopText &stop : before)
-        oldIds.push_back(stop.identity());
-    for (const StopText &stop : after)
-        newIds.push_back(stop.identity());
-    std::vector<int> table((n + 1) * (m + 1), 0);
-    const auto at = [&table, m](size_t i, size_t j) -> int & { return table[i * (m + 1) + j]; };
-    for (size_t i = n; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            at(i, j) = oldIds[i] == newIds[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+    // Each stop's identity as a number, the same number for the same text,
+    // so that the matching compares numbers.
+    QHash<QString, int> numbers;
+    const auto numbered = [&numbers](const std::vector<StopText> &stops) {
+        std::vector<int> ids;
+        ids.reserve(stops.size());
+        for (const StopText &stop : stops) {
+            const QString identity = stop.identity();
+            auto known = numbers.constFind(identity);
+            if (known == numbers.constEnd())
+                known = numbers.insert(identity, int(numbers.size()));
+            ids.push_back(known.value());
+        }
+        return ids;
+    };
+    const std::vector<int> oldIds = numbered(before);
+    const std::vector<int> newIds = numbered(after);
+    // The stops alike at both ends are the same stops, whatever lies between.
+    const size_t n = oldIds.size();
+    const size_t m = newIds.size();
+    size_t head = 0;
+    while (head < n && head < m && oldIds[head] == newIds[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && oldIds[n - 1 - tail] == newIds[m - 1 - tail])
+        ++tail;
+    std::vector<std::pair<size_t, size_t>> common;
+    for (size_t k = 0; k < head; ++k)
+        common.emplace_back(k, k);
+    // Between them, when the two differ nearly everywhere, there is no
+    // matching: the stops there are one gap, paired by likeness in order as
+    // any gap is.
+    const auto between = commonSubsequence(
+        std::vector<int>(oldIds.begin() + std::ptrdiff_t(head), oldIds.end() - std::ptrdiff_t(tail)),
+        std::vector<int>(newIds.begin() + std::ptrdiff_t(head), newIds.end() - std::ptrdiff_t(tail)));
+    for (const auto &[oldIndex, newIndex] : between.value_or(std::vector<std::pair<size_t, size_t>> {}))
+        common.emplace_back(head + oldIndex, head + newIndex);
+    for (size_t k = 0; k < tail; ++k)
+        common.emplace_back(n - tail + k, m - tail + k);
 
     std::vector<StopPair> result;
+    result.reserve(std::max(before.size(), after.size()));
     std::vector<size_t> removed;
     std::vector<size_t> added;
     // The stops left between two matches: those most alike, in order, are
@@ -120,16 +203,18 @@ std::vector<StopPair> pairStops(const std::vector<StopText> &before, const std::
     };
     size_t i = 0;
     size_t j = 0;
-    while (i < n || j < m) {
-        if (i < n && j < m && oldIds[i] == newIds[j]) {
-            flush();
-            result.push_back({ StopPair::Kind::Same, i++, j++ });
-        } else if (j == m || (i < n && at(i + 1, j) >= at(i, j + 1))) {
-            removed.push_back(i++);
-        } else {
-            added.push_back(j++);
-        }
+    for (const auto &[oldIndex, newIndex] : common) {
+        for (; i < oldIndex; ++i)
+            removed.push_back(i);
+        for (; j < newIndex; ++j)
+            added.push_back(j);
+        flush();
+        result.push_back({ StopPair::Kind::Same, i++, j++ });
     }
+    for (; i < before.size(); ++i)
+        removed.push_back(i);
+    for (; j < after.size(); ++j)
+        added.push_back(j);
     flush();
     return result;
 }
