@@ -1,5 +1,6 @@
-// A live reading on the demo story: the chapter file saved with its waiting
-// message edited, and the reading window back at that message in the new
+// A live reading on the demo story, and on one whose first chapter is
+// 100,000 lines long (lines: 0 for the demo's own): the chapter file saved
+// with its last waiting message edited, and the reading window back at that message in the new
 // text, shown. It is held against a plain warp to the same line (a new
 // reading window, the chapter carried out silently up to it, shown),
 // measured in the same iterations; the ratio of the two is "ratio".
@@ -10,6 +11,7 @@
 #include "forms/formwindow.h"
 #include "harness/chapterdryrun.h"
 #include "harness/storydriver.h"
+#include "longdemostory.h"
 #include "screens/livestory.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
@@ -43,6 +45,15 @@ void BM_SaveToScreen(benchmark::State &state)
     FormWindow::installKeyPreview();
     TestProgram test;
     copyDemoStory(test);
+    if (const int lineCount = int(state.range(0)); lineCount > 0) {
+        const LongDemoStory longStory(QStringLiteral("dat/r01"), lineCount, LongDemoStory::Files::AsCopied);
+        QFile made(QDir(longStory.path()).filePath(QStringLiteral("dat/r01")));
+        if (!made.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the long chapter was not made");
+            return;
+        }
+        test.writeStoryFile(QStringLiteral("dat/r01"), made.readAll());
+    }
     const QString chapterPath = test.storyDir.filePath(QStringLiteral("dat/r01"));
     QFile chapter(chapterPath);
     if (!chapter.open(QIODevice::ReadOnly)) {
@@ -110,7 +121,7 @@ void BM_SaveToScreen(benchmark::State &state)
     state.counters["save_ms"] = 1000.0 * reloadSeconds / iterations + LiveStory::kSettleMs;
     state.counters["ratio"] = warpSeconds > 0 ? reloadSeconds / warpSeconds : 0;
 }
-BENCHMARK(BM_SaveToScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToScreen)->Arg(0)->Arg(100000)->ArgName("lines")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -249,8 +249,11 @@ measure_live() {
   benchmark_json bench_live 'BM_SaveToScreen' "$json"
   python3 - "$json" >>"$results" <<'EOF'
 import json, sys
-b = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b.get('run_type') == 'iteration'][0]
-print(f"live reading, save to screen on the demo story\toffscreen\t{b['save_ms']:.1f} ms\t300 ms (the reload {b['ratio']:.2f} x a plain warp of {b['warp_ms']:.1f} ms)\t{b['save_ms'] / 300.0:.2f}\t<= 1.0")
+for b in json.load(open(sys.argv[1]))['benchmarks']:
+    if b.get('run_type') != 'iteration':
+        continue
+    story = "a 100,000-line chapter" if 'lines:100000' in b['name'] else "the demo story"
+    print(f"live reading, save to screen on {story}\toffscreen\t{b['save_ms']:.1f} ms\t300 ms (the reload {b['ratio']:.2f} x a plain warp of {b['warp_ms']:.1f} ms)\t{b['save_ms'] / 300.0:.2f}\t<= 1.0")
 EOF
 }
 
