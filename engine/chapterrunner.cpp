@@ -3,6 +3,7 @@
 #include "story/chapters.h"
 #include "story/runtimeerror.h"
 
+#include <cstdlib>
 #include <QDir>
 
 ChapterRunner::ChapterRunner()
@@ -97,9 +98,15 @@ void ChapterRunner::resumeAt(const ChapterPlace &place)
 
 namespace {
 
+// Whether a line stops the reading, and reads as it did when given.
+bool stopsAs(const ScenarioCommand &command, const QString &asRead)
+{
+    return command.stopsReading() && (asRead.isEmpty() || command.line() == asRead);
+}
+
 // Whether the line of an open chapter file, at or after the line read last,
-// stops the reading.
-bool lineStops(ScenarioFile &file, int line)
+// stops the reading (with the text it had, when given).
+bool lineStops(ScenarioFile &file, int line, const QString &asRead)
 {
     try {
         // Only the line asked about is decoded.
@@ -110,7 +117,7 @@ bool lineStops(ScenarioFile &file, int line)
             }
             const QString text = file.readLine();
             if (file.lineNumber() == line)
-                return ScenarioCommand::parse(text).stopsReading();
+                return stopsAs(ScenarioCommand::parse(text), asRead);
         }
     } catch (const RuntimeError &) {
         // A line that faults stops nowhere.
@@ -120,7 +127,7 @@ bool lineStops(ScenarioFile &file, int line)
 
 } // namespace
 
-bool ChapterRunner::stopsAt(const QString &storyFolder, int16_t chapter, int line)
+bool ChapterRunner::stopsAt(const QString &storyFolder, int16_t chapter, int line, const QString &asRead)
 {
     if (line <= 0)
         return false;
@@ -131,16 +138,16 @@ bool ChapterRunner::stopsAt(const QString &storyFolder, int16_t chapter, int lin
         // A file that cannot be read stops nowhere.
         return false;
     }
-    return lineStops(file, line);
+    return lineStops(file, line, asRead);
 }
 
-bool ChapterRunner::stopsAt(const ChapterPlace &from, int line)
+bool ChapterRunner::stopsAt(const ChapterPlace &from, int line, const QString &asRead)
 {
     // The lines read ahead are the ones after the place's line.
     const int firstAhead = from.position.lineNumber - int(from.linesAhead.size()) + 1;
     if (line >= firstAhead && line <= from.position.lineNumber) {
         try {
-            return from.linesAhead[size_t(line - firstAhead)].stopsReading();
+            return stopsAs(from.linesAhead[size_t(line - firstAhead)], asRead);
         } catch (const RuntimeError &) {
             return false;
         }
@@ -154,5 +161,28 @@ bool ChapterRunner::stopsAt(const ChapterPlace &from, int line)
         return false;
     }
     file.seek(from.position);
-    return lineStops(file, line);
+    return lineStops(file, line, asRead);
+}
+
+std::optional<int> ChapterRunner::nearestStopAs(
+    const QString &storyFolder, int16_t chapter, int line, const QString &asRead)
+{
+    std::optional<int> found;
+    try {
+        ScenarioFile file;
+        file.open(chapters::filePath(storyFolder, chapter));
+        while (!file.atEnd()) {
+            const QString text = file.readLine();
+            if (text != asRead || !ScenarioCommand::parse(text).stopsReading())
+                continue;
+            const int at = file.lineNumber();
+            if (!found || std::abs(at - line) < std::abs(*found - line))
+                found = at;
+            if (at >= line)
+                break;
+        }
+    } catch (const RuntimeError &) {
+        return std::nullopt;
+    }
+    return found;
 }

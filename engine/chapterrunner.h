@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <QString>
 
 // Where the reading of a chapter stands between two lines: the chapter
@@ -51,10 +52,17 @@ public:
     // Opens the file again at a place taken before.
     void resumeAt(const ChapterPlace &place);
 
-    // Whether the chapter's file as it is now stops at the line.
-    static bool stopsAt(const QString &storyFolder, int16_t chapter, int line);
+    // Whether the chapter's file as it is now stops at the line, and, when
+    // asRead is given, still holds that text there.
+    static bool stopsAt(const QString &storyFolder, int16_t chapter, int line, const QString &asRead = {});
     // The same, reading the file from a place taken before the line.
-    static bool stopsAt(const ChapterPlace &from, int line);
+    static bool stopsAt(const ChapterPlace &from, int line, const QString &asRead = {});
+    // The stopping line of the chapter's file as it is now that reads
+    // asRead, the one nearest to line: where a stop read there has gone to
+    // when lines were added or taken out before it. Nothing when no stop
+    // reads so (it was edited or taken out) or the file cannot be read.
+    static std::optional<int> nearestStopAs(
+        const QString &storyFolder, int16_t chapter, int line, const QString &asRead);
 
 private:
     std::unique_ptr<ScenarioFile> m_scenario;

@@ -245,14 +245,19 @@ void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind,
     endFastForward();
 }
 
-bool ReadingEngine::chapterStopsAt(int16_t chapter, int line) const
+bool ReadingEngine::chapterStopsAt(int16_t chapter, int line, const QString &asRead) const
 {
-    return ChapterRunner::stopsAt(m_services.storyFolder, chapter, line);
+    return ChapterRunner::stopsAt(m_services.storyFolder, chapter, line, asRead);
 }
 
-bool ReadingEngine::chapterStopsAt(const Place &from, int line) const
+bool ReadingEngine::chapterStopsAt(const Place &from, int line, const QString &asRead) const
 {
-    return ChapterRunner::stopsAt(from, line);
+    return ChapterRunner::stopsAt(from, line, asRead);
+}
+
+std::optional<int> ReadingEngine::nearestChapterStopAs(int16_t chapter, int line, const QString &asRead) const
+{
+    return ChapterRunner::nearestStopAs(m_services.storyFolder, chapter, line, asRead);
 }
 
 ReadingEngine::Place ReadingEngine::place() const

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <QObject>
 #include <vector>
 
@@ -83,7 +84,7 @@ public:
     // file may have been edited since it was read; a return to a stop that
     // is no longer there would read on silently to the chapter's end, write
     // the progress and open the next chapter.
-    bool chapterStopsAt(int16_t chapter, int line) const;
+    bool chapterStopsAt(int16_t chapter, int line, const QString &asRead = {}) const;
 
     // Where the reading of a chapter stands between two lines: the chapter
     // file's position, the lines already read ahead of their turn and the
@@ -102,7 +103,10 @@ public:
     // up to the next stop. The caller puts the stage back as it was there.
     void readOnFrom(const Place &from);
     // chapterStopsAt, reading the file from a place taken before the line.
-    bool chapterStopsAt(const Place &from, int line) const;
+    bool chapterStopsAt(const Place &from, int line, const QString &asRead = {}) const;
+    // Where a stop that read asRead at the line stands in the chapter's file
+    // as it is now (ChapterRunner::nearestStopAs).
+    std::optional<int> nearestChapterStopAs(int16_t chapter, int line, const QString &asRead) const;
 
     // Skipping (the reader holds Ctrl): a typing message is finished at
     // once, a waiting message goes on after a short glimpse, a pause ends at

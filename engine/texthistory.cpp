@@ -60,8 +60,10 @@ void TextHistory::stopped(const ReadingStop &stop)
 {
     const bool inChapter = stop.kind == ReadingStop::Kind::Message || stop.kind == ReadingStop::Kind::Pause;
     for (size_t i = m_firstWithoutStop; i < m_entries.size(); ++i) {
-        if (inChapter && m_entries[i].kind == Entry::Kind::Message)
+        if (inChapter && m_entries[i].kind == Entry::Kind::Message) {
             m_entries[i].stopLine = stop.line;
+            m_entries[i].stopLineText = stop.lineText;
+        }
     }
     m_firstWithoutStop = m_entries.size();
 }
@@ -74,7 +76,7 @@ bool TextHistory::canGoBackTo(size_t index) const
     return entry.kind == Entry::Kind::Message && entry.chapterOpening == m_chapterOpenings && entry.stopLine > 0;
 }
 
-void TextHistory::goBackTo(size_t index)
+void TextHistory::goBackTo(size_t index, int lineNow)
 {
     writeOut();
     if (!canGoBackTo(index))
@@ -86,6 +88,12 @@ void TextHistory::goBackTo(size_t index)
         && m_entries[keep].stopLine == stopLine)
         ++keep;
     m_entries.erase(m_entries.begin() + std::ptrdiff_t(keep), m_entries.end());
+    if (lineNow > 0) {
+        for (size_t i = index + 1; i-- > 0 && m_entries[i].chapterOpening == m_chapterOpenings;) {
+            if (m_entries[i].stopLine == stopLine)
+                m_entries[i].stopLine = lineNow;
+        }
+    }
     ++m_rewinds;
     m_firstWithoutStop = m_entries.size();
 }

@@ -25,6 +25,10 @@ public:
         // message itself, or the stop that ended its advance); 0 while it is
         // not known, and for a message whose advance ran into the chapter's end.
         int stopLine { 0 };
+        // The stop's line as the chapter file held it when the stop was
+        // reached, so that going back can tell whether the file still stops
+        // there with the same line.
+        QString stopLineText;
         bool waits { false };
         QString speaker; // a caption's text for a chapter caption
         QStringList lines;
@@ -38,8 +42,9 @@ public:
     // have written the store at their ends and cannot be read again here.
     bool canGoBackTo(size_t index) const;
     // Forgets what came after the stop of an entry, which the reading has
-    // gone back to and will show again.
-    void goBackTo(size_t index);
+    // gone back to and will show again; lineNow, when given, is the line
+    // that stop has come to stand at in the chapter's file as it is now.
+    void goBackTo(size_t index, int lineNow = 0);
     // Forgets the messages of the chapter being read, which the reading is
     // about to carry out again from its first line; its caption stays.
     void rewindToChapterStart();

@@ -59,16 +59,24 @@ bool GoingBack::goBackTo(size_t index)
         return false;
     const TextHistory::Entry entry = history.entries()[index];
     // Checked before anything moves: the chapter is carried out again from
-    // its file as it is now.
+    // its file as it is now, which must still stop with the line the reader
+    // read there. Lines added or taken out before it move it to another
+    // line; one edited or taken out is gone, and another stop in its place
+    // is not it.
     const int16_t chapter = int16_t(entry.chapter);
-    const ReplayCheckpoints::Checkpoint *from = checkpointBefore(chapter, entry.stopLine);
-    if (from ? !m_engine.chapterStopsAt(from->place, entry.stopLine)
-             : !m_engine.chapterStopsAt(chapter, entry.stopLine))
-        return false;
+    int line = entry.stopLine;
+    const ReplayCheckpoints::Checkpoint *from = checkpointBefore(chapter, line);
+    if (from ? !m_engine.chapterStopsAt(from->place, line, entry.stopLineText)
+             : !m_engine.chapterStopsAt(chapter, line, entry.stopLineText)) {
+        const std::optional<int> moved = m_engine.nearestChapterStopAs(chapter, line, entry.stopLineText);
+        if (!moved)
+            return false;
+        line = *moved;
+    }
     // The message gone back to is told of at its stop, not the one left.
     m_historyPanel.close(MessageAnnouncer::Waiting::Nothing);
-    history.goBackTo(index);
-    return replayChapterTo(int16_t(entry.chapter), entry.stopLine);
+    history.goBackTo(index, line);
+    return replayChapterTo(chapter, line);
 }
 
 const ReplayCheckpoints::Checkpoint *GoingBack::checkpointBefore(int16_t chapter, int line) const

@@ -98,6 +98,7 @@ private slots:
     void goingBackWithTheKeys();
     void goingBackToAStopTheFileNoLongerHasMovesNothing_data();
     void goingBackToAStopTheFileNoLongerHasMovesNothing();
+    void goingBackFindsAStopThatLinesTakenOutBeforeItMoved();
 
     void skipReadsToTheEndAndStopsAtDialogs();
     void lettingGoOfControlReadsNormally();
@@ -420,6 +421,8 @@ void TestReadingComforts::goingBackToAStopTheFileNoLongerHasMovesNothing_data()
     QTest::addColumn<QString>("replacement"); // for the stop's line, or nothing
     QTest::newRow("the file cut shorter than the stop") << 10 << QString();
     QTest::newRow("the stop's line no longer stops") << int(kChapterOne.size()) << "9,0,,もう止まらない。";
+    // As when a line before it is taken out: the next message moves up.
+    QTest::newRow("another message in the stop's place") << int(kChapterOne.size()) << "8,0,,別の言葉。";
 }
 
 // The chapter is carried out again from its file as it is now. Edited since
@@ -645,6 +648,37 @@ void TestReadingComforts::clipboardOptionFollowsEveryMessage()
     ReadingWindow window(m_test->program);
     readUntil(*m_test, window, [](const ReadingStop &stop) { return stop.chapter == 1 && stop.line == 11; });
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
+}
+
+// A line taken out before a stop moves it up: going back finds it by its
+// text, nearest to where it was, and the reading stands there.
+void TestReadingComforts::goingBackFindsAStopThatLinesTakenOutBeforeItMoved()
+{
+    constexpr int kStopLine = 12; // "8,0,＠,黒い舞台。"
+    ReadingWindow window(m_test->program);
+    readUntil(*m_test, window, [](const ReadingStop &reached) { return reached.chapter == 1 && reached.line == 17; });
+    QStringList edited = kChapterOne;
+    edited.removeAt(2); // "9,1,,重ねる前の長い行です。"
+    writeChapter(*m_test, 1, edited);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    const TextHistory &history = window.comforts().historyPanel().history();
+    size_t index = history.entries().size();
+    for (size_t i = 0; i < history.entries().size(); ++i) {
+        if (history.canGoBackTo(i) && history.entries()[i].stopLine == kStopLine)
+            index = i;
+    }
+    QVERIFY(index < history.entries().size());
+    window.comforts().historyPanel().view().select(index);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+
+    QVERIFY(!window.comforts().historyPanel().isOpen());
+    QCOMPARE(window.engine().lastStop().line, kStopLine - 1);
+    QCOMPARE(window.engine().lastStop().lineText, QStringLiteral("8,0,＠,黒い舞台。"));
+    QVERIFY(m_test->errors.errors.empty());
+    // Chosen again, it is where the reading already stands.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Up);
+    QCOMPARE(history.entries()[index].stopLine, kStopLine - 1);
 }
 
 QTEST_MAIN(TestReadingComforts)

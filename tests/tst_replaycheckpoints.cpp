@@ -222,8 +222,8 @@ void TestReplayCheckpoints::anEditKeepsTheCheckpointsBeforeIt_data()
 }
 
 // The chapter file is edited after it was read to its last stop; going back
-// to every stop after the edit must show what a reading of the edited file
-// shows, whether the replay starts at a checkpoint before the edit or at
+// to every stop after the edit (the edited one refused) must show what a
+// reading of the edited file shows, whether the replay starts at a checkpoint before the edit or at
 // the chapter's first line.
 void TestReplayCheckpoints::anEditKeepsTheCheckpointsBeforeIt()
 {
@@ -258,6 +258,11 @@ void TestReplayCheckpoints::anEditKeepsTheCheckpointsBeforeIt()
         const ReadingStop &target = expected[i].stop;
         if (target.line < editedLine)
             break;
+        // An edited message is no longer the one the reader read there.
+        if (target.line == editedLine) {
+            QVERIFY(!goBackTo(window, target.line));
+            continue;
+        }
         QVERIFY2(goBackTo(window, target.line), qPrintable(QString::number(target.line)));
         QVERIFY(m_test->errors.errors.empty());
         QCOMPARE(window.engine().lastStop().line, target.line);
