@@ -65,6 +65,13 @@ HoverButton *TitleMenuAccess::current() const
 
 bool TitleMenuAccess::eventFilter(QObject *watched, QEvent *event)
 {
+    // Back from a window that a key opened (the version box, the chapter
+    // select), the button that opened it is lit again: its mark shows where
+    // the focus is, and Enter presses it at once.
+    if (event->type() == QEvent::WindowActivate && watched == &m_menu && m_lastLit && !litButton()) {
+        if (HoverButton *focused = focusedButton(); focused && focused->isNormalShown())
+            light(*focused);
+    }
     // Tab is taken here, before the focused label's own handling would
     // move the focus without lighting anything.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

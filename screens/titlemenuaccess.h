@@ -15,7 +15,8 @@ class QWidget;
 // between two buttons. While nothing is lit, the keys count from the
 // button that has the focus: the first Tab lights the one after it. A button whose normal image is hidden cannot be
 // lit, by keys no more than by the pointer. The keyboard focus goes with the lit button, so that a screen reader names
-// the button that Enter presses; each button is presented to the screen reader as a push button with the word on its
+// the button that Enter presses, and a button lit by a key is lit again when the menu comes back from the window
+// it opened; each button is presented to the screen reader as a push button with the word on its
 // picture.
 class TitleMenuAccess : public QObject {
     Q_OBJECT

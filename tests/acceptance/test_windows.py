@@ -88,6 +88,23 @@ class TitleMenuAndChapterSelect(AcceptanceCase):
         wait_until(lambda: not self.reader.running(), what="the program to end")
         self.assertEqual(self.reader.process.returncode, 0)
 
+    def test_back_from_the_version_box_the_button_is_lit_and_enter_presses_it(self):
+        story = self.story({1: ["8,0,,一章。"]})
+        self.start(story, {"Chapter_no": 1})
+        self.title_menu.focus()
+        for _ in range(3):  # Load, End, Version info
+            self.server.key("Tab")
+        settle()
+        version_lit = self.title_menu.grab()
+        box = self.server.window_opened_by(lambda: self.server.key("Return"), title="ﾊﾞｰｼﾞｮﾝ情報")
+        box.focus()
+        self.server.key("Return")
+        box.wait_gone()
+        self.title_menu.focus()  # as a window manager gives it back
+        wait_until(lambda: self.title_menu.grab() == version_lit, what="Version info lit again")
+        box = self.server.window_opened_by(lambda: self.server.key("Return"), title="ﾊﾞｰｼﾞｮﾝ情報")
+        self.assertTrue(self.reader.running())
+
     def test_end_by_a_click_ends_the_program(self):
         story = self.story({})
         self.start(story, {"Chapter_no": 1})
