@@ -84,6 +84,9 @@ void ReadingWindow::buildLayout()
     m_hiddenAdvanceButton->setObjectName(QStringLiteral("hiddenAdvanceButton"));
     m_hiddenAdvanceButton->setGeometry(112, 304, 73, 25);
     m_hiddenAdvanceButton->hide();
+    // Never shown, it is nothing a screen reader should list.
+    m_hiddenAdvanceButton->setFocusPolicy(Qt::NoFocus);
+    accessibility::hideFromReaders(*m_hiddenAdvanceButton);
 
     m_stage = std::make_unique<Stage>(
         m_program.programState, m_program.transparentDrawing, m_program.services.storyFolder, *m_stageView);

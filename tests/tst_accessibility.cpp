@@ -481,6 +481,11 @@ void TestAccessibility::stageAndMessageArea()
     QVERIFY(text->textInterface());
     QCOMPARE(form.focusWidget(), &form.messageWindow().textSurface());
     QVERIFY(faceOf(&form.messageWindow().closingPanel())->text(QAccessible::Description).contains("Alt+F4"));
+    // The window's never shown button is no nameless control to land on.
+    auto *hidden = form.findChild<QWidget *>(QStringLiteral("hiddenAdvanceButton"));
+    QVERIFY(hidden);
+    QVERIFY(faceOf(hidden)->state().invisible);
+    QVERIFY(!faceOf(hidden)->state().focusable);
 }
 
 void TestAccessibility::messagesAreAnnounced()
