@@ -136,14 +136,24 @@ QString StopText::identity() const
 
 std::vector<StopPair> pairStops(const std::vector<StopText> &before, const std::vector<StopText> &after)
 {
-    // Each stop's identity as a number, the same number for the same text,
-    // so that the matching compares numbers.
+    // The stops alike at both ends are the same stops, whatever lies
+    // between: after an edit in one place of a long chapter, nearly all.
+    const size_t n = before.size();
+    const size_t m = after.size();
+    size_t head = 0;
+    while (head < n && head < m && before[head] == after[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail])
+        ++tail;
+    // Between them, each stop's identity as a number, the same number for
+    // the same text, so that the matching compares numbers.
     QHash<QString, int> numbers;
-    const auto numbered = [&numbers](const std::vector<StopText> &stops) {
+    const auto numbered = [&numbers](const std::vector<StopText> &stops, size_t from, size_t to) {
         std::vector<int> ids;
-        ids.reserve(stops.size());
-        for (const StopText &stop : stops) {
-            const QString identity = stop.identity();
+        ids.reserve(to - from);
+        for (size_t k = from; k < to; ++k) {
+            const QString identity = stops[k].identity();
             auto known = numbers.constFind(identity);
             if (known == numbers.constEnd())
                 known = numbers.insert(identity, int(numbers.size()));
@@ -151,26 +161,12 @@ std::vector<StopPair> pairStops(const std::vector<StopText> &before, const std::
         }
         return ids;
     };
-    const std::vector<int> oldIds = numbered(before);
-    const std::vector<int> newIds = numbered(after);
-    // The stops alike at both ends are the same stops, whatever lies between.
-    const size_t n = oldIds.size();
-    const size_t m = newIds.size();
-    size_t head = 0;
-    while (head < n && head < m && oldIds[head] == newIds[head])
-        ++head;
-    size_t tail = 0;
-    while (tail < n - head && tail < m - head && oldIds[n - 1 - tail] == newIds[m - 1 - tail])
-        ++tail;
     std::vector<std::pair<size_t, size_t>> common;
     for (size_t k = 0; k < head; ++k)
         common.emplace_back(k, k);
-    // Between them, when the two differ nearly everywhere, there is no
-    // matching: the stops there are one gap, paired by likeness in order as
-    // any gap is.
-    const auto between = commonSubsequence(
-        std::vector<int>(oldIds.begin() + std::ptrdiff_t(head), oldIds.end() - std::ptrdiff_t(tail)),
-        std::vector<int>(newIds.begin() + std::ptrdiff_t(head), newIds.end() - std::ptrdiff_t(tail)));
+    // When the two differ nearly everywhere there is no matching: the stops
+    // between are one gap, paired by likeness in order as any gap is.
+    const auto between = commonSubsequence(numbered(before, head, n - tail), numbered(after, head, m - tail));
     for (const auto &[oldIndex, newIndex] : between.value_or(std::vector<std::pair<size_t, size_t>> {}))
         common.emplace_back(head + oldIndex, head + newIndex);
     for (size_t k = 0; k < tail; ++k)
@@ -183,6 +179,8 @@ std::vector<StopPair> pairStops(const std::vector<StopText> &before, const std::
     // The stops left between two matches: those most alike, in order, are
     // the same stops with their text changed; the rest came or went.
     const auto flush = [&] {
+        if (removed.empty() && added.empty())
+            return;
         size_t r = 0;
         size_t a = 0;
         for (const auto &[oldIndex, newIndex] : pairAlike(before, removed, after, added)) {

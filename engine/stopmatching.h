@@ -15,6 +15,7 @@ struct StopText {
     QStringList lines; // as shown, with the hero's name put in
 
     QString identity() const;
+    bool operator==(const StopText &) const = default;
 };
 
 // How one stop of the old reading and one of the new belong together.
