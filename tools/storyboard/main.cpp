@@ -110,17 +110,19 @@ int main(int argc, char **argv)
     }
 
     const StoryboardResult result = Storyboard(options).run();
-    printText(
-        stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
+    // The stops are counted only when they were all written: a board that
+    // could not be is told by its failure alone.
+    if (result.failure.isEmpty())
+        printText(stdout,
+            QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
     if (result.error) {
         // The reader's own report: the fault, and the file, line and text.
         printText(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));
-        return kExitFailed;
     }
-    if (!result.failure.isEmpty()) {
+    if (!result.failure.isEmpty())
         printText(stderr, QStringLiteral("veldrana-storyboard: ") + result.failure + QLatin1Char('\n'));
+    if (result.error || !result.failure.isEmpty())
         return kExitFailed;
-    }
     if (!compareFolder.isEmpty()) {
         const StoryboardComparison comparison = compareStoryboards(compareFolder, oldStops, options.outFolder);
         if (!comparison.failure.isEmpty()) {
