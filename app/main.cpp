@@ -59,7 +59,8 @@ int main(int argc, char **argv)
     ReaderCommandLine commandLine;
     if (const std::optional<int> status = commandLine.answerBeforeStart(argc, argv))
         return *status;
-    ReaderApplication app(argc, argv);
+    ApplicationArguments arguments(argc, argv, commandLine.options());
+    ReaderApplication app(arguments.count(), arguments.values());
     if (const std::optional<int> status = commandLine.check(QCoreApplication::arguments()))
         return *status;
     if (const QString problem = unrepresentableArgumentProblem(argc, argv); !problem.isEmpty()) {

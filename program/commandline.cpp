@@ -33,6 +33,46 @@ QString unrepresentableArgumentProblem(int argc, const char *const *argv)
     return {};
 }
 
+QByteArrayList withOptionValuesJoined(const QByteArrayList &arguments, const QStringList &namesWithValue)
+{
+    QByteArrayList joined;
+    joined.reserve(arguments.size());
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QByteArray &argument = arguments[i];
+        if (argument == "--") {
+            joined += arguments.mid(i);
+            break;
+        }
+        const bool takesValue
+            = argument.startsWith("--") && namesWithValue.contains(QString::fromUtf8(argument.sliced(2)));
+        if (takesValue && i + 1 < arguments.size()) {
+            joined << argument + '=' + arguments[i + 1];
+            ++i;
+        } else {
+            joined << argument;
+        }
+    }
+    return joined;
+}
+
+ApplicationArguments::ApplicationArguments(int argc, char **argv, const QList<QCommandLineOption> &options)
+{
+    QStringList namesWithValue;
+    for (const QCommandLineOption &option : options) {
+        if (!option.valueName().isEmpty())
+            namesWithValue += option.names();
+    }
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    m_arguments
+        = QByteArrayList { QByteArray(argc > 0 ? argv[0] : "") } + withOptionValuesJoined(arguments, namesWithValue);
+    for (QByteArray &argument : m_arguments)
+        m_values.push_back(argument.data());
+    m_values.push_back(nullptr);
+    m_count = int(m_arguments.size());
+}
+
 QString versionText(const QString &programName)
 {
     return QStringLiteral("%1 (Veldrana) %2.%3.%4\n"
@@ -105,6 +145,11 @@ QString ReaderCommandLine::storyFolder() const
 QString ReaderCommandLine::warp() const
 {
     return m_parser.value(m_warpOption);
+}
+
+QList<QCommandLineOption> ReaderCommandLine::options() const
+{
+    return { m_helpOption, m_versionOption, m_warpOption, m_zoomOption, m_clipboardOption, m_liveOption };
 }
 
 std::optional<int> ReaderCommandLine::answerBeforeStart(int argc, char **argv)

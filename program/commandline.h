@@ -1,9 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <QByteArrayList>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
+#include <vector>
 
 // The --version text of one of Veldrana's programs in the GNU form: its name
 // and version, then the copyright and the licence.
@@ -21,6 +23,37 @@ QString helpText(const QCommandLineParser &parser, const QString &programName);
 // argv[0], the program, is not looked at.
 QString unrepresentableArgumentProblem(int argc, const char *const *argv);
 
+// The arguments with each option that takes a value joined to its value,
+// as "--name=Mika" for "--name Mika", the option named by any of the names
+// in namesWithValue; everything from a lone "--" on is left as it is, as
+// is an option without the value after it. The parser reads the joined
+// arguments as it reads the separate ones.
+QByteArrayList withOptionValuesJoined(const QByteArrayList &arguments, const QStringList &namesWithValue);
+
+// The command line as a program of Veldrana hands it to its application
+// object. Qt takes out of it the options it reads itself, each with the
+// argument after it, written with one dash or two: --style, --session and
+// --plugin everywhere, and on X11 also --name, --title, --display,
+// --geometry, --icon and --visual. An option of the program spelled as one
+// of those (the storyboard's --name), or a value spelled so, would be taken
+// away without a word; joined to its value (withOptionValuesJoined) it is
+// no option of Qt's. Built before the application object, and kept for as
+// long as it lives, which holds on to these arguments.
+class ApplicationArguments {
+public:
+    ApplicationArguments(int argc, char **argv, const QList<QCommandLineOption> &options);
+    ApplicationArguments(const ApplicationArguments &) = delete;
+    ApplicationArguments &operator=(const ApplicationArguments &) = delete;
+
+    int &count() { return m_count; }
+    char **values() { return m_values.data(); }
+
+private:
+    QByteArrayList m_arguments;
+    std::vector<char *> m_values;
+    int m_count { 0 };
+};
+
 // The reader's command line, read in two steps. --help and --version are
 // answered before the application object exists, so that they work on a
 // terminal without a display; the rest is checked once the application has
@@ -33,6 +66,9 @@ public:
     // The exit status, when argv asks for the help or the version and for
     // nothing the parser does not know.
     std::optional<int> answerBeforeStart(int argc, char **argv);
+    // The reader's own options, which the application object's arguments
+    // keep whole (ApplicationArguments).
+    QList<QCommandLineOption> options() const;
     // The exit status, when the application's arguments are not ones the
     // reader reads: an unknown option, or a second argument besides the
     // options, is an error with a hint to --help.

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The story checker: each fault the reader would end on is found at its
 // line, the warnings come where the story would not look as meant, and
@@ -39,6 +40,8 @@ private slots:
     void profileText();
     void profileFileThatIsNoFile_data();
     void profileFileThatIsNoFile();
+    void soundThatCannotBeOpened_data();
+    void soundThatCannotBeOpened();
     void readsOnAfterAnError();
     void firstErrorIsWhereTheReaderEnds_data();
     void firstErrorIsWhereTheReaderEnds();
@@ -507,6 +510,56 @@ void TestChecker::profileFileThatIsNoFile()
     std::vector<Finding> found;
     {
         const Watchdog watchdog(std::chrono::seconds(10), "checking the profile");
+        found = check();
+    }
+    QVERIFY2(found.size() == 1, qPrintable(describe(found)));
+    QVERIFY2(headerOf(found[0]).startsWith(expected), qPrintable(describe(found)));
+}
+
+void TestChecker::soundThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+
+    const QString plays = QStringLiteral(": the reader cannot play it, and the default sound plays instead");
+    QTest::newRow("named pipe") << "pipe"
+                                << "dat/r00:1: warning: snd/door.wav is not a regular file" + plays;
+    QTest::newRow("/dev/zero") << "zero"
+                               << "dat/r00:1: warning: snd/door.wav is not a regular file" + plays;
+    QTest::newRow("folder") << "folder"
+                            << "dat/r00:1: warning: snd/door.wav is a folder" + plays;
+    QTest::newRow("not for this user") << "unreadable"
+                                       << "dat/r00:1: warning: snd/door.wav cannot be read (Permission denied)" + plays;
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "dat/r00:1: warning: the sound file snd/door.wav cannot be found";
+}
+
+// A sound that is there but that the reader cannot open is told by what it
+// is, as a picture or a chapter of that kind is, not as a missing file; a
+// pipe does not hold the check up.
+void TestChecker::soundThatCannotBeOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    writeStory({ { "1,door.wav" } });
+    const QString path = m_test->storyDir.filePath(QStringLiteral("snd/door.wav"));
+    if (kind == QStringLiteral("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QStringLiteral("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QStringLiteral("dangling"))
+        QVERIFY(QFile::link(m_test->storyDir.filePath(QStringLiteral("snd/gone.wav")), path));
+    else if (kind == QStringLiteral("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else {
+        if (::geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions say");
+        m_test->writeStoryFile(QStringLiteral("snd/door.wav"), waveFile());
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+    std::vector<Finding> found;
+    {
+        const Watchdog watchdog(std::chrono::seconds(10), "checking the sound");
         found = check();
     }
     QVERIFY2(found.size() == 1, qPrintable(describe(found)));

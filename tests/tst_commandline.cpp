@@ -1,3 +1,4 @@
+#include "program/commandline.h"
 #include "settings/storystore.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ private slots:
     void storeThatIsNoFileLetsTheReaderStart();
     void helpFitsATerminal_data();
     void helpFitsATerminal();
+    void optionValuesJoined_data();
+    void optionValuesJoined();
 };
 
 namespace {
@@ -330,6 +333,54 @@ void TestCommandLine::helpFitsATerminal()
     for (const QString &line : lines)
         QVERIFY2(terminalColumns(line) <= 80,
             qPrintable(QStringLiteral("%1 columns: %2").arg(terminalColumns(line)).arg(line)));
+}
+
+void TestCommandLine::optionValuesJoined_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArrayList>("joined");
+
+    QTest::newRow("an option and its value")
+        << QByteArrayList { "story", "--name", "Mika" } << QByteArrayList { "story", "--name=Mika" };
+    QTest::newRow("a value spelled as an option")
+        << QByteArrayList { "--name", "--title", "story" } << QByteArrayList { "--name=--title", "story" };
+    QTest::newRow("bytes of the value as they are") << QByteArrayList { "--out", "b\xff\xe3\x83\x9f", "--chapter", "" }
+                                                    << QByteArrayList { "--out=b\xff\xe3\x83\x9f", "--chapter=" };
+    QTest::newRow("already joined") << QByteArrayList { "--name=Mika", "story" }
+                                    << QByteArrayList { "--name=Mika", "story" };
+    QTest::newRow("options without a value, and others") << QByteArrayList { "--live", "story", "--title", "x", "-name",
+        "y" } << QByteArrayList { "--live", "story", "--title", "x", "-name", "y" };
+    QTest::newRow("the value missing") << QByteArrayList { "story", "--name" } << QByteArrayList { "story", "--name" };
+    QTest::newRow("after --") << QByteArrayList { "--out", "o", "--", "--name", "x" }
+                              << QByteArrayList { "--out=o", "--", "--name", "x" };
+}
+
+// Qt takes its own options out of the command line before the program reads
+// it, with the argument after each; the program's options that take a value
+// are handed to it joined to their values, which the parser reads as before.
+void TestCommandLine::optionValuesJoined()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArrayList, joined);
+    const QStringList namesWithValue { "name", "out", "chapter" };
+    QCOMPARE(withOptionValuesJoined(arguments, namesWithValue), joined);
+
+    // The parser reads the same options from both.
+    const auto parsed = [&](const QByteArrayList &line) {
+        QCommandLineParser parser;
+        for (const QString &name : namesWithValue)
+            parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("VALUE")));
+        parser.addOption(QCommandLineOption(QStringLiteral("live")));
+        QStringList texts { QStringLiteral("program") };
+        for (const QByteArray &argument : line)
+            texts << QString::fromUtf8(argument);
+        parser.parse(texts);
+        QStringList seen;
+        for (const QString &name : parser.optionNames())
+            seen << name + QLatin1Char('=') + parser.value(name);
+        return seen + parser.positionalArguments() + QStringList { parser.errorText() };
+    };
+    QCOMPARE(parsed(joined), parsed(arguments));
 }
 
 QTEST_MAIN(TestCommandLine)

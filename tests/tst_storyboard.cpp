@@ -35,6 +35,7 @@ private slots:
     void transcriptKeepsLinesAsWritten();
     void commandLine_data();
     void commandLine();
+    void replacesOnlyWhatAStoryboardWrites();
 
 private:
     QList<QJsonObject> readTranscript(const QString &folder) const;
@@ -337,16 +338,36 @@ void TestStoryboard::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("kinds"); // of the stops written, in order
     QTest::addColumn<QString>("speaker"); // of the first message
+    QTest::addColumn<QString>("output"); // standard output, OUT for the folder
+    QTest::addColumn<QString>("errorPart"); // a part of standard error; empty for any
 
     QTest::newRow("the prologue alone, with a name")
         << QStringList { "STORY", "--out", "OUT", "--chapter", "0", "--name", "ノア" } << 0
-        << QStringList { "pause", "message", "message", "chapter-end" } << "ノア";
+        << QStringList { "pause", "message", "message", "chapter-end" } << "ノア"
+        << "4 stops written to OUT\n"
+        << "";
     QTest::newRow("the epilogue alone") << QStringList { "STORY", "--chapter", "5", "--out", "OUT" } << 0
-                                        << QStringList { "message", "closing-panel" } << "";
-    QTest::newRow("without --out") << QStringList { "STORY" } << 2 << QStringList {} << "";
-    QTest::newRow("chapter 6") << QStringList { "STORY", "--out", "OUT", "--chapter", "6" } << 2 << QStringList {}
-                               << "";
-    QTest::newRow("no such folder") << QStringList { "STORY/none", "--out", "OUT" } << 2 << QStringList {} << "";
+                                        << QStringList { "message", "closing-panel" } << ""
+                                        << "2 stops written to OUT\n"
+                                        << "";
+    QTest::newRow("without --out") << QStringList { "STORY" } << 2 << QStringList {} << ""
+                                   << ""
+                                   << "--out DIR is required";
+    QTest::newRow("chapter 6") << QStringList { "STORY", "--out", "OUT", "--chapter", "6" } << 2 << QStringList {} << ""
+                               << ""
+                               << "--chapter takes a number from 0 to 5";
+    QTest::newRow("no such folder") << QStringList { "STORY/none", "--out", "OUT" } << 2 << QStringList {} << ""
+                                    << ""
+                                    << "is not a folder";
+    // A board that could not be written is not counted as written.
+    QTest::newRow("--out a file") << QStringList { "STORY", "--chapter", "5", "--out", "OUT/file" } << 1
+                                  << QStringList {} << ""
+                                  << ""
+                                  << "veldrana-storyboard: cannot make the folder OUT/file\n";
+    QTest::newRow("--out under a file") << QStringList { "STORY", "--chapter", "5", "--out", "OUT/file/board" } << 1
+                                        << QStringList {} << ""
+                                        << ""
+                                        << "cannot make the folder OUT/file/board";
 }
 
 void TestStoryboard::commandLine()
@@ -355,9 +376,14 @@ void TestStoryboard::commandLine()
     QFETCH(int, exitCode);
     QFETCH(QStringList, kinds);
     QFETCH(QString, speaker);
+    QFETCH(QString, output);
+    QFETCH(QString, errorPart);
 
     QTemporaryDir out;
     QTemporaryDir config;
+    QFile file(QDir(out.path()).filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
     for (QString &argument : arguments) {
         argument.replace(QStringLiteral("STORY"), m_story->storyPath());
         argument.replace(QStringLiteral("OUT"), out.path());
@@ -368,7 +394,11 @@ void TestStoryboard::commandLine()
     tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral(VELDRANA_STORYBOARD_TOOL), arguments);
     QVERIFY(tool.waitForFinished(60000));
-    QCOMPARE(tool.exitCode(), exitCode);
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(tool.exitCode() == exitCode, qPrintable(errors));
+    QCOMPARE(
+        QString::fromUtf8(tool.readAllStandardOutput()), QString(output).replace(QStringLiteral("OUT"), out.path()));
+    QVERIFY2(errors.contains(QString(errorPart).replace(QStringLiteral("OUT"), out.path())), qPrintable(errors));
     // The name answered and the progress written stay in the tool's own store.
     QVERIFY(QDir(config.path()).isEmpty());
     if (exitCode != 0)
@@ -383,6 +413,37 @@ void TestStoryboard::commandLine()
     }
     QCOMPARE(written, kinds);
     QCOMPARE(firstSpeaker, speaker);
+}
+
+// Into a folder that holds an earlier storyboard and the author's own files,
+// a new one replaces only what a storyboard writes: the earlier stops'
+// pictures as its transcript names them go, every other file stays, one
+// named like a stop's picture included.
+void TestStoryboard::replacesOnlyWhatAStoryboardWrites()
+{
+    QTemporaryDir out;
+    const QDir folder(out.path());
+    StoryboardOptions options;
+    options.storyFolder = m_story->storyPath();
+    options.outFolder = out.path();
+    const int earlierStops = Storyboard(options).run().stopCount;
+    QVERIFY(earlierStops > 3);
+    const QStringList own { "notes.txt", "stop-draft.png", "stop-0100.png", "stop-1.png", "changes/keep.txt" };
+    QVERIFY(folder.mkpath(QStringLiteral("changes")));
+    for (const QString &name : own) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+
+    options.chapter = 5;
+    const StoryboardResult result = Storyboard(options).run();
+    QCOMPARE(result.stopCount, 2);
+    for (const QString &name : own)
+        QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    QCOMPARE(folder.entryList({ QStringLiteral("stop-0*.png") }, QDir::Files),
+        (QStringList { "stop-0001.png", "stop-0002.png", "stop-0100.png" }));
+    QCOMPARE(readTranscript(out.path()).size(), 2);
 }
 
 void TestStoryboard::hugeLineIsQuotedInPart()

@@ -138,10 +138,20 @@ void TestStoryboardCompare::sameStoryHasNoChanges()
     QTemporaryDir before;
     QTemporaryDir after;
     QCOMPARE(runTool(story.storyPath(), before.path()).exitCode, 0);
+    // The pictures of an earlier comparison in the folder, and a file of the
+    // author's beside them.
+    const QDir changes(QDir(after.path()).filePath(QStringLiteral("changes")));
+    QVERIFY(changes.mkpath(QStringLiteral(".")));
+    for (const char *name : { "marked-0004.png", "old-0003.png", "keep.txt", "old-draft.png" }) {
+        QFile file(changes.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
     const Outcome outcome = runTool(story.storyPath(), after.path(), before.path());
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY2(
         outcome.lastLine.startsWith(QStringLiteral("0 changed, 0 added, 0 removed (")), qPrintable(outcome.lastLine));
+    QCOMPARE(changes.entryList(QDir::Files, QDir::Name), (QStringList { "keep.txt", "old-draft.png" }));
 }
 
 void TestStoryboardCompare::missingTranscriptIsAFailure()

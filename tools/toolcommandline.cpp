@@ -10,13 +10,19 @@ void printText(std::FILE *stream, const QString &text)
     printReport(stream, text);
 }
 
-ToolCommandLine::ToolCommandLine(const QString &description)
+ToolCommandLine::ToolCommandLine()
     : m_helpOption({ QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Show this help."))
     , m_versionOption(QStringLiteral("version"), QStringLiteral("Show the version."))
+    , m_options { m_helpOption, m_versionOption }
 {
-    m_parser.setApplicationDescription(description);
     m_parser.addOption(m_helpOption);
     m_parser.addOption(m_versionOption);
+}
+
+void ToolCommandLine::addOption(const QCommandLineOption &option)
+{
+    m_parser.addOption(option);
+    m_options << option;
 }
 
 std::optional<int> ToolCommandLine::parse(int argc, const char *const *argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "program/commandline.h"
+
 #include <cstdio>
 #include <optional>
 #include <QCommandLineOption>
@@ -12,16 +14,27 @@ void printText(std::FILE *stream, const QString &text);
 
 // The command line that the author's tools share: --help and --version, an
 // optional story folder, and errors told as "TOOL: why" on standard error.
-// The tool is named as its application object is, so the application must
-// exist first.
+// The options are set up before the application object, which is given
+// applicationArguments(); the tool is named as its application object is,
+// so parse and the errors come after it.
 class ToolCommandLine {
 public:
     static constexpr int kExitUsage = 2;
 
-    explicit ToolCommandLine(const QString &description);
+    ToolCommandLine();
 
-    // For the tool's own options, added after --help and --version.
-    QCommandLineParser &parser() { return m_parser; }
+    void setDescription(const QString &description) { m_parser.setApplicationDescription(description); }
+    // One of the tool's own options, added after --help and --version.
+    void addOption(const QCommandLineOption &option);
+    // After parse, as QCommandLineParser tells them.
+    const QCommandLineParser &parser() const { return m_parser; }
+
+    // The arguments to give the application object, with the tool's own
+    // options kept whole.
+    ApplicationArguments applicationArguments(int argc, char **argv) const
+    {
+        return ApplicationArguments(argc, argv, m_options);
+    }
 
     // Parses the application's arguments, with the story folder as the last
     // argument. The exit status when that answered or refused the command
@@ -43,4 +56,5 @@ private:
     QCommandLineParser m_parser;
     QCommandLineOption m_helpOption;
     QCommandLineOption m_versionOption;
+    QList<QCommandLineOption> m_options;
 };

@@ -63,30 +63,35 @@ int serveLanguage()
 int main(int argc, char **argv)
 {
     useOffscreenPlatformUnlessChosen();
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("veldrana-check"));
 
-    ToolCommandLine commandLine(
-        QStringLiteral("Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and\n"
-                       "reports every line that would end the reader with a run-time error (error) and\n"
-                       "every line that would not look as meant (warning), its pictures and its\n"
-                       "profile.txt among them. Exit status: 0 without errors, 1 with errors, 2 for a\n"
-                       "bad invocation. The author's guide explains every finding:\n")
-        + authorsGuide());
-    QCommandLineParser &parser = commandLine.parser();
+    ToolCommandLine commandLine;
     const QCommandLineOption soundOffOption(QStringLiteral("sound-off"),
         QStringLiteral("Check as if sound effects were switched off in the reader settings."));
     const QCommandLineOption formatOption(QStringLiteral("format"),
         QStringLiteral("text (the default): as a compiler reports; json: one JSON object a line per finding, with "
                        "file, line, column, endColumn, severity, code, message and hint, and no count."),
         QStringLiteral("FORMAT"), QStringLiteral("text"));
-    parser.addOption(soundOffOption);
+    commandLine.addOption(soundOffOption);
     const QCommandLineOption lspOption(QStringLiteral("lsp"),
         QStringLiteral("Serve an editor as a Language Server Protocol server over standard input and output: the "
                        "same findings as the editor's text changes, hover, completion, go to definition, the "
                        "chapter's messages as symbols, and \"Show in reader\" for a reading started with --live."));
-    parser.addOption(formatOption);
-    parser.addOption(lspOption);
+    commandLine.addOption(formatOption);
+    commandLine.addOption(lspOption);
+    const QCommandLineParser &parser = commandLine.parser();
+
+    ApplicationArguments arguments = commandLine.applicationArguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
+    app.setApplicationName(QStringLiteral("veldrana-check"));
+    // The guide is looked for beside the program, which the application
+    // object knows.
+    commandLine.setDescription(
+        QStringLiteral("Checks the chapters dat/r00 to dat/r05 of a story as the reader reads them, and\n"
+                       "reports every line that would end the reader with a run-time error (error) and\n"
+                       "every line that would not look as meant (warning), its pictures and its\n"
+                       "profile.txt among them. Exit status: 0 without errors, 1 with errors, 2 for a\n"
+                       "bad invocation. The author's guide explains every finding:\n")
+        + authorsGuide());
 
     if (const std::optional<int> answered = commandLine.parse(argc, argv))
         return *answered;

@@ -26,6 +26,7 @@
 #include "tools/check/stagechecks.h"
 #include "tools/check/textchecks.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
@@ -45,6 +46,28 @@ picturechecks::Role roleOf(const PictureFile &file)
         break;
     }
     return picturechecks::Role::Character;
+}
+
+// Why the reader cannot open the sound file at path, which is there, in the
+// words of a finding ("is not a regular file", "cannot be read (Permission
+// denied)"): the reader opens a sound as it opens every file of the story,
+// a regular file only. Empty when it opens.
+QString unopenedSoundReason(const QString &path)
+{
+    QFile file;
+    switch (openRegularFile(path, file)) {
+    case FileOpening::Opened:
+    case FileOpening::TooLarge:
+        return {};
+    case FileOpening::Folder:
+        return QStringLiteral("is a folder");
+    case FileOpening::NotRegular:
+        return QStringLiteral("is not a regular file");
+    case FileOpening::CannotOpen:
+        break;
+    }
+    const QString reason = unreadableReason(path);
+    return QStringLiteral("cannot be read (%1)").arg(reason.isEmpty() ? QStringLiteral("it cannot be opened") : reason);
 }
 
 // Checks one story: one reading engine for the whole run, as in a new game,
@@ -240,8 +263,14 @@ void Run::analyse(const Place &place, const ScenarioCommand &command, bool stopp
 void Run::checkSound(const Place &place, const ScenarioCommand &command, const QString &path)
 {
     const QString relative = QStringLiteral("snd/") + command.sound().file;
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         warn(place, QStringLiteral("the sound file %1 cannot be found: the default sound plays instead").arg(relative));
+        return;
+    }
+    if (const QString reason = unopenedSoundReason(path); !reason.isEmpty()) {
+        warn(place,
+            QStringLiteral("%1 %2: the reader cannot play it, and the default sound plays instead")
+                .arg(m_tool.relativePath(path), reason));
         return;
     }
     WavFile::Error error {};

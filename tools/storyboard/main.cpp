@@ -31,17 +31,15 @@ int main(int argc, char **argv)
     // The pictures are encoded on other threads and their images freed there.
     setUpProgramHeap();
     useOffscreenPlatformUnlessChosen();
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("veldrana-storyboard"));
 
-    ToolCommandLine commandLine(
+    ToolCommandLine commandLine;
+    commandLine.setDescription(
         QStringLiteral("Plays the story with the reader's own engine in a window nobody sees, and\n"
                        "writes into DIR a PNG of the reading window at every stop (stop-0001.png, ...),\n"
                        "transcript.jsonl with one JSON object per stop, and index.html, a contact sheet\n"
                        "of all stops. Pauses are skipped, sounds are recorded, the name question is\n"
                        "answered with NAME and the settings dialog is closed unchanged; the settings\n"
                        "live in a temporary store, never the user's."));
-    QCommandLineParser &parser = commandLine.parser();
     const QCommandLineOption outOption(
         QStringLiteral("out"), QStringLiteral("The folder to write into (made if missing)."), QStringLiteral("DIR"));
     const QCommandLineOption chapterOption(QStringLiteral("chapter"),
@@ -50,14 +48,19 @@ int main(int argc, char **argv)
     const QCommandLineOption nameOption(QStringLiteral("name"),
         QStringLiteral("The answer to the name question (default: %1).").arg(kDefaultHeroName), QStringLiteral("NAME"),
         kDefaultHeroName);
-    parser.addOption(outOption);
-    parser.addOption(chapterOption);
-    parser.addOption(nameOption);
+    commandLine.addOption(outOption);
+    commandLine.addOption(chapterOption);
+    commandLine.addOption(nameOption);
     const QCommandLineOption compareOption(QStringLiteral("compare"),
         QStringLiteral("Also write changes.html: the stops changed, added and removed since the "
                        "storyboard in OLD. Exit status 3 when there are any."),
         QStringLiteral("OLD"));
-    parser.addOption(compareOption);
+    commandLine.addOption(compareOption);
+    const QCommandLineParser &parser = commandLine.parser();
+
+    ApplicationArguments arguments = commandLine.applicationArguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
+    app.setApplicationName(QStringLiteral("veldrana-storyboard"));
 
     if (const std::optional<int> answered = commandLine.parse(argc, argv))
         return *answered;
@@ -107,17 +110,19 @@ int main(int argc, char **argv)
     }
 
     const StoryboardResult result = Storyboard(options).run();
-    printText(
-        stdout, QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
+    // The stops are counted only when they were all written: a board that
+    // could not be is told by its failure alone.
+    if (result.failure.isEmpty())
+        printText(stdout,
+            QStringLiteral("%1 stops written to %2\n").arg(QString::number(result.stopCount), options.outFolder));
     if (result.error) {
         // The reader's own report: the fault, and the file, line and text.
         printText(stderr, QStringLiteral("veldrana-storyboard: ") + result.error->report() + QLatin1Char('\n'));
-        return kExitFailed;
     }
-    if (!result.failure.isEmpty()) {
+    if (!result.failure.isEmpty())
         printText(stderr, QStringLiteral("veldrana-storyboard: ") + result.failure + QLatin1Char('\n'));
+    if (result.error || !result.failure.isEmpty())
         return kExitFailed;
-    }
     if (!compareFolder.isEmpty()) {
         const StoryboardComparison comparison = compareStoryboards(compareFolder, oldStops, options.outFolder);
         if (!comparison.failure.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "harness/answeringdialogs.h"
 #include "harness/headlessprogram.h"
 #include "harness/storydriver.h"
+#include "os/regularfile.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/settingsroutines.h"
@@ -17,10 +18,36 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
+
+// Whether a file name is one the storyboard gives a stop's picture:
+// stop-0001.png, and past 9999 stops stop-10000.png.
+bool isStopPictureName(const QString &name)
+{
+    static const QRegularExpression form(QStringLiteral("^stop-[0-9]{4,}\\.png$"));
+    return form.match(name).hasMatch();
+}
+
+// Removes the pictures of the storyboard written into the folder before, as
+// its transcript names them, and nothing else: a file of the user's beside
+// them stays, whatever its name. A line that does not parse, the end of a
+// run that was killed, names nothing.
+void removeEarlierStopPictures(QDir &out)
+{
+    QByteArray transcript;
+    if (readRegularFile(out.filePath(QStringLiteral("transcript.jsonl")), kLargestTextFileBytes, transcript)
+        != FileOpening::Opened)
+        return;
+    for (const QByteArray &line : transcript.split('\n')) {
+        const QString image = QJsonDocument::fromJson(line).object().value(QStringLiteral("image")).toString();
+        if (isStopPictureName(image))
+            out.remove(image);
+    }
+}
 
 // index.html from its head, the figures written so far and its end. The
 // figures are copied a piece at a time: a long story's sheet is never held
@@ -114,8 +141,7 @@ StoryboardResult Run::play()
         return m_result;
     }
     // Pictures of an earlier, longer run would otherwise pass for stops of this one.
-    for (const QString &old : out.entryList({ QStringLiteral("stop-*.png") }, QDir::Files))
-        out.remove(old);
+    removeEarlierStopPictures(out);
     m_transcript = std::make_unique<QFile>(out.filePath(QStringLiteral("transcript.jsonl")));
     if (!m_transcript->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         m_result.failure = QStringLiteral("cannot write %1").arg(m_transcript->fileName());

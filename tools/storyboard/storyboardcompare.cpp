@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -301,8 +302,14 @@ StoryboardComparison compareStoryboards(
     const QDir oldDir(oldFolder);
     const QDir newDir(newFolder);
     QDir changesDir(newDir.filePath(kChangesFolder));
-    // Pictures of an earlier comparison would otherwise linger.
-    changesDir.removeRecursively();
+    // Pictures of an earlier comparison would otherwise linger. Only the
+    // names this comparison gives its pictures are removed; any other file
+    // in the folder is the user's.
+    static const QRegularExpression ownPicture(QStringLiteral("^(old|marked)-[0-9]{4,}\\.png$"));
+    for (const QString &name : changesDir.entryList(QDir::Files | QDir::System)) {
+        if (ownPicture.match(name).hasMatch())
+            changesDir.remove(name);
+    }
     if (!newDir.mkpath(kChangesFolder)) {
         comparison.failure = QStringLiteral("cannot make the folder %1").arg(changesDir.path());
         return comparison;
