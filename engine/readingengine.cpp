@@ -392,12 +392,21 @@ void ReadingEngine::waitForReader()
 
 void ReadingEngine::askHeroName()
 {
-    // Passed silently, the question keeps the name already given.
-    if (isFastForwarding())
+    // Passed silently on the way to a line, the question is answered as the
+    // reader last answered it: in this reading, or else as the store keeps
+    // it, so that a replay to a place kept from an earlier session reads
+    // with the name given then. The line a warp starts at is asked.
+    if (isFastForwarding() && m_chapterRunner.lineNumber() < m_fastForwardLastLine) {
+        if (m_heroNameAnswered)
+            m_settings.heroName = *m_heroNameAnswered;
+        else if (m_services.store)
+            m_settings.heroName = readHeroName(*m_services.store);
         return;
+    }
     setSkipping(false);
     m_frontEnd.dialogs.askHeroName();
     throwIfClosed();
+    m_heroNameAnswered = m_settings.heroName;
 }
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)

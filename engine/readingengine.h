@@ -195,4 +195,6 @@ private:
     // stopped, should the reading close now.
     std::optional<ReadMarks::Key> m_waitingMessage;
     std::optional<ReadMarks::Place> m_placeInChapter;
+    // The name the reader gave when this reading asked for it.
+    std::optional<QString> m_heroNameAnswered;
 };

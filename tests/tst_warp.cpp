@@ -6,6 +6,7 @@
 #include "engine/texthistory.h"
 #include "engine/warppoint.h"
 #include "harness/storydriver.h"
+#include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
@@ -15,7 +16,11 @@
 #include "support/readerfixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +58,7 @@ private slots:
     void warpedReadingGoesBackAsAnyOther_data();
     void warpedReadingGoesBackAsAnyOther();
     void clipboardGetsTheMessageTheWarpLandsOn();
+    void warpToTheNameQuestionAsksIt();
     void storeOfEachStory();
 
 private:
@@ -293,6 +299,37 @@ void TestWarp::clipboardGetsTheMessageTheWarpLandsOn()
     startWarpedReading(window, m_test->program, WarpPoint { 1, 10 });
     QCOMPARE(window.engine().lastStop().line, 10);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("カイル\n短い行。\n二行目"));
+}
+
+// The line a warp starts at is carried out as a reading carries it out: a
+// name question there is asked, and the message after it has the answer.
+void TestWarp::warpToTheNameQuestionAsksIt()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,,前。"), QStringLiteral("C"), QStringLiteral("8,1,ミナ,＠さん。") });
+    QStringList shown;
+    m_test->modal.handler = [&shown](FormWindow &window) {
+        shown << QString::fromLatin1(window.metaObject()->className());
+        if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
+            name->nameEdit().setText(QStringLiteral("ken"));
+            name->okClicked();
+        }
+    };
+    ReadingWindow window(m_test->program);
+    startWarpedReading(window, m_test->program, WarpPoint { 1, 2 });
+    QCOMPARE(shown, QStringList { QStringLiteral("HeroNameDialog") });
+    QCOMPARE(window.engine().lastStop().line, 3);
+    QCOMPARE(window.engine().lastStop().lines, QStringList { QStringLiteral("kenさん。") });
+    QVERIFY(m_test->errors.errors.empty());
+
+    // Past the question, a warp passes it with the name as stored (in the
+    // reader's own warp, a store of its own, without one).
+    shown.clear();
+    writeHeroName(*m_test->store, QStringLiteral("ミナ"));
+    resetSettings(m_test->settings());
+    ReadingWindow past(m_test->program);
+    startWarpedReading(past, m_test->program, WarpPoint { 1, 3 });
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(past.engine().lastStop().lines, QStringList { QStringLiteral("ミナさん。") });
 }
 
 void TestWarp::storeOfEachStory()
