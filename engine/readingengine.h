@@ -158,6 +158,7 @@ private:
     ReadingStop placeOfStop(ReadingStop::Kind kind) const;
     ReadingStop stopHere(ReadingStop::Kind kind);
     void rememberPlace();
+    void forgetPlace();
     // What the commands ask of the reading.
     void waitFor(int milliseconds) override;
     void waitForReader() override;

@@ -88,6 +88,7 @@ private slots:
     void editedMessagesAloneAreUnread();
     void goingBackAndReplayingKeepTheMarks();
     void programEndingRemembersThePlace();
+    void placeIsKeptAsEachMessageShows();
     void endInThePrologueReadsWithTheNameGiven();
     void chapterReadToItsEndOffersNoPlace();
 
@@ -364,6 +365,20 @@ void TestResumeReading::programEndingRemembersThePlace()
     later.load();
     QVERIFY(later.place(1));
     QCOMPARE(later.place(1)->line, 6);
+}
+
+void TestResumeReading::placeIsKeptAsEachMessageShows()
+{
+    // A program killed, or whose display goes away, closes no window: the
+    // file holds the place while the window is still open.
+    ReadingWindow window(m_session->program);
+    for (const int line : { 2, 6, 10 }) {
+        readUntil(*m_session, window, [line](const ReadingStop &stop) { return isStopAtLine(stop, line); });
+        ReadMarks onDisk(m_session->readMarks->filePath(), m_session->store->lockFilePath());
+        onDisk.load();
+        QVERIFY(onDisk.place(1));
+        QCOMPARE(onDisk.place(1)->line, line);
+    }
 }
 
 // A prologue whose name question a new game answers. End at its first

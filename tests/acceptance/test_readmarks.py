@@ -121,6 +121,24 @@ class ReadMarksAcrossStarts(AcceptanceCase):
         self.wait_for_waiting_message("ken\n1章1。")
         self.assertEqual(self.reader.settings().get("Chara_nm"), "ken")
 
+    def test_the_place_outlasts_a_program_killed_in_the_middle_of_a_chapter(self):
+        story = self.story({2: [f"8,0,,2章{i}。" for i in range(1, 7)]})
+        first = self.start(story, {"Chapter_no": 5, "Message_speed": 3})
+        self.load_chapter(2)
+        self.wait_for_waiting_message("2章1。")
+        for i in range(2, 5):
+            self.advance_once(f"2章{i}。")
+        # As the system's out-of-memory killer ends it: no window closes.
+        self.reader.process.kill()
+        self.reader.process.wait(10)
+
+        self.start(story, home=first.home)
+        self.load_chapter(2)
+        self.wait_for_waiting_message("2章1。")
+        wait_until(self.corner_mark_shown, what='the hint "End: 前回の続きへ"')
+        self.reading.key("End")
+        self.wait_for_waiting_message("2章4。")
+
 
 if __name__ == "__main__":
     unittest.main()
