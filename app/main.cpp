@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -135,7 +136,9 @@ int main(int argc, char **argv)
     if (warp) {
         ReadingWindow reading(program);
         QObject::connect(&reading, &FormWindow::unloaded, &app, &QCoreApplication::quit);
-        startWarpedReading(reading, program, *warp);
+        // Started from the event loop: a fault on the way opens the error box
+        // there, where an end signal can still close it.
+        QTimer::singleShot(0, &reading, [&] { startWarpedReading(reading, program, *warp); });
         return app.exec();
     }
 

@@ -132,6 +132,34 @@ void BM_MarkANewMessage(benchmark::State &state)
 }
 BENCHMARK(BM_MarkANewMessage)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A waiting message reached as a reading reaches it: a new message marked
+// read and kept as the place in one write, which is what each step of a
+// first reading costs ("new"), and a message read before, whose place alone
+// moves ("read"). Both are one write, as marking a new message alone is.
+void BM_ReachAMessage(benchmark::State &state)
+{
+    const bool newMessages = state.range(1) != 0;
+    const MarksRig rig(int(state.range(0)));
+    ReadMarks marks(rig.marksPath, rig.lockPath);
+    marks.load();
+    ReadMarks::Key next = 1;
+    int line = 1;
+    qsizetype body = 0;
+    measure(state, rig, [&] {
+        ++line;
+        if (newMessages) {
+            while (marks.isRead(next))
+                ++next;
+            marks.markReadAt(1, ReadMarks::Place { line, next });
+        } else {
+            body = (body + 1) % rig.bodies.size();
+            marks.markReadAt(1, ReadMarks::Place { line, ReadMarks::keyOf(1, rig.bodies[body]) });
+        }
+    });
+    state.SetLabel(newMessages ? "new" : "read");
+}
+BENCHMARK(BM_ReachAMessage)->Args({ 100000, 1 })->Args({ 100000, 0 })->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

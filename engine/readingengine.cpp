@@ -306,10 +306,12 @@ void ReadingEngine::stop(ReadingStop::Kind kind)
     m_lastStop = stopHere(kind);
     if (kind == ReadingStop::Kind::Message && m_waitingMessage) {
         // Marked when it is shown, so that skipping over it later counts it
-        // as read; the silent stops on the way to a line are not shown.
-        if (m_services.readMarks)
-            m_services.readMarks->markRead(*m_waitingMessage);
+        // as read; the silent stops on the way to a line are not shown. The
+        // place is kept at once, as the mark is: a program killed, or whose
+        // display went away, ends without closing its windows.
         m_placeInChapter = ReadMarks::Place { m_chapterRunner.lineNumber(), *m_waitingMessage };
+        if (m_services.readMarks)
+            m_services.readMarks->markReadAt(m_chapterRunner.chapter(), *m_placeInChapter);
     }
     for (ReadingObserver *observer : m_observers)
         observer->stopped(m_lastStop);
@@ -343,15 +345,20 @@ ReadingStop ReadingEngine::stopHere(ReadingStop::Kind kind)
     return stop;
 }
 
-void ReadingEngine::chapterEnd()
+void ReadingEngine::forgetPlace()
 {
     // A chapter read to its end has no place to go back to.
     m_placeInChapter.reset();
     if (m_services.readMarks)
         m_services.readMarks->forgetPlace(m_chapterRunner.chapter());
+}
+
+void ReadingEngine::chapterEnd()
+{
     SettingsStore &store = *m_services.store;
     if (m_settings.currentChapter == chapters::kEpilogue) {
         writeProgress(store, chapters::kEpilogue);
+        forgetPlace();
         m_frontEnd.messages.showClosingPanel();
         m_state = State::Finished;
         stop(ReadingStop::Kind::ClosingPanel);
@@ -359,6 +366,7 @@ void ReadingEngine::chapterEnd()
     }
     const int16_t stored = readProgress(store);
     if (m_settings.replaying == 1 && m_settings.currentChapter < stored) {
+        forgetPlace();
         if (m_frontEnd.endReading)
             m_frontEnd.endReading();
         return;
@@ -370,6 +378,10 @@ void ReadingEngine::chapterEnd()
     }
     m_settings.currentChapter = int16::add(m_settings.currentChapter, 1);
     writeProgress(store, m_settings.currentChapter);
+    // Kept until the progress past the chapter is written: a program ended
+    // while the prologue's reader settings are open goes on from the last
+    // message at its next start.
+    forgetPlace();
     saveSettings(m_settings, store);
     m_state = State::BetweenChapters;
     m_nextChapterTimer->setEnabled(true);
@@ -397,12 +409,21 @@ void ReadingEngine::waitForReader()
 
 void ReadingEngine::askHeroName()
 {
-    // Passed silently, the question keeps the name already given.
-    if (isFastForwarding())
+    // Passed silently on the way to a line, the question is answered as the
+    // reader last answered it: in this reading, or else as the store keeps
+    // it, so that a replay to a place kept from an earlier session reads
+    // with the name given then. The line a warp starts at is asked.
+    if (isFastForwarding() && m_chapterRunner.lineNumber() < m_fastForwardLastLine) {
+        if (m_heroNameAnswered)
+            m_settings.heroName = *m_heroNameAnswered;
+        else if (m_services.store)
+            m_settings.heroName = readHeroName(*m_services.store);
         return;
+    }
     setSkipping(false);
     m_frontEnd.dialogs.askHeroName();
     throwIfClosed();
+    m_heroNameAnswered = m_settings.heroName;
 }
 
 void ReadingEngine::typeMessage(const ScenarioCommand &command)

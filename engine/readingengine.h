@@ -162,6 +162,7 @@ private:
     ReadingStop placeOfStop(ReadingStop::Kind kind) const;
     ReadingStop stopHere(ReadingStop::Kind kind);
     void rememberPlace();
+    void forgetPlace();
     // What the commands ask of the reading.
     void waitFor(int milliseconds) override;
     void waitForReader() override;
@@ -199,4 +200,6 @@ private:
     // stopped, should the reading close now.
     std::optional<ReadMarks::Key> m_waitingMessage;
     std::optional<ReadMarks::Place> m_placeInChapter;
+    // The name the reader gave when this reading asked for it.
+    std::optional<QString> m_heroNameAnswered;
 };

@@ -1,5 +1,6 @@
 #include "engine/warppoint.h"
 
+#include "engine/storyfault.h"
 #include "story/chapters.h"
 #include "story/runtimeerror.h"
 #include "story/scenariofile.h"
@@ -45,8 +46,11 @@ std::optional<WarpPoint> WarpPoint::parse(const QString &text, const QString &st
     ScenarioFile scenario;
     try {
         scenario.open(resolveStoryPath(storyFolder, name));
-    } catch (const RuntimeError &) {
-        return fail(QStringLiteral("%1 cannot be opened").arg(name));
+    } catch (const RuntimeError &error) {
+        // With the reason, as the checker and the reader give it: a named
+        // pipe, a file not readable for this user.
+        return fail(name + QStringLiteral(" cannot be opened: ")
+            + faultMessage(error.kind(), error.detail(), QString(), storyFolder));
     }
     int lines = 0;
     while (!scenario.atEnd() && lines < line) {

@@ -154,14 +154,31 @@ bool ReadMarks::isRead(Key key) const
     return std::binary_search(m_content.keys.begin(), m_content.keys.end(), key);
 }
 
-void ReadMarks::markRead(Key key)
+bool ReadMarks::insertKey(Key key)
 {
     std::vector<Key> &keys = m_content.keys;
     const auto at = std::lower_bound(keys.begin(), keys.end(), key);
     if (at != keys.end() && *at == key)
-        return;
+        return false;
     keys.insert(at, key);
-    save(std::nullopt);
+    return true;
+}
+
+void ReadMarks::markRead(Key key)
+{
+    if (insertKey(key))
+        save(std::nullopt);
+}
+
+void ReadMarks::markReadAt(int chapter, Place place)
+{
+    const bool newlyRead = insertKey(place.message);
+    const bool placeMoved
+        = chapter >= 0 && chapter < kChapters && place.line > 0 && m_content.places[size_t(chapter)] != place;
+    if (placeMoved)
+        m_content.places[size_t(chapter)] = place;
+    if (newlyRead || placeMoved)
+        save(placeMoved ? std::optional<int>(chapter) : std::nullopt);
 }
 
 std::optional<ReadMarks::Place> ReadMarks::place(int chapter) const

@@ -58,6 +58,10 @@ public:
     size_t count() const { return m_content.keys.size(); }
     // Marks a message read; writes only when it was not.
     void markRead(Key key);
+    // A waiting message reached in a chapter: marked read and kept as the
+    // place where the reader is, in one write, so that the place outlasts a
+    // program that ends without closing its windows.
+    void markReadAt(int chapter, Place place);
 
     std::optional<Place> place(int chapter) const;
     void rememberPlace(int chapter, Place place);
@@ -82,6 +86,8 @@ private:
     // Keeps a damaged file's bytes under the name of the damaged copy.
     void setAside(const QByteArray &bytes);
     void tell(Told what, const QString &text);
+    // Adds the key to the marks held; false when it was there.
+    bool insertKey(Key key);
 
     QString m_filePath;
     QString m_lockFilePath;

@@ -69,8 +69,7 @@ void resetSettings(ReaderSettings &settings)
 
 void loadSettings(ReaderSettings &settings, const SettingsStore &store)
 {
-    // A name edited by hand in the store keeps to the rules of a typed one.
-    settings.heroName = heroNameFor(store.read(settingskeys::kCharaName, kDefaultHeroName));
+    settings.heroName = readHeroName(store);
     settings.typingSpeed = readSetting(store, settingskeys::kMessageSpeed, kDefaultSpeed, 0, 3);
     settings.advanceMode = readSetting(store, settingskeys::kMessageType, kDefaultType, 0, 1);
     settings.autoAdvanceSeconds = readSetting(store, settingskeys::kMessageTimer, kDefaultTimer, 1, 10);
@@ -117,6 +116,12 @@ void writeProgress(SettingsStore &store, int16_t chapter)
 void writeHeroName(SettingsStore &store, const QString &name)
 {
     store.write(settingskeys::kCharaName, name);
+}
+
+QString readHeroName(const SettingsStore &store)
+{
+    // A name edited by hand in the store keeps to the rules of a typed one.
+    return heroNameFor(store.read(settingskeys::kCharaName, kDefaultHeroName));
 }
 
 QString heroNameFor(const QString &typed)

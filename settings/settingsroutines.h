@@ -26,6 +26,9 @@ int16_t readLastUnlockedIndex(const SettingsStore &store);
 void writeProgress(SettingsStore &store, int16_t chapter);
 // Writes the hero's name under Chara_nm.
 void writeHeroName(SettingsStore &store, const QString &name);
+// The hero's name as the store keeps it (the reader's last answer to the
+// name question), by the rules of a typed name; the default name when none.
+QString readHeroName(const SettingsStore &store);
 
 // The name kept for a typed text: the text as typed, its line breaks and
 // tabs made spaces between words and dropped at the ends, its other control

@@ -6,6 +6,7 @@
 #include "engine/readingtimers.h"
 #include "engine/texthistory.h"
 #include "harness/storydriver.h"
+#include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "settings/readmarks.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -86,6 +88,8 @@ private slots:
     void editedMessagesAloneAreUnread();
     void goingBackAndReplayingKeepTheMarks();
     void programEndingRemembersThePlace();
+    void placeIsKeptAsEachMessageShows();
+    void endInThePrologueReadsWithTheNameGiven();
     void chapterReadToItsEndOffersNoPlace();
 
 private:
@@ -361,6 +365,79 @@ void TestResumeReading::programEndingRemembersThePlace()
     later.load();
     QVERIFY(later.place(1));
     QCOMPARE(later.place(1)->line, 6);
+}
+
+void TestResumeReading::placeIsKeptAsEachMessageShows()
+{
+    // A program killed, or whose display goes away, closes no window: the
+    // file holds the place while the window is still open.
+    ReadingWindow window(m_session->program);
+    for (const int line : { 2, 6, 10 }) {
+        readUntil(*m_session, window, [line](const ReadingStop &stop) { return isStopAtLine(stop, line); });
+        ReadMarks onDisk(m_session->readMarks->filePath(), m_session->store->lockFilePath());
+        onDisk.load();
+        QVERIFY(onDisk.place(1));
+        QCOMPARE(onDisk.place(1)->line, line);
+    }
+}
+
+// A prologue whose name question a new game answers. End at its first
+// message, in a later new game, replays the question without asking it: the
+// name is the one the reader gave, which the store kept, not the default a
+// new game starts with; going back in the history replays it the same way,
+// and the prologue's end keeps it in the store.
+void TestResumeReading::endInThePrologueReadsWithTheNameGiven()
+{
+    const QStringList prologue { QStringLiteral("8,0,,0章1。"), QStringLiteral("C"), QStringLiteral("8,0,＠,0章2。"),
+        QStringLiteral("8,0,＠,0章3。"), QStringLiteral("8,0,＠,0章4。") };
+    const auto newGame = [&] {
+        std::unique_ptr<TestProgram> test = makeSession();
+        writeChapter(*test, 0, prologue);
+        resetSettings(test->settings());
+        test->settings().typingSpeed = 3;
+        return test;
+    };
+    QStringList shown;
+    const auto answer = [&shown](FormWindow &window) {
+        shown << QString::fromLatin1(window.metaObject()->className());
+        if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
+            name->nameEdit().setText(QStringLiteral("ken"));
+            name->okClicked();
+        }
+    };
+    {
+        std::unique_ptr<TestProgram> first = newGame();
+        first->modal.handler = answer;
+        ReadingWindow window(first->program);
+        readUntil(*first, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 4); });
+        QCOMPARE(first->store->read(settingskeys::kCharaName, QString()), QStringLiteral("ken"));
+        QVERIFY(window.close());
+    }
+    QCOMPARE(shown, QStringList { QStringLiteral("HeroNameDialog") });
+    shown.clear();
+
+    m_session = newGame();
+    m_session->modal.handler = answer;
+    ReadingWindow window(m_session->program);
+    readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 1); });
+    QTest::keyClick(window.windowHandle(), Qt::Key_End);
+    ReadingEngine &engine = window.engine();
+    QCOMPARE(engine.lastStop().line, 4);
+    QCOMPARE(engine.lastStop().speaker, QStringLiteral("ken"));
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u' ')));
+    const std::vector<TextHistory::Entry> &entries = window.comforts().historyPanel().history().entries();
+    const auto second = std::find_if(
+        entries.begin(), entries.end(), [](const TextHistory::Entry &entry) { return entry.stopLine == 3; });
+    QVERIFY(second != entries.end());
+    QVERIFY(window.comforts().goingBack().goBackTo(size_t(second - entries.begin())));
+    QCOMPARE(engine.lastStop().line, 3);
+    QCOMPARE(engine.lastStop().speaker, QStringLiteral("ken"));
+
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    QCOMPARE(shown, QStringList { QStringLiteral("ReaderSettingsDialog") });
+    QCOMPARE(m_session->store->read(settingskeys::kCharaName, QString()), QStringLiteral("ken"));
+    QVERIFY(m_session->errors.errors.empty());
 }
 
 void TestResumeReading::chapterReadToItsEndOffersNoPlace()

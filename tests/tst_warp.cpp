@@ -6,6 +6,7 @@
 #include "engine/texthistory.h"
 #include "engine/warppoint.h"
 #include "harness/storydriver.h"
+#include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
 #include "screens/warpedreading.h"
@@ -15,7 +16,11 @@
 #include "support/readerfixture.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +58,7 @@ private slots:
     void warpedReadingGoesBackAsAnyOther_data();
     void warpedReadingGoesBackAsAnyOther();
     void clipboardGetsTheMessageTheWarpLandsOn();
+    void warpToTheNameQuestionAsksIt();
     void storeOfEachStory();
 
 private:
@@ -87,18 +93,28 @@ void TestWarp::parse_data()
     QTest::addColumn<int>("chapter"); // -1 when the text is refused
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("chapterFile"); // what stands at dat/r04: nothing, "pipe" or "folder"
 
-    QTest::newRow("a line of a chapter") << "dat/r01:5" << 1 << 5 << QString();
-    QTest::newRow("the last line") << "dat/r01:12" << 1 << 12 << QString();
-    QTest::newRow("letter case as the reader ignores it") << "DAT/R01:3" << 1 << 3 << QString();
-    QTest::newRow("past the end") << "dat/r01:13" << -1 << 0 << "dat/r01 has only 12 lines";
-    QTest::newRow("line 0") << "dat/r01:0" << -1 << 0 << "lines are counted from 1";
-    QTest::newRow("no line") << "dat/r01" << -1 << 0 << "give FILE:LINE, as dat/r02:120";
-    QTest::newRow("a line that is no number") << "dat/r01:x" << -1 << 0 << "give FILE:LINE, as dat/r02:120";
-    QTest::newRow("a picture") << "img/back01:1" << -1 << 0 << "img/back01 is not a chapter (dat/r00 to dat/r05)";
+    QTest::newRow("a line of a chapter") << "dat/r01:5" << 1 << 5 << QString() << QString();
+    QTest::newRow("the last line") << "dat/r01:12" << 1 << 12 << QString() << QString();
+    QTest::newRow("letter case as the reader ignores it") << "DAT/R01:3" << 1 << 3 << QString() << QString();
+    QTest::newRow("past the end") << "dat/r01:13" << -1 << 0 << "dat/r01 has only 12 lines" << QString();
+    QTest::newRow("line 0") << "dat/r01:0" << -1 << 0 << "lines are counted from 1" << QString();
+    QTest::newRow("no line") << "dat/r01" << -1 << 0 << "give FILE:LINE, as dat/r02:120" << QString();
+    QTest::newRow("a line that is no number")
+        << "dat/r01:x" << -1 << 0 << "give FILE:LINE, as dat/r02:120" << QString();
+    QTest::newRow("a picture") << "img/back01:1" << -1 << 0 << "img/back01 is not a chapter (dat/r00 to dat/r05)"
+                               << QString();
     QTest::newRow("a chapter past the epilogue")
-        << "dat/r06:1" << -1 << 0 << "dat/r06 is not a chapter (dat/r00 to dat/r05)";
-    QTest::newRow("a chapter not written") << "dat/r04:1" << -1 << 0 << "dat/r04 cannot be opened";
+        << "dat/r06:1" << -1 << 0 << "dat/r06 is not a chapter (dat/r00 to dat/r05)" << QString();
+    QTest::newRow("a chapter not written")
+        << "dat/r04:1" << -1 << 0 << "dat/r04 cannot be opened: File not found: dat/r04" << QString();
+    // The reason is given, as the checker gives it.
+    QTest::newRow("a named pipe") << "dat/r04:1" << -1 << 0
+                                  << "dat/r04 cannot be opened: File not found: dat/r04 is not a regular file"
+                                  << "pipe";
+    QTest::newRow("a folder") << "dat/r04:1" << -1 << 0 << "dat/r04 cannot be opened: File not found: dat/r04"
+                              << "folder";
 }
 
 void TestWarp::parse()
@@ -107,7 +123,13 @@ void TestWarp::parse()
     QFETCH(int, chapter);
     QFETCH(int, line);
     QFETCH(QString, problem);
+    QFETCH(QString, chapterFile);
 
+    const QString chapterPath = m_test->storyDir.filePath(QStringLiteral("dat/r04"));
+    if (chapterFile == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(chapterPath).constData(), 0600), 0);
+    else if (chapterFile == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(chapterPath));
     QString why;
     const std::optional<WarpPoint> point = WarpPoint::parse(text, m_test->storyPath(), &why);
     if (chapter < 0) {
@@ -293,6 +315,37 @@ void TestWarp::clipboardGetsTheMessageTheWarpLandsOn()
     startWarpedReading(window, m_test->program, WarpPoint { 1, 10 });
     QCOMPARE(window.engine().lastStop().line, 10);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("カイル\n短い行。\n二行目"));
+}
+
+// The line a warp starts at is carried out as a reading carries it out: a
+// name question there is asked, and the message after it has the answer.
+void TestWarp::warpToTheNameQuestionAsksIt()
+{
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,,前。"), QStringLiteral("C"), QStringLiteral("8,1,ミナ,＠さん。") });
+    QStringList shown;
+    m_test->modal.handler = [&shown](FormWindow &window) {
+        shown << QString::fromLatin1(window.metaObject()->className());
+        if (auto *name = qobject_cast<HeroNameDialog *>(&window)) {
+            name->nameEdit().setText(QStringLiteral("ken"));
+            name->okClicked();
+        }
+    };
+    ReadingWindow window(m_test->program);
+    startWarpedReading(window, m_test->program, WarpPoint { 1, 2 });
+    QCOMPARE(shown, QStringList { QStringLiteral("HeroNameDialog") });
+    QCOMPARE(window.engine().lastStop().line, 3);
+    QCOMPARE(window.engine().lastStop().lines, QStringList { QStringLiteral("kenさん。") });
+    QVERIFY(m_test->errors.errors.empty());
+
+    // Past the question, a warp passes it with the name as stored (in the
+    // reader's own warp, a store of its own, without one).
+    shown.clear();
+    writeHeroName(*m_test->store, QStringLiteral("ミナ"));
+    resetSettings(m_test->settings());
+    ReadingWindow past(m_test->program);
+    startWarpedReading(past, m_test->program, WarpPoint { 1, 3 });
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(past.engine().lastStop().lines, QStringList { QStringLiteral("ミナさん。") });
 }
 
 void TestWarp::storeOfEachStory()

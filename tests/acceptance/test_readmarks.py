@@ -88,6 +88,57 @@ class ReadMarksAcrossStarts(AcceptanceCase):
         self.assertTrue(self.reader.running(), self.reader.errors())
         self.assertEqual(self.reader.errors().count("veldrana:"), 0, self.reader.errors())
 
+    def test_end_in_a_new_game_goes_on_with_the_name_the_reader_gave(self):
+        story = self.story({0: ["8,0,,0章1。", "C", "8,0,＠,0章2。", "8,0,＠,0章3。", "8,0,＠,0章4。"],
+                            1: ["8,0,＠,1章1。"]})
+        first = self.start(story, {"Message_speed": 3})
+        self.new_game()
+        self.wait_for_waiting_message("0章1。")
+        name = self.dialog(lambda: self.reading.key("Return"), view.NAME_DIALOG)
+        name.focus()
+        for letter in "ken":
+            self.server.key(letter)
+        self.server.key("Return")
+        self.wait_for_waiting_message("ken\n0章2。")
+        self.advance_once("ken\n0章3。")
+        self.reading.window.close_request()
+        self.reading.window.wait_gone()
+        self.end_program()
+
+        # A new game at the next start: End replays the name question
+        # unasked, with the name given, and the prologue's end keeps it.
+        self.start(story, home=first.home)
+        self.new_game()
+        self.wait_for_waiting_message("0章1。")
+        wait_until(self.corner_mark_shown, what='the hint "End: 前回の続きへ"')
+        self.reading.key("End")
+        self.wait_for_waiting_message("ken\n0章3。")
+        self.server.no_window(view.NAME_DIALOG, timeout=0.5)
+        self.advance_once("ken\n0章4。")
+        settings = self.dialog(lambda: self.reading.key("Return"), view.SETTINGS)
+        settings.focus()
+        self.server.key("Return")
+        self.wait_for_waiting_message("ken\n1章1。")
+        self.assertEqual(self.reader.settings().get("Chara_nm"), "ken")
+
+    def test_the_place_outlasts_a_program_killed_in_the_middle_of_a_chapter(self):
+        story = self.story({2: [f"8,0,,2章{i}。" for i in range(1, 7)]})
+        first = self.start(story, {"Chapter_no": 5, "Message_speed": 3})
+        self.load_chapter(2)
+        self.wait_for_waiting_message("2章1。")
+        for i in range(2, 5):
+            self.advance_once(f"2章{i}。")
+        # As the system's out-of-memory killer ends it: no window closes.
+        self.reader.process.kill()
+        self.reader.process.wait(10)
+
+        self.start(story, home=first.home)
+        self.load_chapter(2)
+        self.wait_for_waiting_message("2章1。")
+        wait_until(self.corner_mark_shown, what='the hint "End: 前回の続きへ"')
+        self.reading.key("End")
+        self.wait_for_waiting_message("2章4。")
+
 
 if __name__ == "__main__":
     unittest.main()

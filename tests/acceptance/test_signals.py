@@ -67,6 +67,41 @@ class EndSignals(AcceptanceCase):
                 settle(0.3)
                 self.assert_ends_cleanly(which)
 
+    def test_an_end_signal_at_the_prologues_end_keeps_its_last_message_to_go_on_from(self):
+        story = self.story({0: ["8,0,,前。", "8,0,,後。"], 1: ["8,0,,一章。"]})
+        first = self.start(story, {"Message_speed": 3})
+        self.new_game()
+        self.wait_for_waiting_message("前。")
+        self.advance_once("後。")
+        self.dialog(lambda: self.reading.key("Return"), view.SETTINGS)
+        self.assert_ends_cleanly(signal.SIGTERM)
+        # The settings closed so change nothing, the progress included.
+        self.assertNotIn("Chapter_no", first.settings())
+
+        self.start(story, home=first.home)
+        self.new_game()
+        self.wait_for_waiting_message("前。")
+        self.reading.key("End")
+        self.wait_for_waiting_message("後。")
+        self.dialog(lambda: self.reading.key("Return"), view.SETTINGS)
+
+    def test_an_end_signal_ends_a_warped_reading_at_a_fault_on_its_first_lines(self):
+        story = self.story({1: ["A", "4,0", "3,abc", "8,0,,届かない。"]})
+        for line in (1, 3):
+            with self.subTest(line=line):
+                self.start(story, arguments=("--warp", f"dat/r01:{line}"))
+                wait_until(lambda: "Run-time error" in self.reader.errors(), what="the run-time error")
+                self.server.window(view.READING_WINDOW)
+                settle(0.5)
+                self.reader.process.send_signal(signal.SIGTERM)
+                try:
+                    self.reader.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    raise AssertionError("the reader still runs 10 s after SIGTERM") from None
+                # The error box closed as its OK closes it: the program ends
+                # as after a run-time error.
+                self.assertEqual(self.reader.process.returncode, 1, self.reader.errors())
+
     def test_an_end_signal_in_the_reader_settings_of_a_warped_reading_ends_it(self):
         # No title menu behind it: the reading window is the program's main
         # window, and the reading is on the stack under the dialog.
