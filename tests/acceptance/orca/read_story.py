@@ -6,8 +6,10 @@ focus back on the message area after each dialog and the history; dialogs
 named as dialogs; the auto-advance delay reachable and spoken; the ways out
 by keys; the title menu's first key; the voice key saying what it did.
 
-Usage: read_story.py READER WORK_FOLDER. Run by run.sh, which gives it a
-display and a private session bus."""
+Usage: read_story.py READER WORK_FOLDER [READER_OPTION...], the options
+given to the reader (`--zoom 2`: the same reading, and the same words, with
+every window enlarged). Run by run.sh, which gives it a display and a
+private session bus."""
 import os
 import shutil
 import subprocess
@@ -127,14 +129,14 @@ class Reading:
             print("FAIL %s: %s: %s" % (item, what, failure), flush=True)
 
 
-def run(reader_path, folder):
+def run(reader_path, folder, options):
     orca = ScreenReader(folder)
     orca.start()
     env = dict(os.environ)
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["QT_ACCESSIBILITY"] = "1"
     errors = open(os.path.join(folder, "reader-stderr.log"), "w")
-    reader = subprocess.Popen([reader_path], stderr=errors, env=env)
+    reader = subprocess.Popen([reader_path] + options, stderr=errors, env=env)
     reading = Reading(reader, orca)
     start_of_story = None
     try:
@@ -309,13 +311,15 @@ def run(reader_path, folder):
 
 
 def main():
-    reader_path, folder = sys.argv[1], sys.argv[2]
+    reader_path, folder, options = sys.argv[1], sys.argv[2], sys.argv[3:]
     story = os.path.join(folder, "reader")
     os.makedirs(story, exist_ok=True)
     for name in ("veldrana", "veldrana_audio.so"):
         shutil.copy2(os.path.join(os.path.dirname(reader_path), name), story)
     write_story(story)
-    reading = run(os.path.join(story, "veldrana"), folder)
+    if options:
+        print("== Reading with %s" % " ".join(options), flush=True)
+    reading = run(os.path.join(story, "veldrana"), folder, options)
     print("== What Orca said")
     for text in ScreenReader(folder).spoken():
         print("   " + text.replace("\n", " / "))
