@@ -168,13 +168,17 @@ def run(reader_path, folder, options):
 
         def back_to_new_and_start():
             reading.step()
+            on_new = False
             for _ in range(4):
+                # Each key waits for Orca's answer to it: a key sent before
+                # the answer to the one before would go past New.
+                before = len(orca.spoken())
                 reading.keys("shift+Tab")
-                time.sleep(0)  # the keys go one by one; Orca's answer is what is waited for
-                index = orca.wait_until_said("push button", len(orca.spoken()) - 1 if orca.spoken() else 0, 5)
-                if index is not None and "New" in orca.spoken()[-1]:
+                index = orca.wait_until_said("push button", before, 5)
+                on_new = index is not None and "New" in orca.spoken()[index]
+                if on_new:
                     break
-            if "New" not in orca.spoken()[-1]:
+            if not on_new:
                 raise Failure("Shift+Tab never came back to New: %r" % orca.spoken()[reading.mark:])
             reading.step("Return")
 
