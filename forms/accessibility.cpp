@@ -1,9 +1,12 @@
 #include "forms/accessibility.h"
 
+#include "forms/enlargedaccessible.h"
 #include "forms/formwindow.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -16,7 +19,7 @@ constexpr char kPresentation[] = "veldranaAccessiblePresentation";
 // that arrives over time.
 constexpr char kLiveText[] = "veldranaAccessibleLiveText";
 
-enum class Presentation { Button, Option, Group, LiveText, Hidden, Dialog, Frame };
+enum class Presentation { Button, Option, Group, LiveText, Hidden, Dialog, Frame, EnlargingView, EnlargedContent };
 
 class PresentedWidget : public QAccessibleWidget {
 public:
@@ -44,6 +47,8 @@ public:
             return static_cast<const QAbstractButton *>(object())->text();
         return QAccessibleWidget::text(kind);
     }
+
+    QRect rect() const override { return enlargedaccessible::shownRect(*widget()); }
 
     QStringList actionNames() const override
     {
@@ -206,6 +211,8 @@ protected:
 
 QAccessibleInterface *presentedInterface(const QString &, QObject *object)
 {
+    if (object && object == qApp)
+        return new enlargedaccessible::ProgramAccessible;
     if (!object || !object->isWidgetType())
         return nullptr;
     const QVariant mark = object->property(kPresentation);
@@ -227,8 +234,23 @@ QAccessibleInterface *presentedInterface(const QString &, QObject *object)
         return new PresentedWidget(widget, QAccessible::Dialog, Presentation::Dialog);
     case Presentation::Frame:
         return new PresentedWidget(widget, QAccessible::Window, Presentation::Frame);
+    case Presentation::EnlargingView:
+        return new enlargedaccessible::ViewAccessible(widget);
+    case Presentation::EnlargedContent:
+        return new enlargedaccessible::ContentAccessible(widget);
     }
     return nullptr;
+}
+
+// A widget that told of a change while it was being made (a label given
+// its text) has been described already, and Qt keeps that description; it
+// is dropped so that the next question reaches the factory.
+void dropDescription(QWidget &widget)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
 }
 
 void mark(QWidget &widget, Presentation presentation)
@@ -237,17 +259,16 @@ void mark(QWidget &widget, Presentation presentation)
     // marked widgets, installed the first time a widget is marked.
     static const bool installed = [] {
         QAccessible::installFactory(presentedInterface);
+        // The program's own description may be Qt's, made before the factory
+        // was there; the next question makes it the factory's.
+        if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(qApp);
+            described && !dynamic_cast<enlargedaccessible::ProgramAccessible *>(described))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
         return true;
     }();
     Q_UNUSED(installed);
     widget.setProperty(kPresentation, static_cast<int>(presentation));
-    // A widget that told of a change while it was being made (a label given
-    // its text) has been described already, and Qt keeps that description;
-    // it is dropped so that the next question reaches the factory.
-    if (QAccessible::isActive()) {
-        if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&widget))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
-    }
+    dropDescription(widget);
 }
 
 } // namespace
@@ -285,6 +306,16 @@ void presentAsDialog(QWidget &window)
 void presentAsFrame(QWidget &window)
 {
     mark(window, Presentation::Frame);
+}
+
+void presentAsEnlarged(QGraphicsView &view, QWidget &content)
+{
+    // Marked once: a screen reader keeps its references to the view and
+    // the content from one zoom to the next.
+    if (!view.property(kPresentation).isValid())
+        mark(view, Presentation::EnlargingView);
+    if (!content.property(kPresentation).isValid())
+        mark(content, Presentation::EnlargedContent);
 }
 
 void hideFromReaders(QWidget &widget)
@@ -334,14 +365,22 @@ void replaceLiveTextOnceFocused(QWidget &widget, const QString &text)
 void giveFocusBack(QWidget &widget)
 {
     const bool hadIt = widget.hasFocus();
-    widget.activateWindow();
+    // A control of a zoomed window lies in a content that is never shown
+    // itself; the window that shows it is the one to activate.
+    enlargedaccessible::shownWindow(widget).activateWindow();
     widget.setFocus(Qt::OtherFocusReason);
     // Qt tells of a focus that moves; a screen reader whose focus was in a
     // window that has closed must hear that it is back where it was.
-    if (hadIt && QAccessible::isActive()) {
-        QAccessibleEvent focus(&widget, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (hadIt)
+        tellFocus(widget);
+}
+
+void tellFocus(QWidget &widget)
+{
+    if (!widget.hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(&widget, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 } // namespace accessibility

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QGraphicsView;
 class QWidget;
 
 // How the program's hand-made controls present themselves to a screen
@@ -29,6 +30,11 @@ void presentAsLiveText(QWidget &widget, const QString &name);
 // A top-level window: a dialog, or the program's main frame.
 void presentAsDialog(QWidget &window);
 void presentAsFrame(QWidget &window);
+// A window's content shown enlarged, embedded in the view's scene: the
+// content is the view's child and its controls are where the view shows
+// them, as they are the window's at the plain size. Called each time the
+// content is embedded, before it is shown.
+void presentAsEnlarged(QGraphicsView &view, QWidget &content);
 // A picture that doubles another control (a hover image over its normal
 // one) or only decorates: left out, so nothing is read twice.
 void hideFromReaders(QWidget &widget);
@@ -45,6 +51,10 @@ QString liveText(const QWidget &widget);
 // The same once the widget has the focus (at once when it has): a screen
 // reader speaks a text that comes to the focused widget.
 void replaceLiveTextOnceFocused(QWidget &widget, const QString &text);
+
+// Tells the screen reader that the widget has the keyboard focus, when it
+// has, though Qt's focus did not move.
+void tellFocus(QWidget &widget);
 
 // Puts the keyboard focus back on the widget, in its activated window, once
 // a window over it has closed, and has the screen reader told even when

@@ -1,5 +1,6 @@
 #include "forms/zoomhost.h"
 
+#include "forms/accessibility.h"
 #include "forms/formwindow.h"
 #include "forms/surfaceview.h"
 #include "forms/windowcontent.h"
@@ -156,7 +157,24 @@ bool ZoomHost::eventFilter(QObject *watched, QEvent *event)
         focusFirstControl();
     if (watched == m_view && event->type() == QEvent::KeyPress && m_proxy)
         return keyPressedInView(*static_cast<QKeyEvent *>(event));
+    if (watched == m_view && event->type() == QEvent::FocusIn && m_proxy)
+        tellFocusInContent();
     return false;
+}
+
+void ZoomHost::tellFocusInContent()
+{
+    // As the window is activated, Qt gives the focus to the view, which
+    // hands it on to the embedded control; but Qt tells the screen reader
+    // of the view's focus after the control's, and the screen reader keeps
+    // the later one. The control's is told again once both have been.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QWidget *focus = m_content.focusWidget(); focus && m_proxy)
+                accessibility::tellFocus(*focus);
+        },
+        Qt::QueuedConnection);
 }
 
 bool ZoomHost::keyPressedInView(const QKeyEvent &key)
@@ -289,6 +307,7 @@ void ZoomHost::embed()
     m_content.setWindowTitle(m_window.windowTitle());
     m_content.move(0, 0);
     m_proxy = new ContentProxy;
+    accessibility::presentAsEnlarged(*m_view, m_content);
     m_proxy->setWidget(&m_content);
     m_scene->addItem(m_proxy);
     m_view->show();

@@ -81,6 +81,7 @@ private:
     void embed();
     void release();
     void focusFirstControl();
+    void tellFocusInContent();
     bool keyPressedInView(const QKeyEvent &key);
 
     FormWindow &m_window;

@@ -113,6 +113,8 @@ private slots:
     void linesThatDoNotWaitAreAnnounced();
     void historySpeaksTheChosenEntry();
     void windowsAreFramesAndDialogs();
+    void focusToldLastIsTheControls_data();
+    void focusToldLastIsTheControls();
 
 private:
     std::unique_ptr<TestProgram> m_test;
@@ -581,6 +583,36 @@ void TestAccessibility::windowsAreFramesAndDialogs()
     QCOMPARE(faceOf(&chapters)->role(), QAccessible::Dialog);
     ProfileWindow profile(m_test->program);
     QCOMPARE(faceOf(&profile)->role(), QAccessible::Dialog);
+}
+
+void TestAccessibility::focusToldLastIsTheControls_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addRow("plain") << 1;
+    QTest::addRow("at 2") << 2;
+}
+
+// A screen reader keeps the last focus it is told of. At a zoom Qt gives
+// the focus, as the window is activated, to the view that shows the
+// controls, and tells of the view after the control inside it.
+void TestAccessibility::focusToldLastIsTheControls()
+{
+    QFETCH(int, factor);
+    m_test->program.windowedZoom = factor;
+    TitleMenu title(m_test->program);
+    title.load();
+    title.show();
+    QVERIFY(QTest::qWaitForWindowActive(&title));
+    const auto lastFocus = [] {
+        for (auto event = g_events.rbegin(); event != g_events.rend(); ++event) {
+            if (event->type == QAccessible::Focus)
+                return event->name;
+        }
+        return QStringLiteral("<no focus told>");
+    };
+    QTRY_COMPARE(lastFocus(), QStringLiteral("New"));
+    QCoreApplication::processEvents();
+    QCOMPARE(lastFocus(), QStringLiteral("New"));
 }
 
 void TestAccessibility::repeatedMessageIsAnnouncedAgain()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <QAccessible>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QProcess>
@@ -30,6 +31,8 @@ private slots:
     void everyWindowTakesTheFactor();
     void keysAtTheZoom_data();
     void keysAtTheZoom();
+    void screenReaderSeesTheWindowAsAtOne_data();
+    void screenReaderSeesTheWindowAsAtOne();
     void messageBoxTakesTheFactor();
     void readerFitsTheZoomToTheScreen_data();
     void readerFitsTheZoomToTheScreen();
@@ -160,6 +163,53 @@ void TestZoomedWindows::everyWindowTakesTheFactor()
     const QPoint centre = control->mapTo(control->window(), control->rect().center());
     QTest::mouseClick(zoomed->windowHandle(), Qt::LeftButton, {}, centre * factor);
     QVERIFY(window.clicked(test, *zoomed));
+}
+
+void TestZoomedWindows::screenReaderSeesTheWindowAsAtOne_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addRow("plain") << 1;
+    QTest::addRow("at 2") << 2;
+    QTest::addRow("at 3") << 3;
+}
+
+// A screen reader finds a control's window by going up from it, and takes
+// its place from the control: at every factor the control lies in the
+// window that is shown, where it is drawn, and the content that a zoom
+// embeds is no window of the program.
+void TestZoomedWindows::screenReaderSeesTheWindowAsAtOne()
+{
+    QFETCH(int, factor);
+    TestProgram test;
+    test.program.windowedZoom = factor;
+    TitleMenu menu(test.program);
+    menu.load();
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+
+    QWidget *control = controlOf(menu, QStringLiteral("versionButtonNormal"));
+    QVERIFY(control);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    const QPoint inContent = control->mapTo(control->window(), QPoint(0, 0));
+    QCOMPARE(iface->rect(), QRect(menu.mapToGlobal(inContent * factor), control->size() * factor));
+
+    QAccessibleInterface *program = QAccessible::queryAccessibleInterface(qApp);
+    QAccessibleInterface *window = nullptr;
+    for (QAccessibleInterface *at = iface; at != program; at = at->parent()) {
+        QVERIFY2(at, "the chain of parents ends before the program");
+        QAccessibleInterface *parent = at->parent();
+        QVERIFY(parent);
+        QCOMPARE(parent->child(parent->indexOfChild(at)), at);
+        window = at;
+    }
+    QCOMPARE(window->object(), &menu);
+    QCOMPARE(window->text(QAccessible::Name), menu.windowTitle());
+    for (int i = 0; i < program->childCount(); ++i) {
+        const QObject *shown = program->child(i)->object();
+        QVERIFY(shown == &menu || shown != control->window());
+    }
 }
 
 void TestZoomedWindows::keysAtTheZoom_data()

@@ -6,8 +6,10 @@ focus back on the message area after each dialog and the history; dialogs
 named as dialogs; the auto-advance delay reachable and spoken; the ways out
 by keys; the title menu's first key; the voice key saying what it did.
 
-Usage: read_story.py READER WORK_FOLDER. Run by run.sh, which gives it a
-display and a private session bus."""
+Usage: read_story.py READER WORK_FOLDER [READER_OPTION...], the options
+given to the reader (`--zoom 2`: the same reading, and the same words, with
+every window enlarged). Run by run.sh, which gives it a display and a
+private session bus."""
 import os
 import shutil
 import subprocess
@@ -127,14 +129,14 @@ class Reading:
             print("FAIL %s: %s: %s" % (item, what, failure), flush=True)
 
 
-def run(reader_path, folder):
+def run(reader_path, folder, options):
     orca = ScreenReader(folder)
     orca.start()
     env = dict(os.environ)
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["QT_ACCESSIBILITY"] = "1"
     errors = open(os.path.join(folder, "reader-stderr.log"), "w")
-    reader = subprocess.Popen([reader_path], stderr=errors, env=env)
+    reader = subprocess.Popen([reader_path] + options, stderr=errors, env=env)
     reading = Reading(reader, orca)
     start_of_story = None
     try:
@@ -166,13 +168,17 @@ def run(reader_path, folder):
 
         def back_to_new_and_start():
             reading.step()
+            on_new = False
             for _ in range(4):
+                # Each key waits for Orca's answer to it: a key sent before
+                # the answer to the one before would go past New.
+                before = len(orca.spoken())
                 reading.keys("shift+Tab")
-                time.sleep(0)  # the keys go one by one; Orca's answer is what is waited for
-                index = orca.wait_until_said("push button", len(orca.spoken()) - 1 if orca.spoken() else 0, 5)
-                if index is not None and "New" in orca.spoken()[-1]:
+                index = orca.wait_until_said("push button", before, 5)
+                on_new = index is not None and "New" in orca.spoken()[index]
+                if on_new:
                     break
-            if "New" not in orca.spoken()[-1]:
+            if not on_new:
                 raise Failure("Shift+Tab never came back to New: %r" % orca.spoken()[reading.mark:])
             reading.step("Return")
 
@@ -309,13 +315,15 @@ def run(reader_path, folder):
 
 
 def main():
-    reader_path, folder = sys.argv[1], sys.argv[2]
+    reader_path, folder, options = sys.argv[1], sys.argv[2], sys.argv[3:]
     story = os.path.join(folder, "reader")
     os.makedirs(story, exist_ok=True)
     for name in ("veldrana", "veldrana_audio.so"):
         shutil.copy2(os.path.join(os.path.dirname(reader_path), name), story)
     write_story(story)
-    reading = run(os.path.join(story, "veldrana"), folder)
+    if options:
+        print("== Reading with %s" % " ".join(options), flush=True)
+    reading = run(os.path.join(story, "veldrana"), folder, options)
     print("== What Orca said")
     for text in ScreenReader(folder).spoken():
         print("   " + text.replace("\n", " / "))

@@ -4,10 +4,22 @@
 # the reader's settings, Orca's and the speech server's live in a temporary
 # folder. A session bus that cannot be started is a failure, not a skip.
 #
-#   tests/acceptance/orca/run.sh BUILD_FOLDER
+#   tests/acceptance/orca/run.sh BUILD_FOLDER [--zoom N]
+#
+# With --zoom N the reader shows every window N times as large, on a screen
+# N times as large as the plain run's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:?usage: run.sh BUILD_FOLDER}" && pwd)
+build=$(cd "${1:?usage: run.sh BUILD_FOLDER [--zoom N]}" && pwd)
+shift
+zoom=1
+if [ $# -gt 0 ]; then
+  if [ "$1" != --zoom ] || [ $# -ne 2 ]; then
+    echo "usage: run.sh BUILD_FOLDER [--zoom N]" >&2
+    exit 2
+  fi
+  zoom=$2
+fi
 # Debian's own interpreter, which python3-pyatspi and python3-speechd
 # install into; a python3 earlier on the PATH may not have them.
 python=/usr/bin/python3
@@ -29,7 +41,7 @@ trap cleanup EXIT
 
 # shellcheck source=../../../tools/privatexvfb.sh
 . "$here/../../../tools/privatexvfb.sh"
-if ! start_private_xvfb "$work"; then
+if ! start_private_xvfb "$work" "$((1280 * zoom))x$((1024 * zoom))"; then
   echo "FAIL: Xvfb did not start" >&2
   cat "$work/xvfb.log" >&2
   exit 1
@@ -41,7 +53,7 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export NO_AT_BRIDGE=0 GTK_MODULES= QT_QPA_PLATFORM=xcb
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
-if ! dbus-run-session -- "$python" "$here/read_story.py" "$build/app/veldrana" "$work"; then
+if ! dbus-run-session -- "$python" "$here/read_story.py" "$build/app/veldrana" "$work" "$@"; then
   echo "FAIL: the reading with Orca (logs: run again with VELDRANA_KEEP_ORCA_RUN=1)" >&2
   exit 1
 fi
