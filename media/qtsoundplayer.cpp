@@ -43,7 +43,7 @@ public:
 
     // Loading the module is what a first sound would do anyway; the device
     // list is asked afresh, as a device may come or go while the program runs.
-    bool hasDevice() override { return load() && m_functions->hasDevice() != 0; }
+    bool hasDevice() override { return load() && m_functions->hasDevice(m_output) != 0; }
 
 private:
     static void onFinished(void *context) { emit static_cast<ModuleOutput *>(context)->finished(); }
