@@ -119,6 +119,7 @@ public:
             return;
         const Busy busy(*m_shared);
         release();
+        m_serial = serial;
         m_failed = std::move(failed);
         // Asked at every sound, since a device may come or go while the
         // program runs.
@@ -137,7 +138,6 @@ public:
         // over or cut off already.
         if (m_shared->wanted != serial)
             return;
-        m_serial = serial;
         m_sink = new QAudioSink(device, format);
         auto *buffer = new QBuffer(m_sink);
         buffer->setData(pcm);
@@ -209,9 +209,11 @@ private:
         m_shared->answered.wakeAll();
     }
 
+    // Told only while the sound is still wanted: the program's side may be
+    // gone by the time a server that held this thread up lets go of it.
     void fail()
     {
-        if (m_failed)
+        if (m_failed && m_shared->wanted == m_serial)
             m_failed();
     }
 
