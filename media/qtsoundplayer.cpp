@@ -162,8 +162,8 @@ bool QtSoundPlayer::available() const
 
 bool QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
 {
-    // The audio device is fed from this thread's event loop, so the wait
-    // runs one; user input is held back until the sound is over.
+    // The output tells the sound's end through this thread's event loop, so
+    // the wait runs one; user input is held back until the sound is over.
     QEventLoop loop;
     const qint64 endAt = m_startedAt + limitMs;
     bool skipped = false;

@@ -53,9 +53,10 @@ public:
 
     // path is a file path and nothing else. Sync returns once the sound has
     // ended, handling no user input meanwhile; Async returns at once.
-    // The audio device is fed from the event loop, so a Sync wait still
-    // lets windows repaint and the close box act (the reading window ends
-    // its advance when it was closed); keys and clicks wait until it returns.
+    // The sound's end is told through the event loop, so a Sync wait runs
+    // one and still lets windows repaint and the close box act (the reading
+    // window ends its advance when it was closed, which stops the sound);
+    // keys and clicks wait until it returns.
     // The reading window's own timers are all off while a line runs.
     void play(const QString &path, SoundMode mode) override;
     void stop() override;
