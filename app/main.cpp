@@ -14,6 +14,7 @@
 #include "program/readerapplication.h"
 #include "screens/livestory.h"
 #include "screens/readingwindow.h"
+#include "screens/skipwhileheld.h"
 #include "screens/titlemenu.h"
 #include "screens/warpedreading.h"
 #include "settings/readmarks.h"
@@ -103,6 +104,7 @@ int main(int argc, char **argv)
         warp ? warpStoreFolder->filePath(QStringLiteral("mirvane.ini")) : storeFilePathFor(storyFolder, folder.path));
     store.clearLeftovers();
     QtSoundPlayer sound(QtSoundPlayer::builtInChime());
+    sound.setSkipKey(&SkipWhileHeld::skipKeyHeldNow);
     Program program;
     program.services = makeProgramServices(storyFolder, &sound, &store);
     program.dialogs = makeProgramDialogs();

@@ -92,6 +92,8 @@ void ReadingEngine::close()
         rememberPlace();
     m_state = State::Closed;
     stopTimers();
+    // A sound that plays on belongs to the reading that started it.
+    stopSound();
     // Closing the scenario file cannot fail in a way that matters here.
     m_chapterRunner.close();
 }
@@ -114,12 +116,26 @@ void ReadingEngine::openReaderSettings()
         if (autoWasRunning)
             m_autoAdvanceTimer->setEnabled(false);
         setSkipping(false);
-        m_frontEnd.dialogs.openReaderSettings();
-        throwIfClosed();
+        openSettingsDialog();
         setAutoInterval();
         if (m_settings.advanceMode == 1 && (isWaitingForReader() || autoWasRunning))
             m_autoAdvanceTimer->setEnabled(true);
     });
+}
+
+void ReadingEngine::openSettingsDialog()
+{
+    m_frontEnd.dialogs.openReaderSettings();
+    throwIfClosed();
+    // Sound switched off silences the sound that plays on as well.
+    if (m_settings.soundEffects != 1)
+        stopSound();
+}
+
+void ReadingEngine::stopSound()
+{
+    if (m_services.sound)
+        m_services.sound->stop();
 }
 
 void ReadingEngine::setAutoInterval()
@@ -238,6 +254,9 @@ void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind,
     // The chapter opens here: the opening timer would open it a second
     // time from its start.
     m_openingTimer->setEnabled(false);
+    // The lines read silently play nothing, and a sound that plays on from
+    // the reading left would be heard before the line that starts it.
+    stopSound();
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
     m_witness = witness;
@@ -267,6 +286,7 @@ ReadingEngine::Place ReadingEngine::place() const
 
 void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 {
+    stopSound();
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = FastForward::ReturnToStop;
     eventRoutine([this, &from] { resumeAt(from); });
@@ -373,8 +393,7 @@ void ReadingEngine::chapterEnd()
     }
     if (m_settings.currentChapter == chapters::kPrologue) {
         setSkipping(false);
-        m_frontEnd.dialogs.openReaderSettings();
-        throwIfClosed();
+        openSettingsDialog();
     }
     m_settings.currentChapter = int16::add(m_settings.currentChapter, 1);
     writeProgress(store, m_settings.currentChapter);

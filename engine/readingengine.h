@@ -170,6 +170,9 @@ private:
     void typeMessage(const ScenarioCommand &command) override;
     void askHeroName() override;
     void setAutoInterval();
+    // The reader settings over the reading.
+    void openSettingsDialog();
+    void stopSound();
     SkipAndHold::Wait waitingAt() const;
     ShownMessage shownMessage(const ScenarioCommand &command, QStringList elements) const;
     void tellMessageShown(const ScenarioCommand &command, const QStringList &elements);

@@ -18,7 +18,9 @@ public:
         SoundMode mode;
     };
     void play(const QString &path, SoundMode mode) override { played.push_back({ path, mode }); }
+    void stop() override { ++stops; }
     std::vector<Played> played;
+    int stops { 0 }; // calls of stop()
 };
 
 // Keeps the run-time errors that a window reports instead of ending the

@@ -43,7 +43,7 @@ public:
 
     // Loading the module is what a first sound would do anyway; the device
     // list is asked afresh, as a device may come or go while the program runs.
-    bool hasDevice() override { return load() && m_functions->hasDevice() != 0; }
+    bool hasDevice() override { return load() && m_functions->hasDevice(m_output) != 0; }
 
 private:
     static void onFinished(void *context) { emit static_cast<ModuleOutput *>(context)->finished(); }
@@ -130,11 +130,24 @@ void QtSoundPlayer::play(const QString &path, SoundMode mode)
         return;
     m_startedAt = m_clock.nowMs();
     const qint64 limitMs = sound->durationMs() + EndMarginMs;
-    if (mode == SoundMode::Async) {
-        m_limit = m_clock.callAt(m_startedAt + limitMs, this, [this] { m_output->stop(); });
+    if (mode == SoundMode::Sync && waitForEnd(playNumber, limitMs))
         return;
-    }
-    waitForEnd(playNumber, limitMs);
+    stopAtLimit(limitMs);
+}
+
+void QtSoundPlayer::stopAtLimit(qint64 limitMs)
+{
+    m_limit = m_clock.callAt(m_startedAt + limitMs, this, [this] { m_output->stop(); });
+}
+
+void QtSoundPlayer::stop()
+{
+    // Counted as a play, so that a Sync play still waiting returns.
+    ++m_playNumber;
+    if (m_waitLoop)
+        m_waitLoop->quit();
+    m_limit.reset();
+    m_output->stop();
 }
 
 bool QtSoundPlayer::isPlaying() const
@@ -147,19 +160,39 @@ bool QtSoundPlayer::available() const
     return m_output->hasDevice();
 }
 
-void QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
+bool QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
 {
-    // The audio device is fed from this thread's event loop, so the wait
-    // runs one; user input is held back until the sound is over.
+    // The output tells the sound's end through this thread's event loop, so
+    // the wait runs one; user input is held back until the sound is over.
     QEventLoop loop;
     const qint64 endAt = m_startedAt + limitMs;
-    const auto over = [&] { return m_playNumber != playNumber || !m_output->isActive() || m_clock.nowMs() >= endAt; };
+    bool skipped = false;
+    const auto over
+        = [&] { return skipped || m_playNumber != playNumber || !m_output->isActive() || m_clock.nowMs() >= endAt; };
     const auto check = [&] {
         if (over())
             loop.quit();
     };
     const std::unique_ptr<Clock::Alarm> limit = m_clock.callAt(endAt, &loop, check);
     connect(m_output.get(), &SoundOutput::finished, &loop, check);
+
+    // The key must be let go first when it was held as the wait began.
+    bool keyWasUp = !m_skipKeyHeld || !m_skipKeyHeld();
+    // The alarm that rings is kept until the next one has rung, not
+    // destroyed from its own call.
+    std::unique_ptr<Clock::Alarm> keyPoll;
+    std::unique_ptr<Clock::Alarm> ringing;
+    std::function<void()> pollKey = [&] {
+        const bool held = m_skipKeyHeld();
+        skipped = held && keyWasUp;
+        keyWasUp = keyWasUp || !held;
+        check();
+        ringing = std::move(keyPoll);
+        if (!over())
+            keyPoll = m_clock.callAt(m_clock.nowMs() + SkipKeyPollMs, &loop, pollKey);
+    };
+    if (m_skipKeyHeld)
+        keyPoll = m_clock.callAt(m_clock.nowMs() + SkipKeyPollMs, &loop, pollKey);
 
     check();
     if (!over()) {
@@ -168,10 +201,13 @@ void QtSoundPlayer::waitForEnd(quint64 playNumber, qint64 limitMs)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         m_waitLoop = outer;
     }
+    if (skipped && m_playNumber == playNumber && m_output->isActive())
+        return false;
     // A device that never reported the end is stopped at the limit; after
     // a later play the output is that play's, and is left alone.
     if (m_playNumber == playNumber && m_output->isActive())
         m_output->stop();
+    return true;
 }
 
 std::optional<WavFile> QtSoundPlayer::builtInChime()

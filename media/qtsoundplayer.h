@@ -6,6 +6,7 @@
 #include "media/soundplayer.h"
 #include "media/wavfile.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QObject>
@@ -52,12 +53,21 @@ public:
 
     // path is a file path and nothing else. Sync returns once the sound has
     // ended, handling no user input meanwhile; Async returns at once.
-    // The audio device is fed from the event loop, so a Sync wait still
-    // lets windows repaint and the close box act (the reading window ends
-    // its advance when it was closed); keys and clicks wait until it returns.
+    // The sound's end is told through the event loop, so a Sync wait runs
+    // one and still lets windows repaint and the close box act (the reading
+    // window ends its advance when it was closed, which stops the sound);
+    // keys and clicks wait until it returns.
     // The reading window's own timers are all off while a line runs.
     void play(const QString &path, SoundMode mode) override;
+    void stop() override;
     bool isPlaying() const;
+    // The key that skips (Ctrl), as the window system sees it now. A Sync
+    // wait asks it every SkipKeyPollMs, since the key's own events are held
+    // back until the wait is over: pressed during the wait, the wait ends
+    // and the sound plays on as an Async one does. A key already held when
+    // the wait began does not end it; the reading did not skip that sound.
+    static constexpr int SkipKeyPollMs = 30;
+    void setSkipKey(std::function<bool()> held) { m_skipKeyHeld = std::move(held); }
     // False when there is no audio device, or no way to reach one: every
     // sound is then silent.
     bool available() const override;
@@ -69,7 +79,9 @@ public:
     static std::unique_ptr<SoundOutput> makeDeviceOutput();
 
 private:
-    void waitForEnd(quint64 playNumber, qint64 limitMs);
+    // False when the skip key ended the wait before the sound's end.
+    bool waitForEnd(quint64 playNumber, qint64 limitMs);
+    void stopAtLimit(qint64 limitMs);
 
     std::optional<WavFile> m_defaultSound;
     std::unique_ptr<SoundOutput> m_output;
@@ -79,4 +91,5 @@ private:
     qint64 m_startedAt { 0 }; // when the current sound started, on the clock
     quint64 m_playNumber { 0 }; // counts plays, so that a wait sees a later play
     QEventLoop *m_waitLoop { nullptr }; // the loop of the Sync play now waiting, if any
+    std::function<bool()> m_skipKeyHeld;
 };

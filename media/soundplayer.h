@@ -11,6 +11,9 @@ class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const QString &path, SoundMode mode) = 0;
+    // Silences the sound now playing, if any; a Sync play waiting for it
+    // returns.
+    virtual void stop() { }
     // Whether sounds can be heard at all; without a sound server or device
     // every play is silent.
     virtual bool available() const { return true; }

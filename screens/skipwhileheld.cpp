@@ -71,3 +71,10 @@ void SkipWhileHeld::stopped(const ReadingStop &)
     if (m_engine.isSkipping())
         takeSkipKindFromShift();
 }
+
+bool SkipWhileHeld::skipKeyHeldNow()
+{
+    // A key held in another program's window reaches no window of this one.
+    return QGuiApplication::focusWindow() != nullptr
+        && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}

@@ -30,6 +30,11 @@ public:
 
     void stopped(const ReadingStop &stop) override;
 
+    // Whether the skip key is down now in a window of the program, asked of
+    // the window system: for a wait that holds the key's events back (a
+    // sound that waits).
+    static bool skipKeyHeldNow();
+
 private:
     void showMark(bool skipping);
     // Skipping passes unread messages too while Shift is held with Ctrl.

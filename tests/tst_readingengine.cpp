@@ -46,6 +46,8 @@ private slots:
     void faultEndsTheReadingAtItsLine();
     void dialogsEndSkipping();
     void replayBelowTheProgressEndsTheReading();
+    void soundPlayingOnIsSilencedWhenItsReadingGoes_data();
+    void soundPlayingOnIsSilencedWhenItsReadingGoes();
 
 private:
     // A fresh engine on the recording front end, started and observed.
@@ -312,6 +314,48 @@ void TestReadingEngine::replayBelowTheProgressEndsTheReading()
     QCOMPARE(m_frontEnd.calls.back(), QStringLiteral("end reading"));
     QVERIFY(!m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
     QVERIFY(m_recorder.stops.empty());
+}
+
+// A sound that plays on (a `2` line) belongs to the reading that started
+// it: it stops when the reading closes, when a replay takes the reading back
+// before its line, and when the reader switches sound off.
+void TestReadingEngine::soundPlayingOnIsSilencedWhenItsReadingGoes_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("silenced");
+
+    QTest::newRow("the reading closes") << "close" << true;
+    QTest::newRow("a replay to an earlier stop") << "replay" << true;
+    QTest::newRow("sound switched off in the settings") << "sound off" << true;
+    QTest::newRow("the settings closed with sound on") << "sound on" << false;
+}
+
+void TestReadingEngine::soundPlayingOnIsSilencedWhenItsReadingGoes()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, silenced);
+
+    writeChapter(
+        *m_test, 1, { QStringLiteral("8,0,,一。"), QStringLiteral("2,long.wav"), QStringLiteral("8,0,,二。") });
+    const std::unique_ptr<ReadingEngine> engine = startEngine();
+    m_test->timers.timer(readingtimers::kOpening).fire();
+    engine->continueReading();
+    QCOMPARE(m_test->sound.played.size(), size_t(1));
+    QCOMPARE(m_test->sound.played.back().mode, SoundMode::Async);
+    QCOMPARE(m_test->sound.stops, 0);
+
+    if (what == "close") {
+        engine->close();
+    } else if (what == "replay") {
+        engine->fastForward(1, 1, ReadingEngine::FastForward::ReturnToStop);
+        QVERIFY(engine->isWaitingForReader());
+    } else {
+        m_frontEnd.whenSettingsOpened = [&] { m_test->settings().soundEffects = what == "sound off" ? 0 : 1; };
+        engine->openReaderSettings();
+    }
+    QCOMPARE(m_test->sound.stops > 0, silenced);
+    // The replay plays nothing of what it passes.
+    QCOMPARE(m_test->sound.played.size(), size_t(1));
 }
 
 QTEST_MAIN(TestReadingEngine)

@@ -153,6 +153,9 @@ private slots:
     void newSoundCutsOffTheOld_data();
     void newSoundCutsOffTheOld();
     void laterPlayEndsAWaitingSync();
+    void skipKeyPressedDuringASyncWaitEndsIt_data();
+    void skipKeyPressedDuringASyncWaitEndsIt();
+    void stopSilencesAndEndsAWaitingSync();
     void everyWaveEncodingPlaysAtItsLength_data();
     void everyWaveEncodingPlaysAtItsLength();
     void tooLargeFileIsSaidToBe();
@@ -638,6 +641,76 @@ void TestSound::laterPlayEndsAWaitingSync()
     QCOMPARE(fake->started.size(), size_t(2));
     QCOMPARE(fake->cutOff, 1);
     QVERIFY(player.isPlaying());
+}
+
+void TestSound::skipKeyPressedDuringASyncWaitEndsIt_data()
+{
+    // When the key is down, as pairs of milliseconds from the start of a
+    // 2-second sound (down, up), and when the key ends the wait (-1: it
+    // does not).
+    QTest::addColumn<QList<int>>("down");
+    QTest::addColumn<int>("endsAt");
+
+    QTest::newRow("never pressed") << QList<int> {} << -1;
+    QTest::newRow("pressed during the wait") << QList<int> { 500, 5000 } << 500;
+    QTest::newRow("held from before the wait") << QList<int> { 0, 5000 } << -1;
+    QTest::newRow("held before, let go, pressed again") << QList<int> { 0, 300, 800, 5000 } << 800;
+}
+
+void TestSound::skipKeyPressedDuringASyncWaitEndsIt()
+{
+    QFETCH(QList<int>, down);
+    QFETCH(int, endsAt);
+
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
+    FakeOutput *fake = output.get();
+    fake->endAfterMs = 2000;
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
+    const qint64 start = clock.nowMs();
+    player.setSkipKey([&] {
+        const qint64 at = clock.nowMs() - start;
+        for (qsizetype i = 0; i + 1 < down.size(); i += 2)
+            if (at >= down[i] && at < down[i + 1])
+                return true;
+        return false;
+    });
+
+    player.play(writeFile("long.wav", wav8k(2000)), SoundMode::Sync);
+    const qint64 elapsed = clock.nowMs() - start;
+    if (endsAt < 0) {
+        QVERIFY2(elapsed >= 2000, qPrintable(QString::number(elapsed)));
+        return;
+    }
+    QVERIFY2(elapsed >= endsAt && elapsed <= endsAt + 2 * QtSoundPlayer::SkipKeyPollMs,
+        qPrintable(QString::number(elapsed)));
+    // The sound plays on, as one that does not wait, to its end.
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 5000);
+    QVERIFY(clock.nowMs() - start >= 2000);
+    QCOMPARE(fake->cutOff, 0);
+}
+
+void TestSound::stopSilencesAndEndsAWaitingSync()
+{
+    VirtualClock clock;
+    auto output = std::make_unique<FakeOutput>(clock);
+    FakeOutput *fake = output.get();
+    QtSoundPlayer player(std::nullopt, std::move(output), clock);
+
+    player.play(writeFile("long.wav", wav8k(2000)), SoundMode::Async);
+    QVERIFY(player.isPlaying());
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(fake->cutOff, 1);
+
+    // A stop while a Sync sound waits (the window closed during it).
+    const auto stopLater = clock.callAt(clock.nowMs() + 100, &player, [&] { player.stop(); });
+    const qint64 start = clock.nowMs();
+    player.play(writeFile("long.wav", wav8k(2000)), SoundMode::Sync);
+    QVERIFY2(clock.nowMs() - start < 500, qPrintable(QString::number(clock.nowMs() - start)));
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(fake->cutOff, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSound)

@@ -336,7 +336,21 @@ class SoundServer:
             raise RuntimeError("the sound server did not start")
         self.address = "unix:" + self.socket
 
+    def playing(self):
+        """How many sounds the server plays now (its sink inputs)."""
+        out = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=dict(os.environ, PULSE_SERVER=self.address),
+                             capture_output=True, text=True, timeout=10).stdout
+        return len(out.splitlines())
+
+    def freeze(self):
+        """Stops the server, which then takes connections and answers nothing."""
+        self.process.send_signal(signal.SIGSTOP)
+
+    def thaw(self):
+        self.process.send_signal(signal.SIGCONT)
+
     def close(self):
+        self.thaw()
         self.process.terminate()
         try:
             self.process.wait(5)
