@@ -145,12 +145,13 @@ class Reading:
             time.sleep(0.1)
         raise Failure("Orca's record lost %r" % wanted)
 
-    def close_newest_window(self):
-        """Asks the newest window of the reader to close, as a window
-        manager does at Alt+F4."""
+    def close_newest_window(self, title):
+        """Asks the newest window of the reader with the title to close, as
+        a window manager does at Alt+F4. A dialog that has just closed may
+        still be listed, so the title picks the window."""
         from Xlib import X, display, protocol
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.reader.pid)],
-                               capture_output=True, text=True).stdout.split()
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.reader.pid),
+                                "--name", "^%s$" % title], capture_output=True, text=True).stdout.split()
         if not found:
             raise Failure("the reader shows no window")
         server = display.Display()
@@ -401,7 +402,9 @@ def read_again(reader_path, folder):
             reading.step("Return")
             reading.hear(AFTER_NAME)
             reading.step()
-            reading.close_newest_window()
+            # The title menu, under the reading window, is named alike and
+            # older.
+            reading.close_newest_window("Veldrana")
             reading.hear("New push button")
 
         reading.check("resume", "the prologue left at the message after the name", leave_the_prologue_in_the_middle)
