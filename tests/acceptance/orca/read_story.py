@@ -145,24 +145,35 @@ class Reading:
             time.sleep(0.1)
         raise Failure("Orca's record lost %r" % wanted)
 
-    def close_newest_window(self, title):
-        """Asks the newest window of the reader with the title to close, as
-        a window manager does at Alt+F4. A dialog that has just closed may
-        still be listed, so the title picks the window."""
-        from Xlib import X, display, protocol
+    def windows_titled(self, title):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.reader.pid),
                                 "--name", "^%s$" % title], capture_output=True, text=True).stdout.split()
-        if not found:
-            raise Failure("the reader shows no window")
+        return sorted(int(window) for window in found)
+
+    def close_reading_window(self):
+        """Asks the reading window to close, as a window manager does at
+        Alt+F4, until it has; the title menu under it has the same title
+        and is older."""
+        from Xlib import X, display, protocol
         server = display.Display()
-        window = server.create_resource_object("window", max(int(w) for w in found))
-        protocols = server.intern_atom("WM_PROTOCOLS")
-        event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                             data=(32, [server.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime,
-                                                        0, 0, 0]))
-        window.send_event(event, event_mask=0)
-        server.flush()
-        server.close()
+        try:
+            for _ in range(3):
+                windows = self.windows_titled("Veldrana")
+                if len(windows) < 2:
+                    return
+                window = server.create_resource_object("window", windows[-1])
+                event = protocol.event.ClientMessage(
+                    window=window, client_type=server.intern_atom("WM_PROTOCOLS"),
+                    data=(32, [server.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+                window.send_event(event, event_mask=0)
+                server.flush()
+                deadline = time.monotonic() + 5
+                while time.monotonic() < deadline and len(self.windows_titled("Veldrana")) > 1:
+                    time.sleep(0.2)
+        finally:
+            server.close()
+        if len(self.windows_titled("Veldrana")) > 1:
+            raise Failure("the reading window did not close")
 
     def check(self, item, what, action):
         try:
@@ -402,9 +413,7 @@ def read_again(reader_path, folder):
             reading.step("Return")
             reading.hear(AFTER_NAME)
             reading.step()
-            # The title menu, under the reading window, is named alike and
-            # older.
-            reading.close_newest_window("Veldrana")
+            reading.close_reading_window()
             reading.hear("New push button")
 
         reading.check("resume", "the prologue left at the message after the name", leave_the_prologue_in_the_middle)
