@@ -3,6 +3,7 @@
 #include "forms/enlargedaccessible.h"
 #include "forms/formwindow.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -18,6 +19,10 @@ constexpr char kPresentation[] = "veldranaAccessiblePresentation";
 // The dynamic property that holds the text of a widget presented as text
 // that arrives over time.
 constexpr char kLiveText[] = "veldranaAccessibleLiveText";
+// How many characters at the start of that text are a note told before it,
+// and where the caret stands when it is not after the whole text.
+constexpr char kNoteLength[] = "veldranaAccessibleNoteLength";
+constexpr char kCaret[] = "veldranaAccessibleCaret";
 
 enum class Presentation { Button, Option, Group, LiveText, Hidden, Dialog, Frame, EnlargingView, EnlargedContent };
 
@@ -139,8 +144,13 @@ public:
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
     void setSelection(int, int, int) override { }
-    // The caret stands after the newest text, as in a terminal.
-    int cursorPosition() const override { return characterCount(); }
+    // The caret stands after the newest text, as in a terminal: after the
+    // whole of it, or after a note told before the text that stays.
+    int cursorPosition() const override
+    {
+        const QVariant caret = widget()->property(kCaret);
+        return caret.isValid() ? std::min(caret.toInt(), characterCount()) : characterCount();
+    }
     void setCursorPosition(int) override { }
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
@@ -337,6 +347,8 @@ void replaceLiveText(QWidget &widget, const QString &text)
 {
     const QString old = liveText(widget);
     widget.setProperty(kLiveText, text);
+    widget.setProperty(kNoteLength, QVariant());
+    widget.setProperty(kCaret, QVariant());
     if (!QAccessible::isActive())
         return;
     // The old text goes and the new one comes at the start, the caret after
@@ -351,6 +363,32 @@ void replaceLiveText(QWidget &widget, const QString &text)
         QAccessible::updateAccessibility(&inserted);
     }
     QAccessibleTextCursorEvent caret(&widget, int(text.size()));
+    QAccessible::updateAccessibility(&caret);
+}
+
+void tellBeforeLiveText(QWidget &widget, const QString &note)
+{
+    const QString old = liveText(widget);
+    const int oldNote = int(std::min<qsizetype>(widget.property(kNoteLength).toInt(), old.size()));
+    const QString kept = old.mid(oldNote);
+    const QString inserted = kept.isEmpty() ? note : note + u'\n';
+    widget.setProperty(kLiveText, inserted + kept);
+    widget.setProperty(kNoteLength, int(inserted.size()));
+    widget.setProperty(kCaret, int(inserted.size()));
+    if (!QAccessible::isActive())
+        return;
+    // Only the note goes and comes, so that the screen reader speaks it
+    // alone; the caret ends it, as Orca wants of an insertion it speaks
+    // after a key that types nothing.
+    if (oldNote > 0) {
+        QAccessibleTextRemoveEvent removed(&widget, 0, old.left(oldNote));
+        QAccessible::updateAccessibility(&removed);
+    }
+    if (!inserted.isEmpty()) {
+        QAccessibleTextInsertEvent insertedEvent(&widget, 0, inserted);
+        QAccessible::updateAccessibility(&insertedEvent);
+    }
+    QAccessibleTextCursorEvent caret(&widget, int(inserted.size()));
     QAccessible::updateAccessibility(&caret);
 }
 

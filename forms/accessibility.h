@@ -48,6 +48,10 @@ void pressOnEnter(QAbstractButton &button);
 // screen reader of it, also when the text is the one it had.
 void replaceLiveText(QWidget &widget, const QString &text);
 QString liveText(const QWidget &widget);
+// Tells the screen reader a short note (what a key did) by putting it on a
+// line of its own before the text, which stays to be read again; a note
+// told before goes. The caret stands after the note.
+void tellBeforeLiveText(QWidget &widget, const QString &note);
 // The same once the widget has the focus (at once when it has): a screen
 // reader speaks a text that comes to the focused widget.
 void replaceLiveTextOnceFocused(QWidget &widget, const QString &text);

@@ -46,8 +46,11 @@ bool GoingBack::isCurrentStop(size_t index) const
 
 void GoingBack::entryChosen(size_t index)
 {
-    if (!m_historyPanel.history().canGoBackTo(index) || isCurrentStop(index))
+    const TextHistory &history = m_historyPanel.history();
+    if (index >= history.entries().size() || (history.canGoBackTo(index) && isCurrentStop(index)))
         m_historyPanel.close();
+    else if (!history.canGoBackTo(index))
+        m_historyPanel.view().refuseEntry();
     else if (!goBackTo(index))
         m_historyPanel.view().showNote(kStopGoneNote);
 }

@@ -24,7 +24,7 @@ ReadingComforts::ReadingComforts(Program &program, const Parts &parts)
     , m_historyPanel(parts.engine, parts.announcer, parts.content)
     , m_copy(m_historyPanel.history(), program.messagesToClipboard)
     , m_goingBack(program, parts.engine, parts.stage, parts.messageWindow, parts.window, m_historyPanel, m_copy)
-    , m_skipping(parts.engine, *m_skipMark, [this] { m_resumeHint->hide(); })
+    , m_skipping(parts.engine, *m_skipMark, parts.announcer, [this] { m_resumeHint->hide(); })
     , m_resume(program, parts.engine, parts.announcer, *m_resumeHint, m_historyPanel, m_goingBack)
 {
     // In this order: at a chapter's opening the going back takes its start

@@ -29,6 +29,19 @@ ResumeFromLastTime::ResumeFromLastTime(Program &program, ReadingEngine &engine, 
     m_hint.setAccessibleName(kHintText);
     m_hint.setAccessibleDescription(
         QStringLiteral("End goes on from the message where you stopped reading this chapter last time."));
+    // The window tells the announcer of a stop before it tells this, so the
+    // message at the chapter's first stop asks while that stop is ahead.
+    m_announcer.messageHint = [this](int line) { return hintGoesWith(line) ? kHintText : QString(); };
+}
+
+ResumeFromLastTime::~ResumeFromLastTime()
+{
+    m_announcer.messageHint = nullptr;
+}
+
+bool ResumeFromLastTime::hintGoesWith(int line) const
+{
+    return m_firstStopOfChapter && m_resumeLine && line < *m_resumeLine && !m_engine.isSkipping();
 }
 
 bool ResumeFromLastTime::goOnFromLastTime()
@@ -70,16 +83,15 @@ void ResumeFromLastTime::lineCarriedOut(const CarriedOutLine &)
 void ResumeFromLastTime::stopped(const ReadingStop &stop)
 {
     const bool message = stop.kind == ReadingStop::Kind::Message;
-    const bool first = message && m_firstStopOfChapter;
+    // The screen reader has heard the hint with the message already.
+    const bool showHint = message && hintGoesWith(stop.line);
     if (message)
         m_firstStopOfChapter = false;
     const bool inChapter = message || stop.kind == ReadingStop::Kind::Pause;
     if (m_resumeLine && (!inChapter || stop.line >= *m_resumeLine))
         m_resumeLine.reset();
-    if (!first || !m_resumeLine || m_engine.isSkipping())
+    if (!showHint)
         return;
     m_hint.show();
     m_hint.raise();
-    // The screen reader hears the hint with the message it belongs to.
-    m_announcer.announce(m_announcer.lastAnnouncement() + u'\n' + kHintText);
 }

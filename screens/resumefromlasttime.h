@@ -19,6 +19,7 @@ class ResumeFromLastTime : public ReadingObserver {
 public:
     ResumeFromLastTime(Program &program, ReadingEngine &engine, MessageAnnouncer &announcer, QLabel &hint,
         HistoryPanel &historyPanel, GoingBack &goingBack);
+    ~ResumeFromLastTime() override;
 
     QLabel &hint() { return m_hint; }
     // Goes to the place as going back in the history goes, the history
@@ -30,6 +31,10 @@ public:
     void stopped(const ReadingStop &stop) override;
 
 private:
+    // The rule for the hint: at the chapter's first message stop, before
+    // the place, and not while skipping.
+    bool hintGoesWith(int line) const;
+
     Program &m_program;
     ReadingEngine &m_engine;
     MessageAnnouncer &m_announcer;

@@ -56,7 +56,7 @@ void SelfVoicing::toggle()
         m_note->setText(kNoEngineNote);
         m_note->show();
         m_note->raise();
-        m_announcer.announce(kNoEngineNote);
+        m_announcer.tell(kNoEngineNote);
         return;
     }
     m_readAloud = Program::ReadAloud::On;

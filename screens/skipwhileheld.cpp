@@ -1,19 +1,36 @@
 #include "screens/skipwhileheld.h"
 
 #include "engine/readingengine.h"
+#include "stage/messageannouncer.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 
-SkipWhileHeld::SkipWhileHeld(ReadingEngine &engine, QLabel &mark, std::function<void()> markShown)
+namespace {
+
+const QString kStoppedAtUnread = QStringLiteral("Skipping stopped at an unread message");
+
+} // namespace
+
+SkipWhileHeld::SkipWhileHeld(
+    ReadingEngine &engine, QLabel &mark, MessageAnnouncer &announcer, std::function<void()> markShown)
     : m_engine(engine)
     , m_mark(mark)
+    , m_announcer(announcer)
     , m_markShown(std::move(markShown))
 {
     showMark(false);
     connect(&engine, &ReadingEngine::skippingChanged, this, &SkipWhileHeld::showMark);
     // Shift may have gone down since Ctrl did.
-    connect(&engine, &ReadingEngine::unreadMessageReached, this, &SkipWhileHeld::takeSkipKindFromShift);
+    connect(&engine, &ReadingEngine::unreadMessageReached, this, &SkipWhileHeld::unreadMessageReached);
+}
+
+void SkipWhileHeld::unreadMessageReached()
+{
+    takeSkipKindFromShift();
+    // The message is typed next and waits; the reader hears why with it.
+    if (m_engine.skipKind() == ReadingEngine::SkipKind::ReadMessages)
+        m_announcer.tellWithNextAnnouncement(kStoppedAtUnread);
 }
 
 void SkipWhileHeld::controlKey(bool held, bool historyOpen)
@@ -59,10 +76,18 @@ void SkipWhileHeld::showMark(bool skipping)
             ? QStringLiteral("Ctrl+Shift skips read and unread messages alike until it is let go.")
             : QStringLiteral("Ctrl skips the messages already read and stops at the first unread one."));
     m_mark.setVisible(skipping);
-    if (!skipping)
+    if (!skipping) {
+        m_toldName.clear();
         return;
+    }
     m_markShown();
     m_mark.raise();
+    // Told as skipping comes on and when Shift changes its kind, not again
+    // at every stop that it passes.
+    if (m_toldName != m_mark.accessibleName()) {
+        m_toldName = m_mark.accessibleName();
+        m_announcer.tell(m_toldName);
+    }
 }
 
 void SkipWhileHeld::stopped(const ReadingStop &)

@@ -35,6 +35,10 @@ constexpr int kSpeakerHeight = 22;
 constexpr int kCaptionHeight = 44;
 constexpr int kWheelStep = 3 * kLineHeight;
 
+const QString kTitle = QStringLiteral("履歴");
+const QString kKeysHint = QStringLiteral("↑↓ 選ぶ　Enter ここから読み直す　Esc 閉じる");
+const QString kCannotGoBack = QStringLiteral("この文からは読み直せません");
+
 using namespace formskeys;
 
 // A line cut into rows that fit the width, each a line height apart;
@@ -96,7 +100,9 @@ TextHistoryView::TextHistoryView(const TextHistory &history, QWidget &parent)
     , m_hintFont(fonts::named(fonts::kProportionalGothic, 9))
 {
     setObjectName(QStringLiteral("textHistory"));
-    accessibility::presentAsLiveText(*this, QStringLiteral("履歴"));
+    accessibility::presentAsLiveText(*this, kTitle);
+    // The history keeps the focus while it is open (see focusNextPrevChild).
+    setFocusPolicy(Qt::StrongFocus);
     setGeometry(parent.rect());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -140,6 +146,14 @@ int TextHistoryView::maximumScroll() const
     return std::max(0, total - contentArea().height());
 }
 
+QRect TextHistoryView::entryRect(size_t index) const
+{
+    if (index + 1 >= m_tops.size())
+        return QRect();
+    const QRect area = contentArea();
+    return QRect(area.left(), area.top() + m_tops[index] - m_scroll, area.width(), m_tops[index + 1] - m_tops[index]);
+}
+
 void TextHistoryView::open()
 {
     showNote(QString());
@@ -156,26 +170,39 @@ void TextHistoryView::open()
     raise();
     setFocus(Qt::OtherFocusReason);
     // After the focus: the screen reader speaks text told of the focused
-    // object, and reads the events in turn.
-    tellSelected();
+    // object, and reads the events in turn. Orca says nothing of a terminal
+    // that takes the focus, so the history names itself and its keys, as
+    // its header shows them, before the entry chosen.
+    tellSelected(QStringList { kTitle, kKeysHint });
     update();
+}
+
+bool TextHistoryView::focusNextPrevChild(bool)
+{
+    // Tab and Shift+Tab would take the focus to the message area under the
+    // history, where the screen reader hears nothing of the history's keys.
+    return true;
 }
 
 void TextHistoryView::showNote(const QString &text)
 {
     m_note = text;
     setAccessibleDescription(text);
+    if (!text.isEmpty())
+        accessibility::tellBeforeLiveText(*this, text);
     update();
 }
 
-void TextHistoryView::tellSelected()
+void TextHistoryView::tellSelected(QStringList parts)
 {
     const auto &entries = m_history.entries();
-    if (m_selected >= entries.size())
+    if (m_selected >= entries.size()) {
+        if (!parts.isEmpty())
+            accessibility::replaceLiveText(*this, parts.join(u'\n'));
         return;
+    }
     // The caption before the first message of a chapter goes with it, so
     // that the reader hears where a chapter begins.
-    QStringList parts;
     if (m_selected > 0 && !isMessage(entries[m_selected - 1]))
         parts << entries[m_selected - 1].speaker;
     const TextHistory::Entry &entry = entries[m_selected];
@@ -185,7 +212,16 @@ void TextHistoryView::tellSelected()
         if (!line.isEmpty())
             parts << line;
     }
+    // A message that Enter cannot go back to is drawn with a grey mark; the
+    // screen reader hears it in words.
+    if (!m_history.canGoBackTo(m_selected))
+        parts << kCannotGoBack;
     accessibility::replaceLiveText(*this, parts.join(u'\n'));
+}
+
+void TextHistoryView::refuseEntry()
+{
+    showNote(kCannotGoBack);
 }
 
 void TextHistoryView::select(size_t index)
@@ -243,7 +279,6 @@ void TextHistoryView::selectNearest(int step)
 
 void TextHistoryView::handleKey(int keyCode)
 {
-    const int page = contentArea().height() - kLineHeight * 2;
     switch (keyCode) {
     case kEscape:
         emit closeRequested();
@@ -258,28 +293,46 @@ void TextHistoryView::handleKey(int keyCode)
         selectNearest(1);
         return;
     case kPageUp:
-    case kPageDown: {
-        scrollBy(keyCode == kPageUp ? -page : page);
-        // The selection follows to the first (Page Up) or last (Page Down)
-        // message wholly in view.
-        const QRect area = contentArea();
-        const bool up = keyCode == kPageUp;
-        size_t index = entryAt(up ? QPoint(kLeft, area.top() + 1) : QPoint(kLeft, area.bottom() - 1));
-        const size_t count = m_history.entries().size();
-        if (index < count && up && m_tops[index] < m_scroll && index + 1 < count)
-            ++index;
-        else if (index < count && !up && m_tops[index + 1] > m_scroll + area.height() && index > 0)
-            --index;
-        if (index < count && isMessage(m_history.entries()[index]) && index != m_selected) {
-            m_selected = index;
-            tellSelected();
-        }
-        update();
+    case kPageDown:
+        turnPage(keyCode == kPageUp ? -1 : 1);
         return;
-    }
     default:
         return;
     }
+}
+
+void TextHistoryView::turnPage(int direction)
+{
+    scrollBy(direction * (contentArea().height() - kLineHeight * 2));
+    // The choice follows to the first (Page Up) or last (Page Down) message
+    // in view, so that Enter acts on a message the reader sees, and it is
+    // told again at either end, so that the key is never silent.
+    const size_t index = messageInView(direction < 0);
+    if (index < m_history.entries().size() && index != m_selected) {
+        showNote(QString());
+        m_selected = index;
+    }
+    tellSelected();
+    update();
+}
+
+size_t TextHistoryView::messageInView(bool first) const
+{
+    const auto &entries = m_history.entries();
+    const int top = m_scroll;
+    const int bottom = m_scroll + contentArea().height();
+    // Wholly in view where one is, else the nearest that is partly.
+    size_t partly = entries.size();
+    for (size_t k = 0; k < entries.size() && k + 1 < m_tops.size(); ++k) {
+        const size_t i = first ? k : entries.size() - 1 - k;
+        if (!isMessage(entries[i]) || m_tops[i + 1] <= top || m_tops[i] >= bottom)
+            continue;
+        if (m_tops[i] >= top && m_tops[i + 1] <= bottom)
+            return i;
+        if (partly == entries.size())
+            partly = i;
+    }
+    return partly;
 }
 
 size_t TextHistoryView::entryAt(QPoint point) const
@@ -339,22 +392,21 @@ void TextHistoryView::paintEvent(QPaintEvent *)
     painter.fillRect(header, kMark);
     painter.setPen(Qt::white);
     painter.setFont(m_headerFont);
-    painter.drawText(header.adjusted(kLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("履歴"));
+    painter.drawText(header.adjusted(kLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, kTitle);
     painter.setFont(m_hintFont);
-    painter.drawText(header.adjusted(0, 0, -kLeft, 0), Qt::AlignRight | Qt::AlignVCenter,
-        m_note.isEmpty() ? QStringLiteral("↑↓ 選ぶ　Enter ここから読み直す　Esc 閉じる") : m_note);
+    painter.drawText(
+        header.adjusted(0, 0, -kLeft, 0), Qt::AlignRight | Qt::AlignVCenter, m_note.isEmpty() ? kKeysHint : m_note);
 
     const QRect area = contentArea();
     painter.save();
     painter.setClipRect(area);
     for (size_t i = 0; i + 1 < m_tops.size(); ++i) {
-        const int top = area.top() + m_tops[i] - m_scroll;
-        const int bottom = area.top() + m_tops[i + 1] - m_scroll;
-        if (bottom < area.top())
+        const QRect box = entryRect(i);
+        if (box.top() + box.height() < area.top())
             continue;
-        if (top > area.bottom())
+        if (box.top() > area.bottom())
             break;
-        paintEntry(painter, i, QRect(area.left(), top, area.width(), bottom - top));
+        paintEntry(painter, i, box);
     }
     painter.restore();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -30,12 +31,16 @@ public:
     size_t selected() const { return m_selected; }
     int scrollOffset() const { return m_scroll; }
     int maximumScroll() const;
+    // Where the entry lies in the widget as it is scrolled now.
+    QRect entryRect(size_t index) const;
     void select(size_t index);
 
     // A word on the last choice, in the header in place of the keys' hint
     // and to the screen reader, until the reader chooses or moves again.
     void showNote(const QString &text);
     const QString &note() const { return m_note; }
+    // Enter on a message that cannot be gone back to: says so and stays.
+    void refuseEntry();
 
 signals:
     // The reader asks to close the history.
@@ -44,6 +49,7 @@ signals:
     void entryChosen(size_t index);
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -56,8 +62,13 @@ private:
     void scrollBy(int delta);
     void keepSelectedInView();
     void selectNearest(int step);
-    // Gives the screen reader the selected entry, which it reads out.
-    void tellSelected();
+    // Gives the screen reader the selected entry, which it reads out, after
+    // the lines given.
+    void tellSelected(QStringList before = {});
+    // Page Up (-1) or Page Down (1): scrolls a page and chooses the first or
+    // last message then in view.
+    void turnPage(int direction);
+    size_t messageInView(bool first) const;
     // The entry under a point of the widget, or the number of entries.
     size_t entryAt(QPoint point) const;
     void paintEntry(QPainter &painter, size_t index, const QRect &box) const;

@@ -26,13 +26,15 @@ MessageAnnouncer::MessageAnnouncer(MessageWindow &messageWindow, QWidget &stage)
     // The story gives the closing panel no key; the window's close request
     // is the way out.
     messageWindow.closingPanel().setAccessibleDescription(
-        QStringLiteral("Alt+F4 (the window's close request) closes the reading window."));
+        QStringLiteral("Alt+F4, the window's close request, closes the reading window."));
 }
 
 void MessageAnnouncer::announce(const QString &text)
 {
     m_lastAnnouncement = text;
-    accessibility::replaceLiveText(m_messageWindow.textSurface(), text);
+    // The note is heard first but is not part of what is read again.
+    const QString note = std::exchange(m_noteForNext, QString());
+    accessibility::replaceLiveText(m_messageWindow.textSurface(), note.isEmpty() ? text : note + u'\n' + text);
     if (announced)
         announced(text);
 }
@@ -47,7 +49,12 @@ void MessageAnnouncer::lineCarriedOut(const CarriedOutLine &line)
 
 void MessageAnnouncer::tell(const QString &note)
 {
-    accessibility::replaceLiveText(m_messageWindow.textSurface(), note);
+    accessibility::tellBeforeLiveText(m_messageWindow.textSurface(), note);
+}
+
+void MessageAnnouncer::tellWithNextAnnouncement(const QString &note)
+{
+    m_noteForNext = note;
 }
 
 void MessageAnnouncer::focusAgain(Waiting waiting)
@@ -60,10 +67,22 @@ void MessageAnnouncer::focusAgain(Waiting waiting)
         accessibility::replaceLiveTextOnceFocused(text, m_lastAnnouncement);
 }
 
+void MessageAnnouncer::announceMessage(int line, const QString &speaker, const QStringList &lines)
+{
+    QString text = readableMessage(speaker, lines);
+    const QString hint = messageHint ? messageHint(line) : QString();
+    if (!hint.isEmpty())
+        text += u'\n' + hint;
+    announce(text);
+}
+
 void MessageAnnouncer::messageShown(const ShownMessage &message)
 {
     m_messageSinceStop = true;
-    announce(readableMessage(message.speaker, message.lines));
+    if (message.waits)
+        announceMessage(message.line, message.speaker, message.lines);
+    else
+        announce(readableMessage(message.speaker, message.lines));
 }
 
 void MessageAnnouncer::stopped(const ReadingStop &stop)
@@ -72,12 +91,15 @@ void MessageAnnouncer::stopped(const ReadingStop &stop)
     switch (stop.kind) {
     case ReadingStop::Kind::Message:
         if (!toldOfMessage)
-            announce(readableMessage(stop.speaker, stop.lines));
+            announceMessage(stop.line, stop.speaker, stop.lines);
         break;
     case ReadingStop::Kind::ClosingPanel: {
         QStringList panel;
         for (const QLabel *label : m_messageWindow.closingPanel().findChildren<QLabel *>())
             panel << label->text();
+        // Orca reads no description of a group; the way out is told with
+        // the panel's text.
+        panel << m_messageWindow.closingPanel().accessibleDescription();
         announce(panel.join(u'\n'));
         break;
     }

@@ -32,8 +32,12 @@ public:
     void announce(const QString &text);
     const QString &lastAnnouncement() const { return m_lastAnnouncement; }
     // Tells the screen reader a short note of the program's own (what a key
-    // did); the last announcement stays what it was.
+    // did), on a line before the last announcement, which stays there to be
+    // read again and stays what it was.
     void tell(const QString &note);
+    // Tells the note with the next announcement, before its text: what
+    // happened on the way to it (skipping that stopped there).
+    void tellWithNextAnnouncement(const QString &note);
 
     // Gives the focus back to the text surface once a window over it (a
     // dialog, the history) has closed, and tells the screen reader again of
@@ -43,13 +47,19 @@ public:
 
     // Runs after every announcement, with its text.
     std::function<void(const QString &text)> announced;
+    // Asked as a waiting message at the line is told of: a line that the
+    // screen reader hears after it, or nothing.
+    std::function<QString(int line)> messageHint;
 
     void lineCarriedOut(const CarriedOutLine &line) override;
     void messageShown(const ShownMessage &message) override;
     void stopped(const ReadingStop &stop) override;
 
 private:
+    void announceMessage(int line, const QString &speaker, const QStringList &lines);
+
     MessageWindow &m_messageWindow;
+    QString m_noteForNext;
     QString m_lastAnnouncement;
     // Whether a message was told of since the last stop: a message reached
     // again by going back in the history is carried out silently and is

@@ -3,6 +3,7 @@
 // each new message, caption and closing panel.
 
 #include "engine/readingtimers.h"
+#include "engine/texthistory.h"
 #include "forms/clickablelabel.h"
 #include "forms/focusmark.h"
 #include "forms/surfaceview.h"
@@ -13,6 +14,8 @@
 #include "screens/readersettingsdialog.h"
 #include "screens/readingcomforts.h"
 #include "screens/readingwindow.h"
+#include "screens/selfvoicing.h"
+#include "screens/texthistoryview.h"
 #include "screens/titlemenu.h"
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
@@ -112,6 +115,8 @@ private slots:
     void captionAndClosingPanelAreAnnounced();
     void linesThatDoNotWaitAreAnnounced();
     void historySpeaksTheChosenEntry();
+    void historyKeepsTheFocusAndTellsThePageKeys();
+    void notesStandBeforeTheMessage();
     void windowsAreFramesAndDialogs();
     void focusToldLastIsTheControls_data();
     void focusToldLastIsTheControls();
@@ -549,9 +554,12 @@ void TestAccessibility::historySpeaksTheChosenEntry()
     QTest::keyClick(form.windowHandle(), Qt::Key_Up);
     QTest::keyClick(form.windowHandle(), Qt::Key_Up);
     QTest::keyClick(form.windowHandle(), Qt::Key_Down);
-    // The caption of the chapter goes with its first message.
+    // Opened, it says what it is and its keys, as its header shows them,
+    // before the entry chosen; the caption of the chapter goes with its
+    // first message.
     QCOMPARE(insertedInto(QStringLiteral("textHistory")),
-        QStringList({ QStringLiteral("b\ntwo"), QStringLiteral("第一章\na\none"), QStringLiteral("b\ntwo") }));
+        QStringList({ QStringLiteral("履歴\n↑↓ 選ぶ　Enter ここから読み直す　Esc 閉じる\nb\ntwo"),
+            QStringLiteral("第一章\na\none"), QStringLiteral("b\ntwo") }));
     QCOMPARE(faceOf(form.findChild<QWidget *>(QStringLiteral("textHistory")))->text(QAccessible::Name),
         QStringLiteral("履歴"));
     // Closed, the focus is back on the message area, with the waiting
@@ -638,9 +646,104 @@ void TestAccessibility::captionAndClosingPanelAreAnnounced()
     m_test->timers.timer(readingtimers::kOpening).fire();
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(form.state(), ReadingEngine::State::Finished);
+    // The way out, which the panel's description alone would not tell a
+    // screen reader that reads no group's description, comes with its text.
     QCOMPARE(announcements(),
         QStringList({ QStringLiteral("Epilogue"), QStringLiteral("last words"),
-            QStringLiteral("Fin.\nThank you for your playing.") }));
+            QStringLiteral("Fin.\nThank you for your playing.\nAlt+F4, the window's close request, closes the "
+                           "reading window.") }));
+}
+
+void TestAccessibility::notesStandBeforeTheMessage()
+{
+    // Without a speech engine V says so, told as a note of the key's own.
+    writeChapter(*m_test, 1, { QStringLiteral("8,1,a,one"), QStringLiteral("8,1,b,two") });
+    m_test->settings().currentChapter = 1;
+    ReadingWindow form(m_test->program);
+    form.load();
+    form.show();
+    m_test->timers.timer(readingtimers::kOpening).fire();
+    QAccessibleInterface *text = faceOf(&form.messageWindow().textSurface());
+    g_events.clear();
+    QTest::keyClick(form.windowHandle(), Qt::Key_V);
+    QTest::keyClick(form.windowHandle(), Qt::Key_V);
+    const QString note = form.selfVoicing().note().text() + u'\n';
+    // Only the note comes and goes, so that the screen reader speaks it
+    // alone; the message stays after it to be read again, and the caret
+    // ends the note.
+    std::vector<std::pair<QAccessible::Event, QString>> changes;
+    for (const RecordedEvent &event : g_events) {
+        if (event.objectName == QStringLiteral("messageText") && event.type != QAccessible::TextCaretMoved)
+            changes.emplace_back(event.type, event.type == QAccessible::TextInserted ? event.name : QString());
+    }
+    const std::vector<std::pair<QAccessible::Event, QString>> expected { { QAccessible::TextInserted, note },
+        { QAccessible::TextRemoved, QString() }, { QAccessible::TextInserted, note } };
+    QVERIFY(changes == expected);
+    QCOMPARE(textOf(text), note + QStringLiteral("a\none"));
+    QCOMPARE(text->textInterface()->cursorPosition(), int(note.size()));
+    QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("a\none"));
+    // The next message replaces the whole, the caret after it.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QCOMPARE(textOf(text), QStringLiteral("b\ntwo"));
+    QCOMPARE(text->textInterface()->cursorPosition(), 5);
+}
+
+void TestAccessibility::historyKeepsTheFocusAndTellsThePageKeys()
+{
+    // Enough messages for a history of several pages.
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines << QStringLiteral("8,1,s,m%1").arg(i);
+    writeChapter(*m_test, 1, lines);
+    m_test->settings().currentChapter = 1;
+    m_test->settings().typingSpeed = 0;
+    ReadingWindow form(m_test->program);
+    form.load();
+    form.show();
+    m_test->timers.timer(readingtimers::kOpening).fire();
+    for (int i = 1; i < 30; ++i)
+        QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("s\nm30"));
+    QTest::keyClick(form.windowHandle(), Qt::Key_Up);
+    auto *view = form.findChild<TextHistoryView *>(QStringLiteral("textHistory"));
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(form.focusWidget(), view);
+
+    // Tab and Shift+Tab leave the focus in the history.
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(form.focusWidget(), view);
+
+    // Page Up chooses the first message in view and says it; at the top it
+    // says it again.
+    const auto entryText = [&] {
+        const TextHistory::Entry &entry = form.comforts().historyPanel().history().entries()[view->selected()];
+        return entry.speaker + u'\n' + entry.lines.join(u'\n');
+    };
+    const auto whollyInView = [&] {
+        const QRect box = view->entryRect(view->selected());
+        return box.top() >= TextHistoryView::kHeaderHeight && box.bottom() < view->height();
+    };
+    size_t before = view->selected();
+    for (int page = 0; page < 10; ++page) {
+        g_events.clear();
+        QTest::keyClick(form.windowHandle(), Qt::Key_PageUp);
+        QVERIFY(view->selected() < before || view->scrollOffset() == 0);
+        QVERIFY(whollyInView());
+        QCOMPARE(insertedInto(QStringLiteral("textHistory")).value(0).endsWith(entryText()), true);
+        before = view->selected();
+    }
+    QCOMPARE(view->scrollOffset(), 0);
+    QCOMPARE(entryText(), QStringLiteral("s\nm1"));
+    QTest::keyClick(form.windowHandle(), Qt::Key_PageDown);
+    QVERIFY(view->selected() > before);
+    QVERIFY(whollyInView());
+    // Enter goes back to the message chosen, which was in view.
+    const QString chosen = entryText();
+    QTest::keyClick(form.windowHandle(), Qt::Key_Return);
+    QVERIFY(!view->isVisible());
+    QCOMPARE(form.announcer().lastAnnouncement(), chosen);
 }
 
 QTEST_MAIN(TestAccessibility)

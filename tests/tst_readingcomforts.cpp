@@ -4,6 +4,7 @@
 
 #include "engine/readingtimers.h"
 #include "engine/texthistory.h"
+#include "forms/accessibility.h"
 #include "forms/clickablelabel.h"
 #include "forms/surfaceview.h"
 #include "harness/storydriver.h"
@@ -320,14 +321,22 @@ void TestReadingComforts::earlierChapterCannotBeChosen()
     }
     QVERIFY(!window.comforts().goingBack().goBackTo(2));
     QCOMPARE(window.engine().lastStop().line, 4);
-    // Enter on a message of the prologue only closes the history.
+    // A message of the prologue says that it cannot be chosen, and Enter on
+    // it says so again and moves nothing, the history still open.
     const QImage before = grabOf(window);
     QTest::keyClick(window.windowHandle(), Qt::Key_PageUp);
-    window.comforts().historyPanel().view().select(2);
-    QCOMPARE(window.comforts().historyPanel().view().selected(), size_t(2));
+    TextHistoryView &view = window.comforts().historyPanel().view();
+    view.select(2);
+    QCOMPARE(view.selected(), size_t(2));
+    const QString cannot = QStringLiteral("この文からは読み直せません");
+    QVERIFY(accessibility::liveText(view).endsWith(u'\n' + cannot));
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
-    QVERIFY(!window.comforts().historyPanel().isOpen());
+    QVERIFY(window.comforts().historyPanel().isOpen());
+    QCOMPARE(view.note(), cannot);
+    QVERIFY(accessibility::liveText(view).startsWith(cannot + u'\n'));
     QCOMPARE(window.engine().lastStop().line, 4);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    QVERIFY(!window.comforts().historyPanel().isOpen());
     QCOMPARE(grabOf(window), before);
 }
 

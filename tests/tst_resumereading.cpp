@@ -5,6 +5,8 @@
 
 #include "engine/readingtimers.h"
 #include "engine/texthistory.h"
+#include "forms/accessibility.h"
+#include "forms/surfaceview.h"
 #include "harness/storydriver.h"
 #include "screens/heronamedialog.h"
 #include "screens/readingcomforts.h"
@@ -13,6 +15,7 @@
 #include "settings/settingsroutines.h"
 #include "settings/settingsstore.h"
 #include "stage/messageannouncer.h"
+#include "stage/messagewindow.h"
 #include "support/readerfixture.h"
 
 #include <QClipboard>
@@ -99,7 +102,9 @@ private:
     // Opens chapter 1 in the window and reads up to the stop where until says yes.
     void readUntil(TestProgram &test, ReadingWindow &window, const std::function<bool(const ReadingStop &)> &until);
     // Ctrl held until skipping ends by itself or the reading waits nowhere.
-    void skipWhileHeld(TestProgram &test, ReadingWindow &window, Qt::KeyboardModifiers modifiers);
+    // Holds Ctrl until skipping ends; returns what the message area told the
+    // screen reader as it was pressed.
+    QString skipWhileHeld(TestProgram &test, ReadingWindow &window, Qt::KeyboardModifiers modifiers);
 
     QTemporaryDir m_storeFolder;
     std::unique_ptr<TestProgram> m_session;
@@ -181,27 +186,36 @@ void TestResumeReading::readUntil(
     });
 }
 
-void TestResumeReading::skipWhileHeld(TestProgram &test, ReadingWindow &window, Qt::KeyboardModifiers modifiers)
+QString TestResumeReading::skipWhileHeld(TestProgram &test, ReadingWindow &window, Qt::KeyboardModifiers modifiers)
 {
     ReadingEngine &engine = window.engine();
     QTest::keyPress(window.windowHandle(), Qt::Key_Control, modifiers);
-    QVERIFY(engine.isSkipping());
-    QVERIFY(!window.comforts().skipping().mark().isHidden());
+    const QString told = accessibility::liveText(window.messageWindow().textSurface());
+    if (!engine.isSkipping() || window.comforts().skipping().mark().isHidden())
+        return QStringLiteral("<no skipping>");
     for (int guard = 0; guard < 100 && engine.isSkipping() && test.timers.timer(readingtimers::kSkip).isEnabled();
          ++guard)
         test.timers.timer(readingtimers::kSkip).fire();
+    return told;
 }
 
 void TestResumeReading::controlSkipsReadMessagesOnly()
 {
     ReadingWindow window(m_session->program);
     readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
+    const QString waiting = window.announcer().lastAnnouncement();
+    // The screen reader hears which skip is on before the message, which
+    // stays to be read again.
+    QCOMPARE(skipWhileHeld(*m_session, window, Qt::NoModifier), QStringLiteral("Skipping read messages\n") + waiting);
     QCOMPARE(window.comforts().skipping().mark().accessibleName(), QStringLiteral("Skipping read messages"));
-    skipWhileHeld(*m_session, window, Qt::NoModifier);
 
-    // The first unread message stops the skipping and is typed as usual.
+    // The first unread message stops the skipping and is typed as usual;
+    // the screen reader hears why with it.
     ReadingEngine &engine = window.engine();
     QCOMPARE(engine.lastStop().line, kFirstUnread);
+    QCOMPARE(window.announcer().lastAnnouncement(), QStringLiteral("五つ目。"));
+    QCOMPARE(accessibility::liveText(window.messageWindow().textSurface()),
+        QStringLiteral("Skipping stopped at an unread message\n五つ目。"));
     QCOMPARE(engine.state(), ReadingEngine::State::WaitingForReader);
     QVERIFY(!engine.isSkipping());
     QVERIFY(window.comforts().skipping().mark().isHidden());
@@ -232,7 +246,7 @@ void TestResumeReading::controlWithShiftSkipsEverything()
     readUntil(*m_session, window, [](const ReadingStop &stop) { return isStopAtLine(stop, 2); });
     ReadingEngine &engine = window.engine();
     if (shiftFirst) {
-        skipWhileHeld(*m_session, window, Qt::ShiftModifier);
+        QVERIFY(skipWhileHeld(*m_session, window, Qt::ShiftModifier).startsWith("Skipping every message\n"));
     } else {
         QTest::keyPress(window.windowHandle(), Qt::Key_Control);
         while (engine.lastStop().line < kLeftAt && m_session->timers.timer(readingtimers::kSkip).isEnabled())
@@ -264,6 +278,8 @@ void TestResumeReading::endLandsWhereTheReaderStopped()
     QCOMPARE(hint.text(), QStringLiteral("End: 前回の続きへ"));
     QCOMPARE(hint.accessibleName(), hint.text());
     QVERIFY(announced.last().endsWith(QStringLiteral("一つ目。\nEnd: 前回の続きへ")));
+    // Told once, with the hint, not first without it.
+    QCOMPARE(announced.filter(QStringLiteral("一つ目。")).size(), 1);
 
     QTest::keyClick(window.windowHandle(), Qt::Key_End);
     ReadingEngine &engine = window.engine();

@@ -86,7 +86,10 @@ void TestSelfVoicing::voiceFollowsTheReading()
     QCOMPARE(m_speech.said, QStringList { QStringLiteral("ルシファー\nこんにちは") });
     // The key says what it did, on the screen and to the screen reader.
     QCOMPARE(form.selfVoicing().note().text(), QStringLiteral("音声読み上げ：オン"));
-    QCOMPARE(accessibility::liveText(form.messageWindow().textSurface()), QStringLiteral("音声読み上げ：オン"));
+    // The message stays after the note, to be read again.
+    QCOMPARE(accessibility::liveText(form.messageWindow().textSurface()),
+        QStringLiteral("音声読み上げ：オン\nルシファー\nこんにちは"));
+    QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("ルシファー\nこんにちは"));
     QCOMPARE(form.state(), ReadingEngine::State::WaitingForReader);
     QCOMPARE(form.messageWindow().speakerLabel().text(), QStringLiteral("ルシファー"));
 
@@ -163,8 +166,9 @@ void TestSelfVoicing::withoutEngineTheKeySaysSoEveryTime()
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
     QVERIFY(!note.isHidden());
     QVERIFY(note.text().contains(QStringLiteral("音声エンジン")));
-    // A reader who cannot see the note hears it from the screen reader.
-    QCOMPARE(form.announcer().lastAnnouncement(), note.text());
+    // A reader who cannot see the note hears it from the screen reader,
+    // before the message, which stays.
+    QCOMPARE(accessibility::liveText(form.messageWindow().textSurface()), note.text() + QStringLiteral("\na\nb"));
     QVERIFY(m_speech.said.isEmpty());
 
     // The note goes with the message; the next press says it again, so
@@ -174,7 +178,7 @@ void TestSelfVoicing::withoutEngineTheKeySaysSoEveryTime()
     QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("c\nd"));
     QTest::keyClick(form.windowHandle(), Qt::Key_V);
     QVERIFY(!note.isHidden());
-    QCOMPARE(form.announcer().lastAnnouncement(), note.text());
+    QCOMPARE(accessibility::liveText(form.messageWindow().textSurface()), note.text() + QStringLiteral("\nc\nd"));
     QCOMPARE(m_test->program.readAloud, Program::ReadAloud::Off);
 }
 

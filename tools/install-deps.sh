@@ -35,8 +35,9 @@ for set in "$@"; do
       # tools/a11y-check.sh and the Orca test: the reader under Xvfb, read
       # by keys, its accessible tree read back over AT-SPI on a private
       # bus, and Orca speaking through speech-dispatcher and espeak-ng into
-      # a PulseAudio sink that nobody hears.
-      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+      # a PulseAudio sink that nobody hears; python3-xlib sends the window's
+      # close request, as a window manager does at Alt+F4.
+      packages+=(xvfb xdotool dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-xlib
         orca speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins espeak-ng pulseaudio)
       ;;
   esac

@@ -53,12 +53,19 @@ CHAPTER_MESSAGES = {
 }
 STORY_LINES = OPENING + [AFTER_NAME, PROLOGUE_END] + [m for c in sorted(CHAPTER_MESSAGES) for m in CHAPTER_MESSAGES[c]]
 CLOSING = "Fin.\nThank you for your playing."
+CLOSING_WAY_OUT = "Alt+F4"
+# The second reading finds a message put in after the hero's name: the one
+# message not read before.
+NEW_MESSAGE = message("母", "新しい文。")
+RESUME_HINT = "End: 前回の続きへ"
+HISTORY_OPENS = ["履歴", "↑↓ 選ぶ", "Esc 閉じる"]
+CANNOT_GO_BACK = "この文からは読み直せません"
 
 
-def write_story(folder):
+def write_story(folder, chapters=None):
     for sub in ("dat", "img", "snd"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
-    for name, lines in CHAPTERS.items():
+    for name, lines in (chapters or CHAPTERS).items():
         with open(os.path.join(folder, "dat", name), "wb") as out:
             out.write("\r\n".join(lines).encode("cp932") + b"\r\n")
 
@@ -118,6 +125,57 @@ class Reading:
                 raise Failure("Orca never said %r after what came before; it said %r" % (text, said))
             at = index + 1
         return at
+
+    def hear_once(self, wanted, must_hold, settle=2.0):
+        """Waits until Orca says `wanted`, then a while longer, and fails
+        unless it was said exactly once in this step, holding `must_hold`."""
+        self.hear(wanted)
+        time.sleep(settle)
+        said = [text for text in self.orca.spoken()[self.mark:] if plain(wanted) in text]
+        if len(said) != 1 or must_hold not in said[0]:
+            raise Failure("wanted %r once, with %r; Orca said %r" % (wanted, must_hold, said))
+
+    def utterance(self, wanted):
+        """What Orca said in this step that holds `wanted`, once it has."""
+        self.hear(wanted)
+        # Orca may be writing its record as it is read: read it again until
+        # the utterance heard stands whole in it.
+        for _ in range(50):
+            said = [text for text in self.orca.spoken()[self.mark:] if plain(wanted) in text]
+            if said:
+                return said[0]
+            time.sleep(0.1)
+        raise Failure("Orca's record lost %r" % wanted)
+
+    def windows_titled(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.reader.pid),
+                                "--name", "^%s$" % title], capture_output=True, text=True).stdout.split()
+        return sorted(int(window) for window in found)
+
+    def close_reading_window(self):
+        """Asks the reading window to close, as a window manager does at
+        Alt+F4, until it has; the title menu under it has the same title
+        and is older."""
+        from Xlib import X, display, protocol
+        server = display.Display()
+        try:
+            for _ in range(3):
+                windows = self.windows_titled("Veldrana")
+                if len(windows) < 2:
+                    return
+                window = server.create_resource_object("window", windows[-1])
+                event = protocol.event.ClientMessage(
+                    window=window, client_type=server.intern_atom("WM_PROTOCOLS"),
+                    data=(32, [server.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+                window.send_event(event, event_mask=0)
+                server.flush()
+                deadline = time.monotonic() + 5
+                while time.monotonic() < deadline and len(self.windows_titled("Veldrana")) > 1:
+                    time.sleep(0.2)
+        finally:
+            server.close()
+        if len(self.windows_titled("Veldrana")) > 1:
+            raise Failure("the reading window did not close")
 
     def check(self, item, what, action):
         try:
@@ -280,6 +338,13 @@ def run(reader_path, folder, options):
 
         reading.check("item 1", "each chapter's caption and message, then the closing panel", read_chapters)
 
+        def closing_way_out():
+            said = reading.utterance(CLOSING)
+            if CLOSING_WAY_OUT not in said:
+                raise Failure("the closing panel was told without its way out: %r" % said)
+
+        reading.check("closing panel", "the closing panel's way out is spoken with it", closing_way_out)
+
         def every_line_once():
             story = orca.spoken()[start_of_story:]
             problems = []
@@ -292,8 +357,9 @@ def run(reader_path, folder, options):
                     at = found + 1
             # Each line once, and again only where the reader asked for it:
             # the history entries chosen and the waiting message read again
-            # as the focus came back from the history and the settings.
-            asked_again = {AFTER_NAME: 3, OPENING[2]: 2, OPENING[1]: 1}
+            # as the focus came back from the history and the settings (the
+            # history told it as it opened, after its own name).
+            asked_again = {AFTER_NAME: 2, OPENING[2]: 2, OPENING[1]: 1}
             for text in STORY_LINES:
                 times = sum(1 for said in story if plain(said) == plain(text))
                 if times != 1 + asked_again.get(text, 0):
@@ -303,6 +369,156 @@ def run(reader_path, folder, options):
 
         reading.check("items 1, 2", "every line typed on the screen was spoken once, with its speaker, in order",
                       every_line_once)
+    finally:
+        reader.terminate()
+        try:
+            reader.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            reader.kill()
+            reader.wait()
+        orca.stop()
+    return reading
+
+
+def start_reader(reader_path, folder, log_name):
+    env = dict(os.environ)
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    env["QT_ACCESSIBILITY"] = "1"
+    errors = open(os.path.join(folder, log_name), "w")
+    return subprocess.Popen([reader_path], stderr=errors, env=env)
+
+
+def read_again(reader_path, folder):
+    """The second reading, in the same store as the first, with a message
+    put in after the hero's name; Orca runs anew, its record in again/."""
+    story = os.path.dirname(reader_path)
+    edited = dict(CHAPTERS)
+    prologue = list(CHAPTERS["r00"])
+    prologue.insert(prologue.index("8,1,＠,……ここは、どこだ。") + 1, "8,1,母,新しい文。")
+    edited["r00"] = prologue
+    write_story(story, edited)
+    again = os.path.join(folder, "again")
+    os.makedirs(again, exist_ok=True)
+    # The services start anew in a runtime folder of their own: the speech
+    # server of the first reading may not have let go of its own yet.
+    runtime = os.path.join(again, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    orca = ScreenReader(again)
+    orca.start()
+    reader = start_reader(reader_path, folder, "reader-again-stderr.log")
+    reading = Reading(reader, orca)
+    try:
+        reading.check("again", "the focus starts on New", lambda: reading.hear("New push button", 30))
+
+        def leave_the_prologue_in_the_middle():
+            reading.step("Return")
+            reading.hear(OPENING[2], 30)
+            reading.step("Return")
+            reading.hear("Hero's name dialog")
+            reading.step("Return")
+            reading.hear(AFTER_NAME)
+            reading.step()
+            reading.close_reading_window()
+            reading.hear("New push button")
+
+        reading.check("resume", "the prologue left at the message after the name", leave_the_prologue_in_the_middle)
+
+        def first_message_once_with_the_hint():
+            reading.step("Return")
+            reading.hear_once(OPENING[2], RESUME_HINT)
+            reading.step("End")
+            reading.hear(AFTER_NAME)
+
+        reading.check("resume", "the first message of the chapter left in the middle is heard once, with the hint, "
+                      "and End goes on from the place", first_message_once_with_the_hint)
+
+        def voice_note_leaves_the_message():
+            reading.step("v")
+            said = reading.utterance("音声読み上げ：オン")
+            if plain(AFTER_NAME.split("\n")[-1]) in said:
+                raise Failure("the note came with the message read again: %r" % said)
+            # Orca's "where am I" reads the message area as it now is.
+            reading.step("KP_Enter")
+            reading.hear(AFTER_NAME.split("\n")[-1])
+            reading.step("v")
+            reading.hear("音声読み上げ：オフ")
+
+        reading.check("voice", "V is heard as a note and the message stays to be reviewed",
+                      voice_note_leaves_the_message)
+
+        def skip_says_which_and_where_it_stopped():
+            reading.step()
+            reading.focus_newest_window()
+            subprocess.run(["xdotool", "keydown", "Control_L"], check=True)
+            try:
+                reading.hear_in_order(["Skipping read messages", "Skipping stopped at an unread message"])
+                stop = reading.utterance("Skipping stopped at an unread message")
+                if plain(NEW_MESSAGE.split("\n")[-1]) not in stop:
+                    raise Failure("the stop was told without its message: %r" % stop)
+            finally:
+                subprocess.run(["xdotool", "keyup", "Control_L"], check=True)
+            reading.step()
+            reading.focus_newest_window()
+            subprocess.run(["xdotool", "keydown", "Shift_L", "keydown", "Control_L"], check=True)
+            try:
+                reading.hear("Skipping every message")
+                # Skipping every message ends at the settings of the
+                # prologue's end.
+                reading.hear("Reader settings dialog")
+            finally:
+                subprocess.run(["xdotool", "keyup", "Control_L", "keyup", "Shift_L"], check=True)
+            reading.step("Return")
+            reading.hear(CHAPTER_MESSAGES[1][0])
+
+        reading.check("skip", "Ctrl and Ctrl+Shift say which skip is on, and where skipping stopped",
+                      skip_says_which_and_where_it_stopped)
+
+        def history_tells_what_it_is():
+            reading.step("Up")
+            opened = reading.utterance(CHAPTER_MESSAGES[1][0])
+            missing = [word for word in HISTORY_OPENS if word not in opened]
+            if missing:
+                raise Failure("the history opened without %r: %r" % (missing, opened))
+            reading.step("Up")
+            earlier = reading.utterance(PROLOGUE_END)
+            if CANNOT_GO_BACK not in earlier:
+                raise Failure("an entry of the prologue was told as if it could be chosen: %r" % earlier)
+            reading.step("Return")
+            reading.hear(CANNOT_GO_BACK)
+
+        reading.check("history", "the history says what it is and its keys, and which entry cannot be chosen",
+                      history_tells_what_it_is)
+
+        def history_keeps_the_focus():
+            # Still open after Enter on the prologue's entry; Shift+Tab
+            # leaves the focus in it, where Down is still heard.
+            reading.step("shift+Tab")
+            time.sleep(1)
+            reading.step("Down")
+            reading.hear(CHAPTER_MESSAGES[1][0])
+
+        reading.check("history", "Shift+Tab keeps the focus in the history", history_keeps_the_focus)
+
+        def page_keys_move_the_choice():
+            # Each press chooses the first message in view and says it; the
+            # history may be longer than a page.
+            reading.step()
+            for _ in range(3):
+                reading.keys("Page_Up")
+                time.sleep(0.5)
+            top = reading.utterance(OPENING[0])
+            if CANNOT_GO_BACK not in top:
+                raise Failure("the first message, of the prologue, was told as if it could be chosen: %r" % top)
+            # Enter acts on the entry chosen, which is in view.
+            reading.step("Return")
+            reading.hear(CANNOT_GO_BACK)
+            reading.step("Page_Down")
+            reading.hear(CHAPTER_MESSAGES[1][0])
+            reading.step("Escape")
+            reading.hear(CHAPTER_MESSAGES[1][0])
+
+        reading.check("history", "Page Up and Page Down move the choice and say it", page_keys_move_the_choice)
     finally:
         reader.terminate()
         try:
@@ -327,8 +543,14 @@ def main():
     print("== What Orca said")
     for text in ScreenReader(folder).spoken():
         print("   " + text.replace("\n", " / "))
-    print("== %d passed, %d failed" % (len(reading.passed), len(reading.failures)))
-    return 1 if reading.failures else 0
+    again = read_again(os.path.join(story, "veldrana"), folder)
+    print("== What Orca said in the second reading")
+    for text in ScreenReader(os.path.join(folder, "again")).spoken():
+        print("   " + text.replace("\n", " / "))
+    passed = len(reading.passed) + len(again.passed)
+    failed = len(reading.failures) + len(again.failures)
+    print("== %d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
