@@ -543,12 +543,17 @@ def main():
     print("== What Orca said")
     for text in ScreenReader(folder).spoken():
         print("   " + text.replace("\n", " / "))
-    again = read_again(os.path.join(story, "veldrana"), folder)
-    print("== What Orca said in the second reading")
-    for text in ScreenReader(os.path.join(folder, "again")).spoken():
-        print("   " + text.replace("\n", " / "))
-    passed = len(reading.passed) + len(again.passed)
-    failed = len(reading.failures) + len(again.failures)
+    passed = len(reading.passed)
+    failed = len(reading.failures)
+    # The second reading checks what holds at every zoom in the same way;
+    # a zoomed run reads the first one only.
+    if not options:
+        again = read_again(os.path.join(story, "veldrana"), folder)
+        print("== What Orca said in the second reading")
+        for text in ScreenReader(os.path.join(folder, "again")).spoken():
+            print("   " + text.replace("\n", " / "))
+        passed += len(again.passed)
+        failed += len(again.failures)
     print("== %d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
