@@ -77,6 +77,9 @@ template <typename Work> void ReadingEngine::eventRoutine(Work &&work)
             m_failed = true;
     } catch (const Closed &) {
         // The reading was closed during a yield: its life ends here.
+    } catch (const Overtaken &) {
+        // A replay during a yield put the reading at another stop, where
+        // it now waits: this routine's work ends here.
     }
 }
 
@@ -141,8 +144,13 @@ void ReadingEngine::yieldToEvents()
 {
     if (isFastForwarding())
         return;
+    const unsigned replaysBefore = m_replaysStarted;
+    ++m_yieldDepth;
     m_services.doEvents();
+    --m_yieldDepth;
     throwIfClosed();
+    if (m_replaysStarted != replaysBefore)
+        throw Overtaken {};
 }
 
 void ReadingEngine::openChapter(int16_t chapter)
@@ -235,9 +243,11 @@ void ReadingEngine::beginAdvance()
 
 void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness)
 {
-    // The chapter opens here: the opening timer would open it a second
-    // time from its start.
+    // The chapter opens here: the opening timer, or the next chapter's
+    // after a chapter's end, would open it a second time from its start.
     m_openingTimer->setEnabled(false);
+    m_nextChapterTimer->setEnabled(false);
+    ++m_replaysStarted;
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
     m_witness = witness;
@@ -262,6 +272,8 @@ ReadingEngine::Place ReadingEngine::place() const
 
 void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 {
+    m_nextChapterTimer->setEnabled(false);
+    ++m_replaysStarted;
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = FastForward::ReturnToStop;
     eventRoutine([this, &from] { resumeAt(from); });
@@ -270,6 +282,8 @@ void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 
 void ReadingEngine::readOnFrom(const Place &from)
 {
+    m_nextChapterTimer->setEnabled(false);
+    ++m_replaysStarted;
     eventRoutine([this, &from] { resumeAt(from); });
 }
 

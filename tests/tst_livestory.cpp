@@ -37,6 +37,10 @@ private slots:
     void faultInTheNextChapter();
     void chapterThatWillNotOpen_data();
     void chapterThatWillNotOpen();
+    void requestWhileTyping_data();
+    void requestWhileTyping();
+    void saveWhileHeldUpWaitsForTheNextStop();
+    void editorLineAtTheChapterEnd();
     void reloadKeyAndEditorRequests();
     void pictureSavedReplaysFromTheStart();
 
@@ -238,6 +242,100 @@ void TestLiveStory::chapterThatWillNotOpen()
     QVERIFY(m_live->faultWindow().isVisible());
     QVERIFY2(m_live->faultWindow().text().startsWith(report), qPrintable(m_live->faultWindow().text()));
     QCOMPARE(m_window->engine().lastStop().line, 3);
+}
+
+void TestLiveStory::requestWhileTyping_data()
+{
+    QTest::addColumn<bool>("save"); // else the editor asks for the first message's line
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("a save") << true << 4;
+    QTest::newRow("the editor's line") << false << 2;
+}
+
+// A save, or a line asked for by the editor, while a message is still
+// being typed goes there at once: the window is the warped reading's, with
+// nothing of the message that was typing left on it.
+void TestLiveStory::requestWhileTyping()
+{
+    QFETCH(bool, save);
+    QFETCH(int, to);
+
+    // The message typing is longer than either it is replaced with, so
+    // that what was still to type of it would show past their ends.
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    writeChapter(
+        *m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の長い言葉です", "0,1", "8,1,ミレイユ,三つ目" });
+    QTRY_VERIFY(!reloads.isEmpty()); // seen before the reading starts
+    readTo(2);
+    // A line inserted before the message being typed, and its words edited.
+    const QStringList saved { "3,1", "", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の言葉", "0,1", "8,1,ミレイユ,三つ目" };
+    int yields = 0;
+    bool asked = false;
+    // The advance yields once after clearing the message area, once after
+    // the speaker, then after each character typed.
+    m_test->onDoEvents = [&] {
+        if (++yields != 4 || asked)
+            return;
+        asked = true;
+        QCOMPARE(m_window->engine().state(), ReadingEngine::State::Running);
+        if (save) {
+            writeChapter(*m_test, 1, saved);
+            QVERIFY(m_live->reload());
+        } else {
+            QVERIFY(m_live->warpTo(QStringLiteral("dat/r01:2")));
+        }
+    };
+    m_window->engine().continueReading();
+    m_test->onDoEvents = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(m_window->engine().state(), ReadingEngine::State::WaitingForReader);
+    QCOMPARE(m_window->engine().lastStop().line, to);
+    QVERIFY(grabOf(*m_window) == warpedGrab(to));
+    QVERIFY(m_test->errors.errors.empty());
+
+    // Reading goes on from there as it would have.
+    m_window->engine().continueReading();
+    QCOMPARE(m_window->engine().lastStop().line, to + 1);
+}
+
+// A save while a dialog holds the reading up (the hero's name asked) is
+// carried out at the next stop, once the dialog has been answered.
+void TestLiveStory::saveWhileHeldUpWaitsForTheNextStop()
+{
+    writeChapter(*m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "C", "8,2,ソラ,二つ目", "8,1,ミレイユ,三つ目" });
+    readTo(2);
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    m_test->modal.handler = [&](FormWindow &) {
+        writeChapter(
+            *m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "C", "", "8,2,ソラ,二つ目です", "8,1,ミレイユ,三つ目" });
+        // The save is seen while the question is open, and moves nothing.
+        QTRY_VERIFY(!reloads.isEmpty());
+        QCOMPARE(reloads.first().first().toBool(), false);
+    };
+    m_window->engine().continueReading();
+    QCOMPARE(reloads.size(), 1);
+    QTRY_COMPARE(reloads.size(), 2);
+    QVERIFY(reloads.last().first().toBool());
+    QCOMPARE(m_window->engine().lastStop().line, 5);
+    QVERIFY(grabOf(*m_window) == warpedGrab(5));
+}
+
+// The editor's line asked for while the reading waits to open the next
+// chapter: the chapter is read from that line on, and the next opens only
+// once it has been read to its end again.
+void TestLiveStory::editorLineAtTheChapterEnd()
+{
+    readTo(5);
+    m_window->engine().continueReading();
+    QCOMPARE(m_window->engine().state(), ReadingEngine::State::BetweenChapters);
+    QVERIFY(m_live->warpTo(QStringLiteral("dat/r01:3")));
+    QCOMPARE(m_window->engine().lastStop().line, 3);
+    QVERIFY(!m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+    QVERIFY(grabOf(*m_window) == warpedGrab(3));
+    StoryDriver(m_window->engine(), m_test->timers, StoryDriver::Scope::OneChapter).readOn();
+    QCOMPARE(m_window->engine().lastStop().kind, ReadingStop::Kind::ChapterEnd);
+    QCOMPARE(m_test->settings().currentChapter, 2);
 }
 
 // An editor that writes a new file and renames it over the chapter.
