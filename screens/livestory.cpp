@@ -9,6 +9,7 @@
 #include "screens/readingwindow.h"
 #include "screens/storyfaultwindow.h"
 #include "settings/storystore.h"
+#include "story/chapters.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -40,7 +41,7 @@ bool isInChapter(const ReadingStop &stop)
 LiveStory::LiveStory(Program &program, ChapterDryRuns &dryRuns)
     : m_program(program)
     , m_dryRuns(dryRuns)
-    , m_faultWindow(std::make_unique<StoryFaultWindow>())
+    , m_faultWindow(std::make_unique<StoryFaultWindow>(program.windowedZoom))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
@@ -283,7 +284,9 @@ bool LiveStory::reload()
             = m_dryRuns.run(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
         if (run.fault) {
             m_faultWindow->showFault(run.fault->report());
-        } else if (!run.stops.empty()) {
+        } else if (run.stops.empty()) {
+            m_faultWindow->showNoStopLeft(chapters::fileName(int16_t(chapter)));
+        } else {
             const int line = targetLine(from, run.stops);
             m_chapter = chapter;
             m_stops = std::move(run.stops);

@@ -12,6 +12,7 @@
 #include "support/readerfixture.h"
 
 #include <QDirIterator>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
     void requestWhileTyping();
     void saveWhileHeldUpWaitsForTheNextStop();
     void editorLineAtTheChapterEnd();
+    void faultWindowAtTheZoom();
     void reloadKeyAndEditorRequests();
     void pictureSavedReplaysFromTheStart();
 
@@ -222,10 +224,14 @@ void TestLiveStory::chapterThatWillNotOpen_data()
                               << "dat/r01: error: File not found: dat/r01\n\n";
     QTest::newRow("a named pipe") << "pipe"
                                   << "dat/r01: error: File not found: dat/r01 is not a regular file\n\n";
+    // Not a fault, but nowhere to go back to either.
+    QTest::newRow("emptied") << "emptied"
+                             << "dat/r01: the chapter being read has no message or pause left to stop at.\n";
 }
 
 // A chapter file that cannot be opened is named as the checker names it:
-// by its file, with no line, since none was read.
+// by its file, with no line, since none was read. One saved empty says
+// that the reading has no stop left in it.
 void TestLiveStory::chapterThatWillNotOpen()
 {
     QFETCH(QString, kind);
@@ -234,7 +240,9 @@ void TestLiveStory::chapterThatWillNotOpen()
     readTo(3);
     const QString chapter = m_test->storyPath() + QStringLiteral("/dat/r01");
     QVERIFY(QFile::remove(chapter));
-    if (kind == QLatin1String("folder"))
+    if (kind == QLatin1String("emptied"))
+        writeChapter(*m_test, 1, {});
+    else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(chapter));
     else if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(chapter).constData(), 0600), 0);
@@ -336,6 +344,20 @@ void TestLiveStory::editorLineAtTheChapterEnd()
     StoryDriver(m_window->engine(), m_test->timers, StoryDriver::Scope::OneChapter).readOn();
     QCOMPARE(m_window->engine().lastStop().kind, ReadingStop::Kind::ChapterEnd);
     QCOMPARE(m_test->settings().currentChapter, 2);
+}
+
+// Under --zoom the fault window is as much larger as every other window,
+// its text drawn at the larger size.
+void TestLiveStory::faultWindowAtTheZoom()
+{
+    const StoryFaultWindow plain(1);
+    m_test->program.windowedZoom = 2;
+    LiveStory zoomed(m_test->program, m_dryRuns);
+    const StoryFaultWindow &window = zoomed.faultWindow();
+    QCOMPARE(window.size(), plain.size() * 2);
+    const QFont plainFont = plain.findChild<QPlainTextEdit *>(QStringLiteral("faultText"))->font();
+    const QFont font = window.findChild<QPlainTextEdit *>(QStringLiteral("faultText"))->font();
+    QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(plainFont).pixelSize() * 2);
 }
 
 // An editor that writes a new file and renames it over the chapter.

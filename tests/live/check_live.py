@@ -7,8 +7,8 @@ reading's window as it was, the fix closes it; F5 pressed through XTEST
 reloads to the same picture; an edit near the end of a long chapter, which
 the reload replays from a checkpoint before the edit, shows as a warp
 there does; a save while a message is still being typed shows the
-message's new text at once, as a warp there does. Nothing is written to
-the store.
+message's new text at once, as a warp there does; at --zoom 2 the fault
+window is twice as large. Nothing is written to the store.
 
 Usage: check_live.py READER. Without Xvfb, xdotool or python3-xlib it
 fails: the test command installs them."""
@@ -198,6 +198,29 @@ def check_save_while_typing(session, chapter_path):
     print("ok: a save made while a message types shows its new text at once, as a warp there does")
 
 
+def check_zoomed_fault_window(work, story):
+    """On a screen where --zoom 2 fits, the fault window of a live reading
+    is twice its plain size, as every other window of the program."""
+    session = Session(work, 1920, 1200)
+    try:
+        chapter_path = os.path.join(story, "dat", "r01")
+        save_by_rename(chapter_path, chapter_bytes(CHAPTER))
+        sizes = []
+        for zoom in ("1", "2"):
+            live = session.start(story, "--live", "--warp", "dat/r01:3", "--zoom", zoom)
+            wait_for(session.window("^Veldrana$"), "the live reading showed no window")
+            save_by_rename(chapter_path, chapter_bytes(CHAPTER + ["3,abc"]))
+            fault = wait_for(session.window("cannot be read on"), "no fault window after a saved fault")
+            sizes.append(session.geometry(fault))
+            session.stop(live)
+            save_by_rename(chapter_path, chapter_bytes(CHAPTER))
+        if sizes[1] != (sizes[0][0] * 2, sizes[0][1] * 2):
+            raise SystemExit(f"FAIL: the fault window was {sizes[1]} at --zoom 2, {sizes[0]} at 1")
+        print("ok: the fault window is twice as large at --zoom 2")
+    finally:
+        session.close()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="veldrana-live-")
     story = os.path.join(work, "story")
@@ -211,6 +234,7 @@ def main():
     chapter_path = os.path.join(story, "dat", "r01")
     try:
         check_reloads(work, story, chapter_path)
+        check_zoomed_fault_window(work, story)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
