@@ -126,8 +126,12 @@ void LiveStory::readRequests()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                if (const std::optional<QString> place = livechannel::warpPlaceOf(socket->readLine()))
-                    warpTo(*place);
+                const std::optional<QString> place = livechannel::warpPlaceOf(socket->readLine());
+                if (!place)
+                    continue;
+                QString refusal;
+                warpTo(*place, &refusal);
+                socket->write(livechannel::answer(refusal));
             }
         });
     }
@@ -298,14 +302,20 @@ bool LiveStory::reload()
     return moved;
 }
 
-bool LiveStory::warpTo(const QString &place)
+bool LiveStory::warpTo(const QString &place, QString *refusal)
 {
-    if (!m_window)
+    const auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
         return false;
+    };
+    if (!m_window)
+        return refuse(
+            QStringLiteral("the reader is not reading the story: start a reading (New or Load) and ask again"));
     QString problem;
     const std::optional<WarpPoint> point = WarpPoint::parse(place, m_program.services.storyFolder, &problem);
     if (!point)
-        return false;
+        return refuse(problem);
     if (isHeldUp()) {
         m_warpOwed = place;
         return false;
@@ -315,13 +325,14 @@ bool LiveStory::warpTo(const QString &place)
         = m_dryRuns.run(m_program.services.storyFolder, point->chapter, m_program.programState.settings.heroName);
     if (run.fault && run.fault->line <= point->line) {
         m_faultWindow->showFault(run.fault->report());
-        return false;
+        return refuse(
+            QStringLiteral("the chapter cannot be read to the line: %1").arg(run.fault->report().section(u'\n', 0, 0)));
     }
     // A line past the chapter's last stop would read on into its end,
     // which writes the progress.
     if (std::none_of(
             run.stops.begin(), run.stops.end(), [&point](const ReadingStop &stop) { return stop.line >= point->line; }))
-        return false;
+        return refuse(QStringLiteral("%1 is past the chapter's last message or pause").arg(place));
     ReadingComforts &comforts = m_window->comforts();
     // At a chapter's end the reading has already moved on to the next.
     m_program.programState.settings.currentChapter = point->chapter;
@@ -333,5 +344,5 @@ bool LiveStory::warpTo(const QString &place)
     m_stops = run.stops;
     const bool moved = comforts.goingBack().replayChapterTo(point->chapter, point->line);
     m_faulted = m_faulted && !moved;
-    return moved;
+    return moved || refuse(QStringLiteral("the reading cannot go back in this chapter"));
 }

@@ -48,8 +48,10 @@ public:
     // Reads the files again and goes back to the same stop; false when
     // nothing moved (no stop to go back to, or a fault, now shown).
     bool reload();
-    // Goes to a line ("dat/r01:12"), as --warp would start there.
-    bool warpTo(const QString &place);
+    // Goes to a line ("dat/r01:12"), as --warp would start there; false
+    // when it did not, with why not in refusal unless it goes there at the
+    // reading's next stop.
+    bool warpTo(const QString &place, QString *refusal = nullptr);
 
     StoryFaultWindow &faultWindow() { return *m_faultWindow; }
     // The program's reporter of run-time errors during a live reading: a

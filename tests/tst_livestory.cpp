@@ -12,6 +12,7 @@
 #include "support/readerfixture.h"
 
 #include <QDirIterator>
+#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSignalSpy>
@@ -396,13 +397,28 @@ void TestLiveStory::reloadKeyAndEditorRequests()
 
     const QByteArray store = storeContent();
     QVERIFY(m_live->listen());
-    QVERIFY(livechannel::send(
-        liveChannelNameFor(m_test->storyPath()), livechannel::warpRequest(QStringLiteral("dat/r01:6"))));
-    QTRY_COMPARE(m_window->engine().lastStop().line, 6);
+    QLocalSocket editor;
+    editor.connectToServer(liveChannelNameFor(m_test->storyPath()));
+    QVERIFY(editor.waitForConnected(1000));
+    const auto ask = [&editor](const char *place) {
+        editor.write(livechannel::warpRequest(QString::fromLatin1(place)));
+        QTRY_VERIFY(editor.canReadLine());
+    };
+    ask("dat/r01:6");
+    QCOMPARE(editor.readLine(), QByteArray("ok\n"));
+    QCOMPARE(m_window->engine().lastStop().line, 6);
     QVERIFY(grabOf(*m_window) == warpedGrab(6));
-    // A line past the last stop would read into the chapter's end.
-    QVERIFY(!m_live->warpTo(QStringLiteral("dat/r01:7")));
+    // A line the chapter does not have: the editor is told why nothing
+    // moved.
+    ask("dat/r01:7");
+    QCOMPARE(editor.readLine(), QByteArray("refused dat/r01 has only 6 lines\n"));
+    QCOMPARE(m_window->engine().lastStop().line, 6);
     QCOMPARE(storeContent(), store);
+
+    // With no reading window (the title menu), the editor hears what to do.
+    m_live->detach(*m_window);
+    ask("dat/r01:3");
+    QVERIFY(editor.readLine().startsWith("refused the reader is not reading the story: start a reading (New or Load)"));
 }
 
 QTEST_MAIN(TestLiveStory)
