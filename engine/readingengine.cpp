@@ -145,9 +145,12 @@ void ReadingEngine::yieldToEvents()
     if (isFastForwarding())
         return;
     const unsigned replaysBefore = m_replaysStarted;
-    ++m_yieldDepth;
+    // A yield may run an advance of its own (the reader's word after a
+    // replay), which is between steps only in its own yields.
+    const bool outerBetweenSteps = m_betweenSteps;
+    m_betweenSteps = true;
     m_services.doEvents();
-    --m_yieldDepth;
+    m_betweenSteps = outerBetweenSteps;
     throwIfClosed();
     if (m_replaysStarted != replaysBefore)
         throw Overtaken {};
@@ -168,6 +171,7 @@ void ReadingEngine::advance()
 {
     const bool pastStop = m_state == State::WaitingForReader || m_state == State::TimedWait;
     m_state = State::Running;
+    m_betweenSteps = false;
     m_autoAdvanceTimer->setEnabled(false);
     beginAdvance();
     if (pastStop)

@@ -47,7 +47,7 @@ public:
     // and what it had still to do, of a text the replay has left, is not
     // done. In a dialog or a sound that waits the advance cannot be
     // overtaken, since it goes on from what they answer.
-    bool isBetweenSteps() const { return m_yieldDepth > 0; }
+    bool isBetweenSteps() const { return m_betweenSteps; }
     // Whether a run-time error was reported. The program ends at the report;
     // a tool that reads on stops here.
     bool hasFailed() const { return m_failed; }
@@ -201,7 +201,7 @@ private:
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
     FastForward m_fastForwardKind { FastForward::ReturnToStop };
     ReadingObserver *m_witness { nullptr }; // told of what a fast-forward passes
-    int m_yieldDepth { 0 }; // yields to window messages under way, one inside another
+    bool m_betweenSteps { false }; // the advance under way yields to window messages
     unsigned m_replaysStarted { 0 }; // a yield that sees this change was overtaken
     // The key of the waiting message typed in this advance, and the last
     // waiting message the reader saw in this chapter: where the reader

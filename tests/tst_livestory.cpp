@@ -42,6 +42,7 @@ private slots:
     void requestWhileTyping_data();
     void requestWhileTyping();
     void saveWhileHeldUpWaitsForTheNextStop();
+    void questionAfterAnOvertakenMessage();
     void editorLineAtTheChapterEnd();
     void faultWindowAtTheZoom();
     void reloadKeyAndEditorRequests();
@@ -328,6 +329,41 @@ void TestLiveStory::saveWhileHeldUpWaitsForTheNextStop()
     QVERIFY(reloads.last().first().toBool());
     QCOMPARE(m_window->engine().lastStop().line, 5);
     QVERIFY(grabOf(*m_window) == warpedGrab(5));
+}
+
+// Read on at once after a line asked for while a message typed (the
+// reader's Enter taken in the same round of window messages), the reading
+// comes to the hero's name question: a save then waits for the next stop,
+// as at any question.
+void TestLiveStory::questionAfterAnOvertakenMessage()
+{
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    writeChapter(
+        *m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の長い言葉です", "C", "8,1,ミレイユ,三つ目" });
+    QTRY_VERIFY(!reloads.isEmpty()); // seen before the reading starts
+    readTo(2);
+    int yields = 0;
+    m_test->onDoEvents = [&] {
+        if (++yields != 4)
+            return;
+        QVERIFY(m_live->warpTo(QStringLiteral("dat/r01:3")));
+        m_window->engine().continueReading();
+    };
+    bool asked = false;
+    m_test->modal.handler = [&](FormWindow &) {
+        if (std::exchange(asked, true))
+            return;
+        writeChapter(*m_test, 1,
+            { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の長い言葉です", "C", "", "8,1,ミレイユ,三つ目" });
+        QVERIFY(!m_live->reload());
+    };
+    m_window->engine().continueReading();
+    m_test->onDoEvents = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(m_window->engine().lastStop().line, 5);
+    QTRY_VERIFY(reloads.size() >= 2 && reloads.last().first().toBool());
+    QCOMPARE(m_window->engine().lastStop().line, 6);
+    QVERIFY(grabOf(*m_window) == warpedGrab(6));
 }
 
 // The editor's line asked for while the reading waits to open the next
