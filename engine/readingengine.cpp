@@ -77,6 +77,9 @@ template <typename Work> void ReadingEngine::eventRoutine(Work &&work)
             m_failed = true;
     } catch (const Closed &) {
         // The reading was closed during a yield: its life ends here.
+    } catch (const Overtaken &) {
+        // A replay during a yield put the reading at another stop, where
+        // it now waits: this routine's work ends here.
     }
 }
 
@@ -157,8 +160,16 @@ void ReadingEngine::yieldToEvents()
 {
     if (isFastForwarding())
         return;
+    const unsigned replaysBefore = m_replaysStarted;
+    // A yield may run an advance of its own (the reader's word after a
+    // replay), which is between steps only in its own yields.
+    const bool outerBetweenSteps = m_betweenSteps;
+    m_betweenSteps = true;
     m_services.doEvents();
+    m_betweenSteps = outerBetweenSteps;
     throwIfClosed();
+    if (m_replaysStarted != replaysBefore)
+        throw Overtaken {};
 }
 
 void ReadingEngine::openChapter(int16_t chapter)
@@ -176,6 +187,7 @@ void ReadingEngine::advance()
 {
     const bool pastStop = m_state == State::WaitingForReader || m_state == State::TimedWait;
     m_state = State::Running;
+    m_betweenSteps = false;
     m_autoAdvanceTimer->setEnabled(false);
     beginAdvance();
     if (pastStop)
@@ -251,12 +263,14 @@ void ReadingEngine::beginAdvance()
 
 void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind, ReadingObserver *witness)
 {
-    // The chapter opens here: the opening timer would open it a second
-    // time from its start.
+    // The chapter opens here: the opening timer, or the next chapter's
+    // after a chapter's end, would open it a second time from its start.
     m_openingTimer->setEnabled(false);
     // The lines read silently play nothing, and a sound that plays on from
     // the reading left would be heard before the line that starts it.
     stopSound();
+    m_nextChapterTimer->setEnabled(false);
+    ++m_replaysStarted;
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
     m_witness = witness;
@@ -287,6 +301,8 @@ ReadingEngine::Place ReadingEngine::place() const
 void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 {
     stopSound();
+    m_nextChapterTimer->setEnabled(false);
+    ++m_replaysStarted;
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = FastForward::ReturnToStop;
     eventRoutine([this, &from] { resumeAt(from); });
@@ -295,6 +311,8 @@ void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 
 void ReadingEngine::readOnFrom(const Place &from)
 {
+    m_nextChapterTimer->setEnabled(false);
+    ++m_replaysStarted;
     eventRoutine([this, &from] { resumeAt(from); });
 }
 

@@ -41,6 +41,14 @@ public:
 
     State state() const { return m_state; }
     bool isWaitingForReader() const { return m_state == State::WaitingForReader; }
+    // Whether an advance is letting window messages run between two of its
+    // steps (a character of a message typed, a character drawn on the
+    // stage). A replay started by one of them (fastForward,
+    // fastForwardFrom, readOnFrom) overtakes the advance: it ends there,
+    // and what it had still to do, of a text the replay has left, is not
+    // done. In a dialog or a sound that waits the advance cannot be
+    // overtaken, since it goes on from what they answer.
+    bool isBetweenSteps() const { return m_betweenSteps; }
     // Whether a run-time error was reported. The program ends at the report;
     // a tool that reads on stops here.
     bool hasFailed() const { return m_failed; }
@@ -145,6 +153,9 @@ private:
     // Thrown from a yield when the reading was closed during it; unwinds the
     // interrupted advance back to the event routine that started it.
     struct Closed { };
+    // Thrown from a yield when a replay ran during it; unwinds the
+    // overtaken advance back to the event routine that started it.
+    struct Overtaken { };
 
     // Runs an event routine: reports a run-time error, and ends quietly when
     // the reading was closed in the middle of the routine.
@@ -198,6 +209,8 @@ private:
     int m_fastForwardLastLine { 0 }; // while fast-forwarding, the last line read silently
     FastForward m_fastForwardKind { FastForward::ReturnToStop };
     ReadingObserver *m_witness { nullptr }; // told of what a fast-forward passes
+    bool m_betweenSteps { false }; // the advance under way yields to window messages
+    unsigned m_replaysStarted { 0 }; // a yield that sees this change was overtaken
     // The key of the waiting message typed in this advance, and the last
     // waiting message the reader saw in this chapter: where the reader
     // stopped, should the reading close now.

@@ -9,10 +9,13 @@
 #include "screens/readingwindow.h"
 #include "screens/storyfaultwindow.h"
 #include "settings/storystore.h"
+#include "story/chapters.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -38,7 +41,7 @@ bool isInChapter(const ReadingStop &stop)
 LiveStory::LiveStory(Program &program, ChapterDryRuns &dryRuns)
     : m_program(program)
     , m_dryRuns(dryRuns)
-    , m_faultWindow(std::make_unique<StoryFaultWindow>())
+    , m_faultWindow(std::make_unique<StoryFaultWindow>(program.windowedZoom))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
@@ -82,6 +85,10 @@ void LiveStory::detach(ReadingWindow &window)
     window.engine().removeObserver(*this);
     m_window = nullptr;
     m_stop.reset();
+    m_chapter = -1;
+    m_faulted = false;
+    m_reloadOwed = false;
+    m_warpOwed.reset();
 }
 
 bool LiveStory::keyDown(int &keyCode)
@@ -119,8 +126,12 @@ void LiveStory::readRequests()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                if (const std::optional<QString> place = livechannel::warpPlaceOf(socket->readLine()))
-                    warpTo(*place);
+                const std::optional<QString> place = livechannel::warpPlaceOf(socket->readLine());
+                if (!place)
+                    continue;
+                QString refusal;
+                warpTo(*place, &refusal);
+                socket->write(livechannel::answer(refusal));
             }
         });
     }
@@ -162,6 +173,16 @@ void LiveStory::stopped(const ReadingStop &stop)
     // A chapter reached by a warp opened silently, unseen by chapterOpened.
     if (isInChapter(stop) && stop.chapter != m_chapter)
         learnChapter(stop.chapter);
+    // What was asked while the reading was held up is done from the
+    // event loop, once the engine has finished stopping here.
+    if (m_warpOwed) {
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<QString> place = std::exchange(m_warpOwed, std::nullopt))
+                warpTo(*place);
+        });
+    } else if (m_reloadOwed) {
+        m_settle.start();
+    }
 }
 
 void LiveStory::learnChapter(int chapter)
@@ -172,16 +193,49 @@ void LiveStory::learnChapter(int chapter)
     m_stops = std::move(run.stops);
 }
 
-int LiveStory::targetLine(const std::vector<ReadingStop> &newStops) const
+std::optional<ReadingStop> LiveStory::placeOfReading() const
 {
-    // Where the reading waits among the stops of the text it was read from;
+    const ReadingEngine &engine = m_window->engine();
+    switch (engine.state()) {
+    case ReadingEngine::State::WaitingForReader:
+    case ReadingEngine::State::TimedWait:
+        if (m_stop && isInChapter(*m_stop))
+            return m_stop;
+        return std::nullopt;
+    case ReadingEngine::State::Running:
+        if (!m_faulted && engine.isBetweenSteps()) {
+            // The message being typed is the stop the reading is at; any
+            // other line is placed after the stop before it.
+            const ReadingEngine::Place place = engine.place();
+            ReadingStop here;
+            here.chapter = place.chapter;
+            here.file = place.file;
+            here.line = place.lineNumber;
+            return here;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool LiveStory::isHeldUp() const
+{
+    // After a fault the advance that met it has ended.
+    return m_window && !m_faulted && m_window->engine().state() == ReadingEngine::State::Running
+        && !m_window->engine().isBetweenSteps();
+}
+
+int LiveStory::targetLine(const std::optional<ReadingStop> &from, const std::vector<ReadingStop> &newStops) const
+{
+    // Where the reading is among the stops of the text it was read from;
     // a stop the last reading did not know is placed by its line.
-    if (!m_stop)
+    if (!from)
         return newStops.front().line;
     size_t current = 0;
     bool known = false;
     for (size_t i = 0; i < m_stops.size(); ++i) {
-        if (m_stops[i].line <= m_stop->line) {
+        if (m_stops[i].line <= from->line) {
             current = i;
             known = true;
         }
@@ -217,21 +271,27 @@ bool LiveStory::reload()
 {
     m_settle.stop();
     m_faultWindow->hide();
+    m_reloadOwed = false;
+    if (isHeldUp()) {
+        m_reloadOwed = true;
+        emit reloadDone(false);
+        return false;
+    }
     bool moved = false;
-    const ReadingEngine::State state = m_window ? m_window->engine().state() : ReadingEngine::State::Closed;
-    const bool atStop = state == ReadingEngine::State::WaitingForReader || state == ReadingEngine::State::TimedWait;
+    const std::optional<ReadingStop> at = m_window ? placeOfReading() : std::nullopt;
     // After a fault the reading is back at its stop, or, when the fault
     // came before the chapter's first stop, at the first stop of the fixed text.
-    if (m_window && ((atStop && m_stop && isInChapter(*m_stop)) || (m_faulted && m_chapter >= 0))) {
-        const int chapter = m_faulted ? m_chapter : m_stop->chapter;
-        if (m_stop && m_stop->chapter != chapter)
-            m_stop.reset();
+    if (m_window && (at || (m_faulted && m_chapter >= 0))) {
+        const int chapter = m_faulted ? m_chapter : at->chapter;
+        const std::optional<ReadingStop> from = at && at->chapter == chapter ? at : std::nullopt;
         ChapterDryRun run
             = m_dryRuns.run(m_program.services.storyFolder, chapter, m_program.programState.settings.heroName);
         if (run.fault) {
             m_faultWindow->showFault(run.fault->report());
-        } else if (!run.stops.empty()) {
-            const int line = targetLine(run.stops);
+        } else if (run.stops.empty()) {
+            m_faultWindow->showNoStopLeft(chapters::fileName(int16_t(chapter)));
+        } else {
+            const int line = targetLine(from, run.stops);
             m_chapter = chapter;
             m_stops = std::move(run.stops);
             moved = m_window->comforts().goingBack().replayChapterTo(int16_t(chapter), line);
@@ -242,35 +302,47 @@ bool LiveStory::reload()
     return moved;
 }
 
-bool LiveStory::warpTo(const QString &place)
+bool LiveStory::warpTo(const QString &place, QString *refusal)
 {
-    if (!m_window)
+    const auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
         return false;
+    };
+    if (!m_window)
+        return refuse(
+            QStringLiteral("the reader is not reading the story: start a reading (New or Load) and ask again"));
     QString problem;
     const std::optional<WarpPoint> point = WarpPoint::parse(place, m_program.services.storyFolder, &problem);
     if (!point)
+        return refuse(problem);
+    if (isHeldUp()) {
+        m_warpOwed = place;
         return false;
+    }
     m_faultWindow->hide();
     const ChapterDryRun run
         = m_dryRuns.run(m_program.services.storyFolder, point->chapter, m_program.programState.settings.heroName);
     if (run.fault && run.fault->line <= point->line) {
         m_faultWindow->showFault(run.fault->report());
-        return false;
+        return refuse(
+            QStringLiteral("the chapter cannot be read to the line: %1").arg(run.fault->report().section(u'\n', 0, 0)));
     }
     // A line past the chapter's last stop would read on into its end,
     // which writes the progress.
     if (std::none_of(
             run.stops.begin(), run.stops.end(), [&point](const ReadingStop &stop) { return stop.line >= point->line; }))
-        return false;
+        return refuse(QStringLiteral("%1 is past the chapter's last message or pause").arg(place));
     ReadingComforts &comforts = m_window->comforts();
-    if (!m_stop || m_stop->chapter != point->chapter) {
-        // Another chapter starts from the window as it is now.
-        m_program.programState.settings.currentChapter = point->chapter;
+    // At a chapter's end the reading has already moved on to the next.
+    m_program.programState.settings.currentChapter = point->chapter;
+    // The chapter last opened is the one whose start going back holds;
+    // another starts from the window as it is now.
+    if (m_chapter != point->chapter)
         comforts.chapterOpened(point->chapter, {});
-    }
     m_chapter = point->chapter;
     m_stops = run.stops;
     const bool moved = comforts.goingBack().replayChapterTo(point->chapter, point->line);
     m_faulted = m_faulted && !moved;
-    return moved;
+    return moved || refuse(QStringLiteral("the reading cannot go back in this chapter"));
 }

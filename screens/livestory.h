@@ -20,8 +20,11 @@ class StoryFaultWindow;
 // reading from the chapter's start would show it there. The stop it was at
 // is found again in the new text as the storyboard's comparison pairs stops
 // (the same line, the line moved, or its message edited), else the nearest
-// earlier stop. A save with a fault in the chapter leaves the reading as it
-// was and shows the fault until the next save. F5 reloads by hand, and the
+// earlier stop. A save while a message types goes back to that message in
+// the new text at once; one while a dialog or a sound that waits holds the
+// reading up is carried out at the next stop. A save with a fault in the
+// chapter leaves the reading as it was and shows the fault until the next
+// save. F5 reloads by hand, and the
 // author's tools can ask for a line over a local socket named for the
 // story. Nothing is written to the store on the way.
 class LiveStory : public QObject, public ReadingObserver, public LiveReading {
@@ -45,8 +48,10 @@ public:
     // Reads the files again and goes back to the same stop; false when
     // nothing moved (no stop to go back to, or a fault, now shown).
     bool reload();
-    // Goes to a line ("dat/r01:12"), as --warp would start there.
-    bool warpTo(const QString &place);
+    // Goes to a line ("dat/r01:12"), as --warp would start there; false
+    // when it did not, with why not in refusal unless it goes there at the
+    // reading's next stop.
+    bool warpTo(const QString &place, QString *refusal = nullptr);
 
     StoryFaultWindow &faultWindow() { return *m_faultWindow; }
     // The program's reporter of run-time errors during a live reading: a
@@ -80,7 +85,13 @@ private:
     void readRequests();
     // The stops of the chapter being read, as its file now reads.
     void learnChapter(int chapter);
-    int targetLine(const std::vector<ReadingStop> &newStops) const;
+    // Where the reading is in the chapter being read: the stop it waits at,
+    // or the line its advance has got to while it types a message.
+    std::optional<ReadingStop> placeOfReading() const;
+    // The reading is in the middle of an advance that goes on from a
+    // dialog's answer or a sound's end: a replay now would be undone by it.
+    bool isHeldUp() const;
+    int targetLine(const std::optional<ReadingStop> &from, const std::vector<ReadingStop> &newStops) const;
 
     Program &m_program;
     ChapterDryRuns &m_dryRuns;
@@ -96,4 +107,7 @@ private:
     std::optional<ReadingStop> m_stop; // where the reading waits
     FaultReporter m_faultReporter { *this };
     bool m_faulted { false }; // the reading met a fault and waits for a save
+    // Asked for while the reading was held up; carried out at its next stop.
+    bool m_reloadOwed { false };
+    std::optional<QString> m_warpOwed;
 };

@@ -1,3 +1,4 @@
+#include "os/livechannel.h"
 #include "settings/storystore.h"
 #include "support/readerfixture.h"
 #include "tools/check/storychecker.h"
@@ -343,7 +344,7 @@ void TestLanguageServer::unsavedTextOfAnotherChapter()
 }
 
 // "Show in reader" reaches the live reading of the same story, and says so
-// when there is none.
+// when there is none, or when the reading did not go to the line.
 void TestLanguageServer::showInReader()
 {
     const QString uri = QUrl::fromLocalFile(m_test->storyPath() + QStringLiteral("/dat/r03")).toString();
@@ -379,6 +380,13 @@ void TestLanguageServer::showInReader()
     QLocalSocket *socket = reader.nextPendingConnection();
     QTRY_VERIFY(socket->canReadLine() || socket->state() != QLocalSocket::ConnectedState);
     QCOMPARE(socket->readLine(), QByteArray("warp dat/r03:2\n"));
+    // A reading that cannot go there says why, and the editor shows it.
+    socket->write(livechannel::answer(QStringLiteral("the reader is not reading the story")));
+    QVERIFY(socket->waitForBytesWritten(30000));
+    const QJsonObject refused = client.next(
+        [](const QJsonObject &message) { return message.value("method") == QLatin1String("window/showMessage"); });
+    QCOMPARE(refused.value("params").toObject().value("message").toString(),
+        QStringLiteral("The live reading did not go to dat/r03:2: the reader is not reading the story"));
 }
 
 // What an editor may send that is no request of ours.

@@ -12,6 +12,8 @@
 #include "support/readerfixture.h"
 
 #include <QDirIterator>
+#include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,6 +39,12 @@ private slots:
     void faultInTheNextChapter();
     void chapterThatWillNotOpen_data();
     void chapterThatWillNotOpen();
+    void requestWhileTyping_data();
+    void requestWhileTyping();
+    void saveWhileHeldUpWaitsForTheNextStop();
+    void questionAfterAnOvertakenMessage();
+    void editorLineAtTheChapterEnd();
+    void faultWindowAtTheZoom();
     void reloadKeyAndEditorRequests();
     void pictureSavedReplaysFromTheStart();
 
@@ -218,10 +226,14 @@ void TestLiveStory::chapterThatWillNotOpen_data()
                               << "dat/r01: error: File not found: dat/r01\n\n";
     QTest::newRow("a named pipe") << "pipe"
                                   << "dat/r01: error: File not found: dat/r01 is not a regular file\n\n";
+    // Not a fault, but nowhere to go back to either.
+    QTest::newRow("emptied") << "emptied"
+                             << "dat/r01: the chapter being read has no message or pause left to stop at.\n";
 }
 
 // A chapter file that cannot be opened is named as the checker names it:
-// by its file, with no line, since none was read.
+// by its file, with no line, since none was read. One saved empty says
+// that the reading has no stop left in it.
 void TestLiveStory::chapterThatWillNotOpen()
 {
     QFETCH(QString, kind);
@@ -230,7 +242,9 @@ void TestLiveStory::chapterThatWillNotOpen()
     readTo(3);
     const QString chapter = m_test->storyPath() + QStringLiteral("/dat/r01");
     QVERIFY(QFile::remove(chapter));
-    if (kind == QLatin1String("folder"))
+    if (kind == QLatin1String("emptied"))
+        writeChapter(*m_test, 1, {});
+    else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(chapter));
     else if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(chapter).constData(), 0600), 0);
@@ -238,6 +252,149 @@ void TestLiveStory::chapterThatWillNotOpen()
     QVERIFY(m_live->faultWindow().isVisible());
     QVERIFY2(m_live->faultWindow().text().startsWith(report), qPrintable(m_live->faultWindow().text()));
     QCOMPARE(m_window->engine().lastStop().line, 3);
+}
+
+void TestLiveStory::requestWhileTyping_data()
+{
+    QTest::addColumn<bool>("save"); // else the editor asks for the first message's line
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("a save") << true << 4;
+    QTest::newRow("the editor's line") << false << 2;
+}
+
+// A save, or a line asked for by the editor, while a message is still
+// being typed goes there at once: the window is the warped reading's, with
+// nothing of the message that was typing left on it.
+void TestLiveStory::requestWhileTyping()
+{
+    QFETCH(bool, save);
+    QFETCH(int, to);
+
+    // The message typing is longer than either it is replaced with, so
+    // that what was still to type of it would show past their ends.
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    writeChapter(
+        *m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の長い言葉です", "0,1", "8,1,ミレイユ,三つ目" });
+    QTRY_VERIFY(!reloads.isEmpty()); // seen before the reading starts
+    readTo(2);
+    // A line inserted before the message being typed, and its words edited.
+    const QStringList saved { "3,1", "", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の言葉", "0,1", "8,1,ミレイユ,三つ目" };
+    int yields = 0;
+    bool asked = false;
+    // The advance yields once after clearing the message area, once after
+    // the speaker, then after each character typed.
+    m_test->onDoEvents = [&] {
+        if (++yields != 4 || asked)
+            return;
+        asked = true;
+        QCOMPARE(m_window->engine().state(), ReadingEngine::State::Running);
+        if (save) {
+            writeChapter(*m_test, 1, saved);
+            QVERIFY(m_live->reload());
+        } else {
+            QVERIFY(m_live->warpTo(QStringLiteral("dat/r01:2")));
+        }
+    };
+    m_window->engine().continueReading();
+    m_test->onDoEvents = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(m_window->engine().state(), ReadingEngine::State::WaitingForReader);
+    QCOMPARE(m_window->engine().lastStop().line, to);
+    QVERIFY(grabOf(*m_window) == warpedGrab(to));
+    QVERIFY(m_test->errors.errors.empty());
+
+    // Reading goes on from there as it would have.
+    m_window->engine().continueReading();
+    QCOMPARE(m_window->engine().lastStop().line, to + 1);
+}
+
+// A save while a dialog holds the reading up (the hero's name asked) is
+// carried out at the next stop, once the dialog has been answered.
+void TestLiveStory::saveWhileHeldUpWaitsForTheNextStop()
+{
+    writeChapter(*m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "C", "8,2,ソラ,二つ目", "8,1,ミレイユ,三つ目" });
+    readTo(2);
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    m_test->modal.handler = [&](FormWindow &) {
+        writeChapter(
+            *m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "C", "", "8,2,ソラ,二つ目です", "8,1,ミレイユ,三つ目" });
+        // The save is seen while the question is open, and moves nothing.
+        QTRY_VERIFY(!reloads.isEmpty());
+        QCOMPARE(reloads.first().first().toBool(), false);
+    };
+    m_window->engine().continueReading();
+    QCOMPARE(reloads.size(), 1);
+    QTRY_COMPARE(reloads.size(), 2);
+    QVERIFY(reloads.last().first().toBool());
+    QCOMPARE(m_window->engine().lastStop().line, 5);
+    QVERIFY(grabOf(*m_window) == warpedGrab(5));
+}
+
+// Read on at once after a line asked for while a message typed (the
+// reader's Enter taken in the same round of window messages), the reading
+// comes to the hero's name question: a save then waits for the next stop,
+// as at any question.
+void TestLiveStory::questionAfterAnOvertakenMessage()
+{
+    QSignalSpy reloads(m_live, &LiveStory::reloadDone);
+    writeChapter(
+        *m_test, 1, { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の長い言葉です", "C", "8,1,ミレイユ,三つ目" });
+    QTRY_VERIFY(!reloads.isEmpty()); // seen before the reading starts
+    readTo(2);
+    int yields = 0;
+    m_test->onDoEvents = [&] {
+        if (++yields != 4)
+            return;
+        QVERIFY(m_live->warpTo(QStringLiteral("dat/r01:3")));
+        m_window->engine().continueReading();
+    };
+    bool asked = false;
+    m_test->modal.handler = [&](FormWindow &) {
+        if (std::exchange(asked, true))
+            return;
+        writeChapter(*m_test, 1,
+            { "3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ,二つ目の長い言葉です", "C", "", "8,1,ミレイユ,三つ目" });
+        QVERIFY(!m_live->reload());
+    };
+    m_window->engine().continueReading();
+    m_test->onDoEvents = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(m_window->engine().lastStop().line, 5);
+    QTRY_VERIFY(reloads.size() >= 2 && reloads.last().first().toBool());
+    QCOMPARE(m_window->engine().lastStop().line, 6);
+    QVERIFY(grabOf(*m_window) == warpedGrab(6));
+}
+
+// The editor's line asked for while the reading waits to open the next
+// chapter: the chapter is read from that line on, and the next opens only
+// once it has been read to its end again.
+void TestLiveStory::editorLineAtTheChapterEnd()
+{
+    readTo(5);
+    m_window->engine().continueReading();
+    QCOMPARE(m_window->engine().state(), ReadingEngine::State::BetweenChapters);
+    QVERIFY(m_live->warpTo(QStringLiteral("dat/r01:3")));
+    QCOMPARE(m_window->engine().lastStop().line, 3);
+    QVERIFY(!m_test->timers.timer(readingtimers::kNextChapter).isEnabled());
+    QVERIFY(grabOf(*m_window) == warpedGrab(3));
+    StoryDriver(m_window->engine(), m_test->timers, StoryDriver::Scope::OneChapter).readOn();
+    QCOMPARE(m_window->engine().lastStop().kind, ReadingStop::Kind::ChapterEnd);
+    QCOMPARE(m_test->settings().currentChapter, 2);
+}
+
+// Under --zoom the fault window is as much larger as every other window,
+// its text drawn at the larger size.
+void TestLiveStory::faultWindowAtTheZoom()
+{
+    const StoryFaultWindow plain(1);
+    m_test->program.windowedZoom = 2;
+    LiveStory zoomed(m_test->program, m_dryRuns);
+    const StoryFaultWindow &window = zoomed.faultWindow();
+    QCOMPARE(window.size(), plain.size() * 2);
+    const QFont plainFont = plain.findChild<QPlainTextEdit *>(QStringLiteral("faultText"))->font();
+    const QFont font = window.findChild<QPlainTextEdit *>(QStringLiteral("faultText"))->font();
+    QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(plainFont).pixelSize() * 2);
 }
 
 // An editor that writes a new file and renames it over the chapter.
@@ -276,13 +433,28 @@ void TestLiveStory::reloadKeyAndEditorRequests()
 
     const QByteArray store = storeContent();
     QVERIFY(m_live->listen());
-    QVERIFY(livechannel::send(
-        liveChannelNameFor(m_test->storyPath()), livechannel::warpRequest(QStringLiteral("dat/r01:6"))));
-    QTRY_COMPARE(m_window->engine().lastStop().line, 6);
+    QLocalSocket editor;
+    editor.connectToServer(liveChannelNameFor(m_test->storyPath()));
+    QVERIFY(editor.waitForConnected(1000));
+    const auto ask = [&editor](const char *place) {
+        editor.write(livechannel::warpRequest(QString::fromLatin1(place)));
+        QTRY_VERIFY(editor.canReadLine());
+    };
+    ask("dat/r01:6");
+    QCOMPARE(editor.readLine(), QByteArray("ok\n"));
+    QCOMPARE(m_window->engine().lastStop().line, 6);
     QVERIFY(grabOf(*m_window) == warpedGrab(6));
-    // A line past the last stop would read into the chapter's end.
-    QVERIFY(!m_live->warpTo(QStringLiteral("dat/r01:7")));
+    // A line the chapter does not have: the editor is told why nothing
+    // moved.
+    ask("dat/r01:7");
+    QCOMPARE(editor.readLine(), QByteArray("refused dat/r01 has only 6 lines\n"));
+    QCOMPARE(m_window->engine().lastStop().line, 6);
     QCOMPARE(storeContent(), store);
+
+    // With no reading window (the title menu), the editor hears what to do.
+    m_live->detach(*m_window);
+    ask("dat/r01:3");
+    QVERIFY(editor.readLine().startsWith("refused the reader is not reading the story: start a reading (New or Load)"));
 }
 
 QTEST_MAIN(TestLiveStory)

@@ -6,7 +6,9 @@ new line shows; a saved fault opens the fault window and leaves the
 reading's window as it was, the fix closes it; F5 pressed through XTEST
 reloads to the same picture; an edit near the end of a long chapter, which
 the reload replays from a checkpoint before the edit, shows as a warp
-there does. Nothing is written to the store.
+there does; a save while a message is still being typed shows the
+message's new text at once, as a warp there does; at --zoom 2 the fault
+window is twice as large. Nothing is written to the store.
 
 Usage: check_live.py READER. Without Xvfb, xdotool or python3-xlib it
 fails: the test command installs them."""
@@ -69,13 +71,13 @@ def wait_for(condition, what):
 
 
 class Session:
-    def __init__(self, work):
+    def __init__(self, work, width=1280, height=1024):
         self.work = work
-        self.server = XServer()
+        self.server = XServer(width, height)
         self.display_name = self.server.name
         self.env = dict(os.environ, DISPLAY=self.display_name, QT_QPA_PLATFORM="xcb",
                         XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
-        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         self.x = self.server.display
         self.readers = []
 
@@ -108,6 +110,10 @@ class Session:
             return agreed
         wait_for(same, "the window did not settle")
         return last[0]
+
+    def geometry(self, window_id):
+        geometry = self.x.create_resource_object("window", window_id).get_geometry()
+        return geometry.width, geometry.height
 
     def stop(self, reader):
         reader.terminate()
@@ -154,6 +160,67 @@ def check_long_chapter_reload(session, chapter_path):
     print("ok: an edit near the end of a long chapter shows as a warp to the stop's new line does")
 
 
+def check_save_while_typing(session, chapter_path):
+    """Enter on the first message starts typing a long one, a character
+    every tenth of a second; a save made a moment later, with its first
+    line rewritten, must show the edited message waiting, as a warp to the
+    line shows it, long before the old one could have finished typing, and
+    nothing of the old text typed over it."""
+    story = os.path.dirname(os.path.dirname(chapter_path))
+    long_line = "あ" * 35
+    original = ["3,1", "8,1,ミレイユ,一つ目", "8,2,ソラ," + ",".join([long_line] * 4), "8,1,ミレイユ,終わり"]
+    edited = original[:2] + ["8,2,ソラ," + ",".join(["い" * 35] + [long_line] * 3)] + original[3:]
+    save_by_rename(chapter_path, chapter_bytes(edited))
+    plain = session.start(story, "--warp", "dat/r03:3")
+    window = wait_for(session.window("^Veldrana$"), "the warped reading showed no window")
+    expected = session.settled(window)
+    session.stop(plain)
+
+    save_by_rename(chapter_path, chapter_bytes(original))
+    live = session.start(story, "--live", "--warp", "dat/r03:2")
+    window = wait_for(session.window("^Veldrana$"), "the live reading showed no window")
+    waiting = session.settled(window)
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=session.env, check=True)
+    subprocess.run(["xdotool", "key", "Return"], env=session.env, check=True)
+    wait_for(lambda: session.grab(window) != waiting, "Enter did not start the next message")
+    typing_began = time.monotonic()
+    time.sleep(0.5)  # a few characters typed
+    save_by_rename(chapter_path, chapter_bytes(edited))
+    wait_for(lambda: session.grab(window) == expected, "the window was not the warped reading's after a save made "
+             "while the message typed")
+    # The old message took 14 s to type.
+    if time.monotonic() - typing_began > 7:
+        raise SystemExit("FAIL: the save made while the message typed showed only once it had been typed")
+    time.sleep(1)
+    if session.grab(window) != expected:
+        raise SystemExit("FAIL: something of the old message was typed over the new one")
+    session.stop(live)
+    print("ok: a save made while a message types shows its new text at once, as a warp there does")
+
+
+def check_zoomed_fault_window(work, story):
+    """On a screen where --zoom 2 fits, the fault window of a live reading
+    is twice its plain size, as every other window of the program."""
+    session = Session(work, 1920, 1200)
+    try:
+        chapter_path = os.path.join(story, "dat", "r01")
+        save_by_rename(chapter_path, chapter_bytes(CHAPTER))
+        sizes = []
+        for zoom in ("1", "2"):
+            live = session.start(story, "--live", "--warp", "dat/r01:3", "--zoom", zoom)
+            wait_for(session.window("^Veldrana$"), "the live reading showed no window")
+            save_by_rename(chapter_path, chapter_bytes(CHAPTER + ["3,abc"]))
+            fault = wait_for(session.window("cannot be read on"), "no fault window after a saved fault")
+            sizes.append(session.geometry(fault))
+            session.stop(live)
+            save_by_rename(chapter_path, chapter_bytes(CHAPTER))
+        if sizes[1] != (sizes[0][0] * 2, sizes[0][1] * 2):
+            raise SystemExit(f"FAIL: the fault window was {sizes[1]} at --zoom 2, {sizes[0]} at 1")
+        print("ok: the fault window is twice as large at --zoom 2")
+    finally:
+        session.close()
+
+
 def main():
     work = tempfile.mkdtemp(prefix="veldrana-live-")
     story = os.path.join(work, "story")
@@ -165,6 +232,14 @@ def main():
     with open(os.path.join(story, "img", "back01"), "wb") as file:
         file.write(bmp(600, 400, (20, 40, 160)))
     chapter_path = os.path.join(story, "dat", "r01")
+    try:
+        check_reloads(work, story, chapter_path)
+        check_zoomed_fault_window(work, story)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def check_reloads(work, story, chapter_path):
     session = Session(work)
     try:
         # What a reader warped to line 5 of the edited chapter sees.
@@ -202,6 +277,7 @@ def main():
 
         session.stop(live)
         check_long_chapter_reload(session, os.path.join(story, "dat", "r02"))
+        check_save_while_typing(session, os.path.join(story, "dat", "r03"))
 
         config = os.path.join(work, "config")
         written = [os.path.join(root, name) for root, _, names in os.walk(config) for name in names
@@ -211,7 +287,6 @@ def main():
         print("ok: nothing written to the store")
     finally:
         session.close()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 main()

@@ -315,13 +315,15 @@ QJsonValue LanguageServer::showInReader(const QJsonArray &arguments)
         return QJsonValue::Null;
     const Document &document = found->second;
     const QString place = document.relativePath + u':' + QString::number(arguments.at(1).toInt() + 1);
-    if (m_showInReader(document.storyFolder, place))
+    const livechannel::Reply reply = m_showInReader(document.storyFolder, place);
+    if (reply.reached && reply.refusal.isEmpty())
         return QJsonValue::Null;
+    const QString message = reply.reached
+        ? QStringLiteral("The live reading did not go to %1: %2").arg(place, reply.refusal)
+        : QStringLiteral("No live reading of this story is running: start veldrana %1 --live")
+              .arg(document.storyFolder);
     m_send({ { QStringLiteral("method"), QStringLiteral("window/showMessage") },
         { QStringLiteral("params"),
-            QJsonObject { { QStringLiteral("type"), 2 },
-                { QStringLiteral("message"),
-                    QStringLiteral("No live reading of this story is running: start veldrana %1 --live")
-                        .arg(document.storyFolder) } } } });
+            QJsonObject { { QStringLiteral("type"), 2 }, { QStringLiteral("message"), message } } } });
     return QJsonValue::Null;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "os/livechannel.h"
 #include "tools/lsp/draftstory.h"
 
 #include <functional>
@@ -16,9 +17,9 @@
 class LanguageServer {
 public:
     using Sender = std::function<void(const QJsonObject &)>;
-    // Tells a live reading of storyFolder to warp to place ("dat/r01:12");
-    // false when no reading of that story is listening.
-    using ReaderLink = std::function<bool(const QString &storyFolder, const QString &place)>;
+    // Tells a live reading of storyFolder to warp to place ("dat/r01:12"):
+    // whether one of that story listened, and why it did not go there.
+    using ReaderLink = std::function<livechannel::Reply(const QString &storyFolder, const QString &place)>;
 
     LanguageServer(Sender send, ReaderLink showInReader);
 
