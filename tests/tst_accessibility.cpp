@@ -86,6 +86,15 @@ QString textOf(QAccessibleInterface *face)
     return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text interface>");
 }
 
+// Shows the reading window and opens its chapter, which reads to the
+// first stop.
+void openAtTheFirstStop(TestProgram &test, ReadingWindow &form)
+{
+    form.load();
+    form.show();
+    test.timers.timer(readingtimers::kOpening).fire();
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -530,9 +539,7 @@ void TestAccessibility::linesThatDoNotWaitAreAnnounced()
             QStringLiteral("8,1,母,朝よ") });
     m_test->settings().currentChapter = 1;
     ReadingWindow form(m_test->program);
-    form.load();
-    form.show();
-    m_test->timers.timer(readingtimers::kOpening).fire();
+    openAtTheFirstStop(*m_test, form);
     QCOMPARE(announcements(),
         QStringList(
             { QStringLiteral("――千年の昔"), QStringLiteral("星は人の姿をとり"), QStringLiteral("母\n起きて") }));
@@ -546,9 +553,7 @@ void TestAccessibility::historySpeaksTheChosenEntry()
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,one"), QStringLiteral("8,1,b,two") });
     m_test->settings().currentChapter = 1;
     ReadingWindow form(m_test->program);
-    form.load();
-    form.show();
-    m_test->timers.timer(readingtimers::kOpening).fire();
+    openAtTheFirstStop(*m_test, form);
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     g_events.clear();
     QTest::keyClick(form.windowHandle(), Qt::Key_Up);
@@ -628,9 +633,7 @@ void TestAccessibility::repeatedMessageIsAnnouncedAgain()
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,same"), QStringLiteral("8,1,a,same") });
     m_test->settings().currentChapter = 1;
     ReadingWindow form(m_test->program);
-    form.load();
-    form.show();
-    m_test->timers.timer(readingtimers::kOpening).fire();
+    openAtTheFirstStop(*m_test, form);
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QCOMPARE(announcements(), QStringList({ QStringLiteral("a\nsame"), QStringLiteral("a\nsame") }));
 }
@@ -641,9 +644,7 @@ void TestAccessibility::captionAndClosingPanelAreAnnounced()
     m_test->settings().currentChapter = 5;
     m_test->settings().replaying = 1;
     ReadingWindow form(m_test->program);
-    form.load();
-    form.show();
-    m_test->timers.timer(readingtimers::kOpening).fire();
+    openAtTheFirstStop(*m_test, form);
     QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(form.state(), ReadingEngine::State::Finished);
     // The way out, which the panel's description alone would not tell a
@@ -660,9 +661,7 @@ void TestAccessibility::notesStandBeforeTheMessage()
     writeChapter(*m_test, 1, { QStringLiteral("8,1,a,one"), QStringLiteral("8,1,b,two") });
     m_test->settings().currentChapter = 1;
     ReadingWindow form(m_test->program);
-    form.load();
-    form.show();
-    m_test->timers.timer(readingtimers::kOpening).fire();
+    openAtTheFirstStop(*m_test, form);
     QAccessibleInterface *text = faceOf(&form.messageWindow().textSurface());
     g_events.clear();
     QTest::keyClick(form.windowHandle(), Qt::Key_V);
@@ -698,9 +697,7 @@ void TestAccessibility::historyKeepsTheFocusAndTellsThePageKeys()
     m_test->settings().currentChapter = 1;
     m_test->settings().typingSpeed = 0;
     ReadingWindow form(m_test->program);
-    form.load();
-    form.show();
-    m_test->timers.timer(readingtimers::kOpening).fire();
+    openAtTheFirstStop(*m_test, form);
     for (int i = 1; i < 30; ++i)
         QTest::keyClick(form.windowHandle(), Qt::Key_Return);
     QCOMPARE(form.announcer().lastAnnouncement(), QStringLiteral("s\nm30"));

@@ -187,6 +187,17 @@ class Reading:
             print("FAIL %s: %s: %s" % (item, what, failure), flush=True)
 
 
+
+def stop(reader, orca):
+    """Ends the reader, by force if it does not end by itself, then Orca."""
+    reader.terminate()
+    try:
+        reader.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        reader.kill()
+        reader.wait()
+    orca.stop()
+
 def run(reader_path, folder, options):
     orca = ScreenReader(folder)
     orca.start()
@@ -370,13 +381,7 @@ def run(reader_path, folder, options):
         reading.check("items 1, 2", "every line typed on the screen was spoken once, with its speaker, in order",
                       every_line_once)
     finally:
-        reader.terminate()
-        try:
-            reader.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            reader.kill()
-            reader.wait()
-        orca.stop()
+        stop(reader, orca)
     return reading
 
 
@@ -520,13 +525,7 @@ def read_again(reader_path, folder):
 
         reading.check("history", "Page Up and Page Down move the choice and say it", page_keys_move_the_choice)
     finally:
-        reader.terminate()
-        try:
-            reader.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            reader.kill()
-            reader.wait()
-        orca.stop()
+        stop(reader, orca)
     return reading
 
 
