@@ -269,8 +269,7 @@ void ReadingEngine::fastForward(int16_t chapter, int lastLine, FastForward kind,
     // The lines read silently play nothing, and a sound that plays on from
     // the reading left would be heard before the line that starts it.
     stopSound();
-    m_nextChapterTimer->setEnabled(false);
-    ++m_replaysStarted;
+    startReplay();
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = kind;
     m_witness = witness;
@@ -301,8 +300,7 @@ ReadingEngine::Place ReadingEngine::place() const
 void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 {
     stopSound();
-    m_nextChapterTimer->setEnabled(false);
-    ++m_replaysStarted;
+    startReplay();
     m_fastForwardLastLine = std::max(lastLine, 0);
     m_fastForwardKind = FastForward::ReturnToStop;
     eventRoutine([this, &from] { resumeAt(from); });
@@ -311,9 +309,16 @@ void ReadingEngine::fastForwardFrom(const Place &from, int lastLine)
 
 void ReadingEngine::readOnFrom(const Place &from)
 {
+    startReplay();
+    eventRoutine([this, &from] { resumeAt(from); });
+}
+
+void ReadingEngine::startReplay()
+{
+    // The replay puts the reading at its own place: the next chapter is not
+    // opened after it, and an advance it interrupts ends at its next yield.
     m_nextChapterTimer->setEnabled(false);
     ++m_replaysStarted;
-    eventRoutine([this, &from] { resumeAt(from); });
 }
 
 void ReadingEngine::resumeAt(const Place &place)

@@ -174,6 +174,8 @@ private:
     ReadingStop stopHere(ReadingStop::Kind kind);
     void rememberPlace();
     void forgetPlace();
+    // What every replay does first (fastForward, fastForwardFrom, readOnFrom).
+    void startReplay();
     // What the commands ask of the reading.
     void waitFor(int milliseconds) override;
     void waitForReader() override;

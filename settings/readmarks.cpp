@@ -173,12 +173,17 @@ void ReadMarks::markRead(Key key)
 void ReadMarks::markReadAt(int chapter, Place place)
 {
     const bool newlyRead = insertKey(place.message);
-    const bool placeMoved
-        = chapter >= 0 && chapter < kChapters && place.line > 0 && m_content.places[size_t(chapter)] != place;
-    if (placeMoved)
-        m_content.places[size_t(chapter)] = place;
+    const bool placeMoved = setPlace(chapter, place);
     if (newlyRead || placeMoved)
         save(placeMoved ? std::optional<int>(chapter) : std::nullopt);
+}
+
+bool ReadMarks::setPlace(int chapter, Place place)
+{
+    if (chapter < 0 || chapter >= kChapters || place.line <= 0 || m_content.places[size_t(chapter)] == place)
+        return false;
+    m_content.places[size_t(chapter)] = place;
+    return true;
 }
 
 std::optional<ReadMarks::Place> ReadMarks::place(int chapter) const
@@ -190,10 +195,8 @@ std::optional<ReadMarks::Place> ReadMarks::place(int chapter) const
 
 void ReadMarks::rememberPlace(int chapter, Place place)
 {
-    if (chapter < 0 || chapter >= kChapters || place.line <= 0 || m_content.places[size_t(chapter)] == place)
-        return;
-    m_content.places[size_t(chapter)] = place;
-    save(chapter);
+    if (setPlace(chapter, place))
+        save(chapter);
 }
 
 void ReadMarks::forgetPlace(int chapter)

@@ -88,6 +88,9 @@ private:
     void tell(Told what, const QString &text);
     // Adds the key to the marks held; false when it was there.
     bool insertKey(Key key);
+    // Holds the place for the chapter; false when it is no place to hold
+    // or the one held already.
+    bool setPlace(int chapter, Place place);
 
     QString m_filePath;
     QString m_lockFilePath;
